@@ -1,0 +1,41 @@
+// Errors of the program and the one place where they are shown.
+//
+// Handlers report failures by throwing pex::Error. Qt's own frames are not exception-safe,
+// so no exception may unwind through them: every slot the program connects goes through
+// guarded(), which catches at the handler's boundary and shows the standard error box.
+// The handler's later steps do not run; what it changed before the throw stays changed.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace pex {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The text shown in the error box: a full stop is added when the last character sorts after
+// it (letters and digits do), so "File not found" reads "File not found." and "Disk full!" stays.
+QString errorBoxText(const QString &message);
+
+// Shows the standard error box: caption the executable's name, stop icon, one OK button.
+void showErrorBox(const QString &message);
+
+// Runs fn; an exception is caught here and shown in the error box. Returns false when one was.
+bool guard(const std::function<void()> &fn);
+
+// Wraps fn so that calling the result runs it under guard(); use it for every connect().
+template <typename F>
+auto guarded(F fn)
+{
+    return [fn = std::move(fn)](auto &&...args) { guard([&] { fn(args...); }); };
+}
+
+} // namespace pex

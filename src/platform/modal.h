@@ -1,0 +1,34 @@
+// Windows other than the main one are created on demand, shown modally and destroyed again.
+#pragma once
+
+#include "platform/errors.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+namespace pex {
+
+// True once the program has been told to end: waits and modal windows then return at once,
+// so that no handler still running can hold the program up.
+bool terminating();
+
+// Ends the program with exit code 0 from any state, also from inside a Pause or a modal window.
+void terminate();
+
+// Creates the window with make() (its creation errors are shown by the window itself), stores it
+// in ref while it exists, shows it modally and destroys it, also when showing it raised.
+template <typename W, typename Make>
+void showModalWindow(W *&ref, Make make)
+{
+    std::unique_ptr<W> window(make());
+    ref = window.get();
+    struct Reset {
+        W *&r;
+        ~Reset() { r = nullptr; }
+    } reset{ref};
+    if (!terminating())
+        guard([&] { window->exec(); });
+}
+
+} // namespace pex

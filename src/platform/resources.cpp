@@ -1,0 +1,133 @@
+// The resource store.
+#include "platform/resources.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QtEndian>
+
+namespace pex::res {
+
+namespace {
+
+// Upper-cased name -> resource path, one table per kind, built on first use.
+const QHash<QString, QString> &index(const QString &kind)
+{
+    static QHash<QString, QHash<QString, QString>> tables;
+    auto it = tables.find(kind);
+    if (it == tables.end()) {
+        QHash<QString, QString> table;
+        const QDir dir(QStringLiteral(":/") + kind);
+        for (const QFileInfo &fi : dir.entryInfoList(QDir::Files))
+            table.insert(fi.completeBaseName().toUpper(), fi.filePath());
+        it = tables.insert(kind, table);
+    }
+    return *it;
+}
+
+QString pathOf(const QString &kind, const QString &name)
+{
+    return index(kind).value(name.toUpper());
+}
+
+} // namespace
+
+QByteArray bytes(const QString &kind, const QString &name)
+{
+    const QString path = pathOf(kind, name);
+    if (path.isEmpty())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QStringList names(const QString &kind)
+{
+    QStringList out;
+    for (const QString &path : index(kind))
+        out << QFileInfo(path).completeBaseName();
+    out.sort();
+    return out;
+}
+
+QImage decodeDib(const QByteArray &dib)
+{
+    if (dib.size() < 40)
+        return {};
+    const auto *p = reinterpret_cast<const uchar *>(dib.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(p);
+    const qint32 width = qFromLittleEndian<qint32>(p + 4);
+    const qint32 height = qFromLittleEndian<qint32>(p + 8);
+    const quint16 bits = qFromLittleEndian<quint16>(p + 14);
+    const quint32 compression = qFromLittleEndian<quint32>(p + 16);
+    if (headerSize < 40 || width <= 0 || height == 0 || width > 4096 || qAbs(height) > 4096 || bits != 24
+        || compression != 0)
+        return {};
+    const int rows = qAbs(height);
+    const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    if (dib.size() < qsizetype(headerSize) + stride * rows)
+        return {};
+    QImage img(width, rows, QImage::Format_RGB32);
+    for (int y = 0; y < rows; ++y) {
+        // Positive heights are stored bottom-up.
+        const uchar *src = p + headerSize + stride * (height > 0 ? rows - 1 - y : y);
+        auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < width; ++x, src += 3)
+            dst[x] = qRgb(src[2], src[1], src[0]);
+    }
+    return img;
+}
+
+QImage bitmap(const QString &name)
+{
+    // Faces are loaded again and again during a game; decode each one once.
+    static QHash<QString, QImage> cache;
+    const QString key = name.toUpper();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QImage img = decodeDib(bytes(QStringLiteral("bitmap"), name));
+    if (img.isNull())
+        throw Error(QStringLiteral("Resource %1 not found").arg(name));
+    cache.insert(key, img);
+    return img;
+}
+
+QPixmap pixmap(const QString &name) { return QPixmap::fromImage(bitmap(name)); }
+
+QIcon mainIcon()
+{
+    const QString path = pathOf(QStringLiteral("icon"), QStringLiteral("MAINICON"));
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QPixmap glyph(const QString &name)
+{
+    const QString path = pathOf(QStringLiteral("glyph"), name);
+    return path.isEmpty() ? QPixmap() : QPixmap(path);
+}
+
+void registerFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QDir dir(QStringLiteral(":/fonts"));
+    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fi.filePath());
+    // The windows name the classic faces; these metric-compatible families stand in for them.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+}
+
+} // namespace pex::res

@@ -1,0 +1,40 @@
+// The resource store: every medium of the game, compiled into the executable and found by name.
+//
+// Names match without regard to case ("null" finds "NULL"). Bitmaps are stored as device-independent
+// bitmaps without a file header (a 40-byte information header, then bottom-up 24-bit rows).
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+namespace pex::res {
+
+// A bitmap by name; throws pex::Error("Resource <name> not found") when there is none.
+QImage bitmap(const QString &name);
+QPixmap pixmap(const QString &name);
+
+// Raw bytes of a stored medium of one kind ("bitmap", "wave", "avi", "icon", "glyph");
+// an empty array when the name is unknown.
+QByteArray bytes(const QString &kind, const QString &name);
+
+// Names stored under one kind, as stored.
+QStringList names(const QString &kind);
+
+// Decodes an uncompressed 24-bit DIB without file header; a null image when the bytes are not one.
+QImage decodeDib(const QByteArray &dib);
+
+// The program icon "MAINICON".
+QIcon mainIcon();
+
+// A 16 x 16 picture of a speed button.
+QPixmap glyph(const QString &name);
+
+// Registers the bundled fonts and maps the face names the windows ask for
+// ("MS Sans Serif", "MS Serif", "Times New Roman", "Courier New", "Verdana") onto them.
+void registerFonts();
+
+} // namespace pex::res
