@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-namespace pex {
+namespace pex
+{
 
 Error::Error(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
 

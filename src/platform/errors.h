@@ -10,9 +10,11 @@
 #include <functional>
 #include <stdexcept>
 
-namespace pex {
+namespace pex
+{
 
-class Error : public std::runtime_error {
+class Error : public std::runtime_error
+{
 public:
     explicit Error(const QString &text);
     QString text() const { return m_text; }
@@ -32,10 +34,10 @@ void showErrorBox(const QString &message);
 bool guard(const std::function<void()> &fn);
 
 // Wraps fn so that calling the result runs it under guard(); use it for every connect().
-template <typename F>
-auto guarded(F fn)
+// The signal's arguments are not passed on: the handlers take none.
+template <typename F> auto guarded(F fn)
 {
-    return [fn = std::move(fn)](auto &&...args) { guard([&] { fn(args...); }); };
+    return [fn = std::move(fn)]() { guard(fn); };
 }
 
 } // namespace pex

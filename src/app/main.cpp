@@ -1,0 +1,21 @@
+// Program entry: the application, the main window, the message loop; exit code 0 in every case.
+#include "app/form1.h"
+#include "platform/resources.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pexilon"));
+    QApplication::setApplicationVersion(QStringLiteral(PEXILON_VERSION));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    pex::res::registerFonts();
+    QApplication::setWindowIcon(pex::res::mainIcon());
+
+    TForm1 form;
+    form.show();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,13 @@
+// Waiting that keeps the window alive.
+#pragma once
+
+namespace pex
+{
+
+// Waits until ms milliseconds have passed since the call, processing every event of the GUI
+// thread meanwhile (clicks, timers, repaints: handlers can run inside the wait, and may Pause
+// themselves). It sleeps in a nested event loop instead of spinning, so a long pause costs no CPU.
+// Pause(0) returns at once and processes nothing. Returns at once once the program is ending.
+void Pause(int ms);
+
+} // namespace pex

@@ -1,0 +1,281 @@
+// A game on the main window: the deal, the picks, the row shift, the game end and the return to idle.
+//
+// Tile lifetime: the return to idle releases the tiles at once, and it can run while a click
+// handling still waits in a Pause, in a row shift or in the records window. So tile clicks reach
+// TileClick through a queued connection (no tile's own code is ever on the stack when tiles are
+// released), every tile reference is a guarded pointer, and a handling that wakes up in a game
+// that has been left stops touching the board: GameSerial tells it.
+#include "app/form1.h"
+#include "game/pause.h"
+#include "game/state.h"
+#include "platform/errors.h"
+#include "platform/sound.h"
+#include "ticker/secretpanel.h"
+
+#include <QPointer>
+#include <deque>
+
+using namespace pex;
+
+namespace
+{
+
+// Changes at every deal and at every return to idle.
+int GameSerial = 0;
+
+// Row shifts never overlap: a shift asked for while another one runs is held back and run by
+// the running one right after it, so a row's tiles always end exactly one column apart.
+bool ShiftRunning = false;
+std::deque<bool> HeldShifts; // per held shift: whether it follows a miss (tile input stays off)
+
+QString FaceName(int tag)
+{
+    return QString(QChar(SetLetter)) + QString::number(tag);
+}
+
+} // namespace
+
+void TForm1::Button1Click()
+{
+    ++GameSerial;
+    HeldShifts.clear();
+    RowHead = { 0, 1, 9, 17, 25, 33 };
+    colvo->hide();
+    nabor->hide();
+    if (PlayerCount == 2) {
+        Label5->setCaption(Edit2->text());
+        Label5->show();
+        Label6->show();
+        Label7->show();
+        Label10->setCaption(Edit1->text());
+        Label8->show();
+        Label9->show();
+        Label10->show();
+        Label11->show();
+        Label12->show();
+        Label10->setColor(colors::clSkyBlue);
+        Label5->setColor(colors::clBtnFace());
+    }
+    Button2->show();
+    Button7->hide();
+    Button8->hide();
+    Button1->hide();
+    Button10->hide();
+    for (Label *counter : { Label2, Label12, Label7, Label9 })
+        counter->setCaption(QStringLiteral("0"));
+    Label1->show();
+    Label2->show();
+    Pause(1);
+    skill->hide();
+    CurrentPlayer = -1;
+    Misses[+1] = Hits[+1] = Misses[-1] = Hits[-1] = 0;
+    PairsLeft = 20;
+    AwaitingFirstPick = true;
+    InputEnabled = true;
+    sp->setInterval(0);
+    sp->hide();
+    ShuffleTags();
+    for (int i = 1; i <= 40; ++i) {
+        auto *tile = new Image;
+        tile->setObjectName(QStringLiteral("Tile%1").arg(i));
+        tile->setGeometry(BoardLeft((i - 1) % 8), BoardTop((i - 1) / 8), 34, 34);
+        tile->tag = DealtTags[i];
+        tile->hint = QString::number(i);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->loadBitmap(QStringLiteral("null"));
+        connect(tile, &Image::Click, this, guarded([this, t = QPointer<Image>(tile)] {
+                    if (t)
+                        TileClick(t);
+                }),
+                Qt::QueuedConnection);
+        Tiles[i] = tile;
+        // Parented last, so that it is first drawn with its back already loaded.
+        tile->setParent(Panel1);
+        tile->show();
+    }
+}
+
+void TForm1::TileClick(Image *sender)
+{
+    if (!InputEnabled)
+        return;
+    const QPointer<Image> tile = sender;
+    const int serial = GameSerial;
+    const int position = tile->hint.toInt();
+
+    if (AwaitingFirstPick) {
+        playSound(QStringLiteral("CLICK"), PlayMode::Async);
+        AwaitingFirstPick = false;
+        tile->loadBitmap(FaceName(tile->tag));
+        FirstTag = tile->tag;
+        FirstPosition = position;
+        return;
+    }
+
+    tile->loadBitmap(FaceName(tile->tag));
+    if (tile->tag == FirstTag && position != FirstPosition) {
+        Pause(30); // the second face is drawn meanwhile
+        if (serial != GameSerial)
+            return;
+        AwaitingFirstPick = true;
+        playSound(QStringLiteral("TADA"), PlayMode::Sync);
+        if (Tiles[FirstPosition])
+            Tiles[FirstPosition]->hide();
+        if (tile)
+            tile->hide();
+        ++Hits[CurrentPlayer];
+        if (CurrentPlayer == -1)
+            Label12->setCaption(QString::number(Hits[-1]));
+        else
+            Label7->setCaption(QString::number(Hits[+1]));
+        --PairsLeft;
+        if (PairsLeft != 0)
+            ShiftRandomRow();
+        else
+            GameEnd();
+        return;
+    }
+
+    InputEnabled = false;
+    if (position == FirstPosition) {
+        InputEnabled = true;
+        return;
+    }
+    playSound(QStringLiteral("FAIL"), PlayMode::Async);
+    ++Misses[CurrentPlayer];
+    if (PlayerCount == 2) {
+        if (CurrentPlayer == +1)
+            Label2->setCaption(QString::number(Misses[+1]));
+        else
+            Label9->setCaption(QString::number(Misses[-1]));
+        CurrentPlayer = -CurrentPlayer;
+        Label10->setColor(CurrentPlayer == -1 ? colors::clSkyBlue : colors::clBtnFace());
+        Label5->setColor(CurrentPlayer == +1 ? colors::clSkyBlue : colors::clBtnFace());
+    } else {
+        Label2->setCaption(QString::number(Misses[CurrentPlayer]));
+    }
+    Pause(500); // both faces stay on screen
+    if (serial != GameSerial)
+        return; // the board is gone; the next deal enables input again
+    if (Tiles[FirstPosition])
+        Tiles[FirstPosition]->loadBitmap(QStringLiteral("null"));
+    if (tile)
+        tile->loadBitmap(QStringLiteral("null"));
+    AwaitingFirstPick = true;
+    ShiftRandomRow(true);
+    // A shift held back behind a running one turns input on itself once it has run.
+    if (HeldShifts.empty() || serial != GameSerial)
+        InputEnabled = true;
+}
+
+void TForm1::ShiftRandomRow(bool afterMiss)
+{
+    if (!HardMode)
+        return;
+    if (ShiftRunning) {
+        HeldShifts.push_back(afterMiss);
+        return;
+    }
+    ShiftRunning = true;
+    bool blockInput = false;
+    for (;;) {
+        // Held shifts are dropped whenever the game is left, so whatever is held now belongs to
+        // the game on the board now.
+        const int serial = GameSerial;
+        ShiftRow = RandomFrom1To(5);
+        const int first = (ShiftRow - 1) * 8 + 1;
+        if (Tiles[RowHead[ShiftRow]])
+            Tiles[RowHead[ShiftRow]]->move(324, Tiles[RowHead[ShiftRow]]->y());
+        for (int step = 0; step < 38 && serial == GameSerial; ++step) {
+            for (int k = first; k < first + 8; ++k)
+                if (Tiles[k])
+                    Tiles[k]->move(Tiles[k]->x() - 1, Tiles[k]->y());
+            Pause(15);
+        }
+        if (serial == GameSerial) {
+            RowHead[ShiftRow] = NextInRow(RowHead[ShiftRow]);
+            if (blockInput)
+                InputEnabled = true;
+        }
+        if (HeldShifts.empty())
+            break;
+        blockInput = HeldShifts.front();
+        HeldShifts.pop_front();
+        if (blockInput)
+            InputEnabled = false;
+    }
+    ShiftRunning = false;
+}
+
+void TForm1::GameEnd()
+{
+    Button2->hide();
+    if (PlayerCount == 1) {
+        Image1->loadBitmap(QStringLiteral("END"));
+    } else {
+        Image1->loadBitmap(QStringLiteral("END2"));
+        const int d1 = Misses[-1] - Hits[-1];
+        const int d2 = Misses[+1] - Hits[+1];
+        if (d1 < d2)
+            Label13->setCaption(QStringLiteral("Победитель: ") + Edit1->text());
+        else if (d1 > d2)
+            Label13->setCaption(QStringLiteral("Победитель: ") + Edit2->text());
+        else
+            Label13->setCaption(QStringLiteral("Ничья!!!"));
+        Label13->raise();
+        Label13->show();
+    }
+    Image1->raise();
+    Label13->raise();
+    Image1->show();
+    Timer1->start();
+    if (PlayerCount == 1)
+        CheckRecord();
+}
+
+void TForm1::Button2Click()
+{
+    Button2->hide();
+    for (int i = 1; i <= 40; ++i)
+        if (Tiles[i])
+            Tiles[i]->hide();
+    Image1->loadBitmap(QStringLiteral("END"));
+    Image1->raise();
+    Image1->show();
+    Timer1->start();
+}
+
+void TForm1::Timer1Timer()
+{
+    Button1->show();
+    Image1->hide();
+    sp->setInterval(70);
+    sp->show();
+    Label2->hide();
+    Label1->hide();
+    Button8->show();
+    Button10->show();
+    Button7->show();
+    for (Label *l : { Label5, Label6, Label7, Label8, Label9, Label10, Label11, Label12, Label13 })
+        l->hide();
+    skill->show();
+    colvo->show();
+    nabor->show();
+    ReleaseTiles();
+    Timer1->stop();
+}
+
+void TForm1::Image1Click()
+{
+    Timer1Timer();
+}
+
+void TForm1::ReleaseTiles()
+{
+    ++GameSerial;
+    HeldShifts.clear();
+    for (int i = 1; i <= 40; ++i) {
+        delete Tiles[i].data();
+        Tiles[i] = nullptr;
+    }
+}

@@ -1,0 +1,63 @@
+// The one game state of the program, shared by the deal, the picks, the row shift, the game end,
+// the records entry and the preview.
+#pragma once
+
+#include <QPointer>
+#include <array>
+
+namespace pex
+{
+class Image;
+}
+
+// Players are numbered -1 (the first, or the single player) and +1 (the second).
+// Index 0 exists only so that the player's number can be the index; it is never used.
+struct PerPlayer {
+    int &operator[](int player) { return v[player + 1]; }
+    int operator[](int player) const { return v[player + 1]; }
+    std::array<int, 3> v{};
+};
+
+extern int PlayerCount;
+extern int CurrentPlayer;
+extern PerPlayer Misses;
+extern PerPlayer Hits;
+extern int PairsLeft;
+extern std::array<int, 6> RowHead; // indexed 1..5
+extern int ShiftRow;
+extern bool AwaitingFirstPick;
+extern bool InputEnabled;
+extern int FirstTag;
+extern int FirstPosition;
+extern char SetLetter;
+extern const std::array<int, 41> BaseTags; // indexed 1..40: 1, 1, 2, 2, ..., 20, 20
+extern std::array<int, 41> DealtTags;      // indexed 1..40
+// Indexed 1..40. Guarded pointers: a tile released while a click handling still waits in a Pause
+// reads as null there instead of dangling.
+extern std::array<QPointer<pex::Image>, 41> Tiles;
+
+// Deals: copies BaseTags into DealtTags and exchanges 267 random pairs of entries, the generator
+// re-seeded from the clock first.
+void ShuffleTags();
+
+// A uniformly distributed integer from 1 to n, from the generator ShuffleTags re-seeds.
+int RandomFrom1To(int n);
+
+// The board geometry: the left edge of column k (0..7) and the top edge of row r (0..4).
+constexpr int BoardLeft(int column)
+{
+    return column * 38 + 20;
+}
+constexpr int BoardTop(int row)
+{
+    return row * 38 + 20;
+}
+
+// The position that follows p within its row of eight, wrapping from the row's last to its first.
+constexpr int NextInRow(int p)
+{
+    return p % 8 == 0 ? p - 7 : p + 1;
+}
+
+// Back to the values at program start (tests that run several programs in one process).
+void ResetGameState();

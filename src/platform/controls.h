@@ -1,0 +1,189 @@
+// Controls with the event rules the game's handlers rely on.
+//
+// The handlers are written against these rules, so they are kept here once:
+// - a radio group fires Click when its selected index changes to an item, by the user or by code;
+//   setting the index it already has fires nothing; an index set by code is first limited to
+//   -1 .. last item, and changing to -1 (no selection) fires nothing;
+// - a radio button fires Click when it becomes checked; checking it unchecks its siblings silently;
+// - an edit fires Change whenever its text changes, typed or set by code, and not when set to the
+//   text it already has; its length limit applies to typing only, never to text set by code.
+#pragma once
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace pex
+{
+
+// The named colours of the game.
+namespace colors
+{
+inline const QColor clBlack{ 0, 0, 0 };
+inline const QColor clWhite{ 255, 255, 255 };
+inline const QColor clGray{ 128, 128, 128 };
+inline const QColor clSilver{ 192, 192, 192 };
+inline const QColor clRed{ 255, 0, 0 };
+inline const QColor clLime{ 0, 255, 0 };
+inline const QColor clAqua{ 0, 255, 255 };
+inline const QColor clSkyBlue{ 166, 202, 240 };
+inline const QColor clMaroon{ 128, 0, 0 };
+inline const QColor clYellow{ 255, 255, 0 };
+QColor clBtnFace();
+QColor clInfoBk();
+QColor clWindowText();
+} // namespace colors
+
+// A font by face name and character height in pixels.
+QFont pixelFont(const QString &family, int pixelHeight, bool bold = false);
+
+// A text label. It sizes itself to its text unless given a fixed size; its background is
+// transparent unless a colour is set.
+class Label : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Label(QWidget *parent = nullptr);
+    void setCaption(const QString &text);
+    QString caption() const { return text(); }
+    void setAutoSize(bool on);
+    void setFixedBox(int left, int top, int width, int height);
+    void setColor(const QColor &background); // opaque background
+    QColor color() const { return m_color; }
+    void setTransparent();
+    void setFontColor(const QColor &c);
+    QColor fontColor() const { return m_fontColor; }
+Q_SIGNALS:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    void applyPalette();
+    bool m_autoSize = true;
+    QColor m_color;
+    QColor m_fontColor;
+};
+
+// A picture control: shows an image at its top-left corner or centred, optionally taking the
+// picture's size, and reports clicks. Tiles carry a tag (their picture number) and a hint text.
+class Image : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Image(QWidget *parent = nullptr);
+    void setPicture(const QImage &img);
+    void loadBitmap(const QString &resourceName); // throws "Resource %s not found"
+    const QImage &picture() const { return m_picture; }
+    void setAutoSize(bool on) { m_autoSize = on; }
+    void setCenter(bool on) { m_center = on; }
+    int tag = 0;
+    QString hint;
+    QString pictureName; // the resource name last loaded, for looking at the board in tests
+Q_SIGNALS:
+    void Click();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    QImage m_picture;
+    bool m_autoSize = false;
+    bool m_center = false;
+};
+
+// A panel with a raised one-pixel bevel and a solid colour.
+class Panel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent = nullptr);
+    void setColor(const QColor &c);
+Q_SIGNALS:
+    void Click();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+};
+
+// A button with a 16 x 16 picture left of its caption; it never takes the keyboard focus.
+class SpeedButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget *parent = nullptr);
+    void setGlyph(const QPixmap &pm);
+    void setHint(const QString &hint);
+Q_SIGNALS:
+    void Click();
+};
+
+class RadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit RadioGroup(QWidget *parent = nullptr);
+    void setItems(const QStringList &items);
+    int itemIndex() const { return m_index; }
+    void setItemIndex(int index);
+    QRadioButton *item(int i) const { return m_buttons.value(i); }
+    int count() const { return int(m_buttons.size()); }
+Q_SIGNALS:
+    void Click();
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void layoutItems();
+    void select(int index, bool byUser);
+    QList<QRadioButton *> m_buttons;
+    int m_index = -1;
+};
+
+class RadioButton : public QRadioButton
+{
+    Q_OBJECT
+public:
+    explicit RadioButton(QWidget *parent = nullptr);
+    // Checking unchecks the sibling radio buttons of the same parent without firing their events.
+    void setCheckedState(bool on);
+Q_SIGNALS:
+    void Click();
+};
+
+class Edit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit Edit(QWidget *parent = nullptr);
+    void setMaxTyped(int n) { m_maxTyped = n; }
+    // Sets the text by code: taken whole, fires Change when it differs from the current text.
+    void setTextByCode(const QString &text) { setText(text); }
+Q_SIGNALS:
+    void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void insertTyped(QString text);
+    int room() const;
+    int m_maxTyped = 12;
+    QString m_last;
+};
+
+} // namespace pex
