@@ -181,7 +181,6 @@ void TForm1::createControls()
     Edit3->setTextByCode(QStringLiteral("Player1"));
 
     sp = make<SecretPanel>(Panel1, "sp", 0, 0, 340, 225);
-    sp->setFont(sans13);
     sp->setLines(WelcomeText());
     sp->setCycled(true);
     sp->setInterval(70);

@@ -4,9 +4,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace pex {
+namespace pex
+{
 
-namespace {
+namespace
+{
 QString &overrideDir()
 {
     static QString dir;
@@ -23,6 +25,9 @@ QString exeDir()
     return dir;
 }
 
-void setExeDirForTests(const QString &dir) { overrideDir() = dir; }
+void setExeDirForTests(const QString &dir)
+{
+    overrideDir() = dir;
+}
 
 } // namespace pex

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-namespace pex {
+namespace pex
+{
 
 // The executable's directory with a trailing separator.
 QString exeDir();

@@ -3,13 +3,18 @@
 
 #include <QApplication>
 
-namespace pex {
+namespace pex
+{
 
-namespace {
+namespace
+{
 bool g_terminating = false;
 }
 
-bool terminating() { return g_terminating; }
+bool terminating()
+{
+    return g_terminating;
+}
 
 void terminate()
 {

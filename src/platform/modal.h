@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <memory>
 
-namespace pex {
+namespace pex
+{
 
 // True once the program has been told to end: waits and modal windows then return at once,
 // so that no handler still running can hold the program up.
@@ -18,15 +19,14 @@ void terminate();
 
 // Creates the window with make() (its creation errors are shown by the window itself), stores it
 // in ref while it exists, shows it modally and destroys it, also when showing it raised.
-template <typename W, typename Make>
-void showModalWindow(W *&ref, Make make)
+template <typename W, typename Make> void showModalWindow(W *&ref, Make make)
 {
     std::unique_ptr<W> window(make());
     ref = window.get();
     struct Reset {
         W *&r;
         ~Reset() { r = nullptr; }
-    } reset{ref};
+    } reset{ ref };
     if (!terminating())
         guard([&] { window->exec(); });
 }

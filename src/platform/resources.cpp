@@ -10,9 +10,11 @@
 #include <QHash>
 #include <QtEndian>
 
-namespace pex::res {
+namespace pex::res
+{
 
-namespace {
+namespace
+{
 
 // Upper-cased name -> resource path, one table per kind, built on first use.
 const QHash<QString, QString> &index(const QString &kind)
@@ -66,8 +68,8 @@ QImage decodeDib(const QByteArray &dib)
     const qint32 height = qFromLittleEndian<qint32>(p + 8);
     const quint16 bits = qFromLittleEndian<quint16>(p + 14);
     const quint32 compression = qFromLittleEndian<quint32>(p + 16);
-    if (headerSize < 40 || width <= 0 || height == 0 || width > 4096 || qAbs(height) > 4096 || bits != 24
-        || compression != 0)
+    if (headerSize < 40 || width <= 0 || height == 0 || width > 4096 || qAbs(height) > 4096 || bits != 24 ||
+        compression != 0)
         return {};
     const int rows = qAbs(height);
     const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
@@ -99,7 +101,10 @@ QImage bitmap(const QString &name)
     return img;
 }
 
-QPixmap pixmap(const QString &name) { return QPixmap::fromImage(bitmap(name)); }
+QPixmap pixmap(const QString &name)
+{
+    return QPixmap::fromImage(bitmap(name));
+}
 
 QIcon mainIcon()
 {
@@ -120,7 +125,7 @@ void registerFonts()
         return;
     done = true;
     const QDir dir(QStringLiteral(":/fonts"));
-    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.ttf")}, QDir::Files))
+    for (const QFileInfo &fi : dir.entryInfoList({ QStringLiteral("*.ttf") }, QDir::Files))
         QFontDatabase::addApplicationFont(fi.filePath());
     // The windows name the classic faces; these metric-compatible families stand in for them.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

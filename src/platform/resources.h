@@ -11,7 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace pex::res {
+namespace pex::res
+{
 
 // A bitmap by name; throws pex::Error("Resource <name> not found") when there is none.
 QImage bitmap(const QString &name);
