@@ -1,0 +1,41 @@
+// Sound output: plays the game's wave resources through SDL's audio subsystem.
+//
+// One sound at a time, as a desktop sound service does it: a new sound cuts off the one still
+// playing. A sound that cannot be played right now (no device, device still being opened,
+// unknown name, bad data) is dropped silently; the game goes on as if it had been heard.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pex
+{
+
+enum class PlayMode { Async, Sync };
+
+// Plays a wave resource by name. Async returns at once; Sync returns when the sound has ended and
+// processes no window messages meanwhile (the GUI thread blocks, as intended). Never throws:
+// a sound that cannot be played (no device, unknown name, bad data) is dropped at once.
+// A new sound stops the one still playing.
+void playSound(const QString &waveName, PlayMode mode);
+
+// The same from the bytes of a RIFF/WAVE file (PCM, 8 or 16 bits, mono or stereo).
+void playWave(const QByteArray &wavBytes, PlayMode mode);
+
+// Starts opening the audio device on a background thread and returns at once, so that neither the
+// first window nor the first sound waits for it. Safe to call many times; after shutdownSound()
+// it opens the device again.
+void prepareSound();
+
+// Stops any sound and closes the device; waits for an opening still under way. Called at exit
+// (it is also run when the application object goes away, and at the latest when the process ends).
+void shutdownSound();
+
+// True when the device is open, waiting up to waitMs for an opening that is under way
+// (0: just look). For start-up diagnostics, tests and benchmarks; playing never waits like this.
+bool soundDeviceOpen(int waitMs = 0);
+
+// True while a sound is still being played.
+bool soundPlaying();
+
+} // namespace pex

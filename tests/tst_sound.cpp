@@ -1,0 +1,331 @@
+// Tests of the sound output, with SDL's dummy driver (real-time, silent), its disk driver (writes
+// what the device would play into a file) and drivers that cannot open.
+#include "platform/resources.h"
+#include "platform/sound.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace pex;
+
+namespace
+{
+
+constexpr int kRate = 11025;
+
+// An 8-bit unsigned mono 11025 Hz wave file with a 440 Hz tone, as the game's sounds are stored.
+QByteArray makeWave(int samples, int declaredDataSize = -1)
+{
+    QByteArray data(samples, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i)
+        data[i] = char(128 + int(std::lround(90 * std::sin(2 * M_PI * 440 * i / kRate))));
+    auto le32 = [](quint32 v) {
+        QByteArray b(4, Qt::Uninitialized);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto le16 = [](quint16 v) {
+        QByteArray b(2, Qt::Uninitialized);
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray fmt = le16(1) + le16(1) + le32(kRate) + le32(kRate) + le16(1) + le16(8);
+    QByteArray body = "WAVE" + QByteArray("fmt ") + le32(16) + fmt + "data" +
+                      le32(declaredDataSize < 0 ? samples : declaredDataSize) + data;
+    if (samples & 1)
+        body += '\0';
+    return "RIFF" + le32(body.size()) + body;
+}
+
+qint64 lengthMs(int samples)
+{
+    return qint64(samples) * 1000 / kRate;
+}
+
+// Runs a play and returns how long the call took, in milliseconds.
+template <typename F> qint64 timed(F play)
+{
+    QElapsedTimer t;
+    t.start();
+    play();
+    return t.elapsed();
+}
+
+void reopenWith(const QByteArray &driver)
+{
+    shutdownSound();
+    qputenv("SDL_AUDIODRIVER", driver);
+    prepareSound();
+}
+
+// The child mode of this executable: plays a long sound and ends the program while it plays.
+int exitWhilePlaying(int argc, char **argv)
+{
+    const QByteArray how = qgetenv("PEXILON_SOUND_EXIT");
+    if (how == "app") {
+        // The usual end: the application object goes away, then the process.
+        QCoreApplication app(argc, argv);
+        prepareSound();
+        if (!soundDeviceOpen(5000))
+            return 3;
+        playWave(makeWave(5 * kRate), PlayMode::Async);
+        return soundPlaying() ? 0 : 4;
+    }
+    // No application object and no shutdown call: only the process end closes the device.
+    prepareSound();
+    if (!soundDeviceOpen(5000))
+        return 3;
+    playWave(makeWave(5 * kRate), PlayMode::Async);
+    std::exit(soundPlaying() ? 0 : 4);
+}
+
+} // namespace
+
+class TstSound : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        prepareSound();
+        QVERIFY(soundDeviceOpen(5000));
+    }
+
+    void cleanup()
+    {
+        // Leaves each test with a fresh dummy device, whatever the test did to it.
+        shutdownSound();
+    }
+
+    void asyncReturnsAtOnceAndPlaysToTheEnd()
+    {
+        const int samples = 7498; // 0.68 s
+        QVERIFY(timed([&] { playWave(makeWave(samples), PlayMode::Async); }) < 100);
+        QVERIFY(soundPlaying());
+        QElapsedTimer t;
+        t.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!soundPlaying(), 5000);
+        QVERIFY(t.elapsed() >= lengthMs(samples) * 8 / 10);
+    }
+
+    void syncReturnsWhenTheSoundHasEnded()
+    {
+        const int samples = 5089; // 0.46 s
+        const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
+        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
+        QVERIFY(!soundPlaying());
+    }
+
+    void syncProcessesNoEvents()
+    {
+        bool fired = false;
+        QTimer::singleShot(0, this, [&] { fired = true; });
+        playWave(makeWave(2000), PlayMode::Sync);
+        QVERIFY(!fired);
+        QTRY_VERIFY(fired);
+    }
+
+    void newSoundStopsThePlayingOne()
+    {
+        const int longSamples = 3 * kRate;
+        const int shortSamples = 1585; // 0.14 s
+        playWave(makeWave(longSamples), PlayMode::Async);
+        QVERIFY(soundPlaying());
+        const qint64 ms = timed([&] { playWave(makeWave(shortSamples), PlayMode::Sync); });
+        QVERIFY2(ms >= lengthMs(shortSamples) * 9 / 10, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < lengthMs(shortSamples) + 1000, qPrintable(QString::number(ms)));
+        QVERIFY(!soundPlaying()); // the long one does not come back
+    }
+
+    void asyncAfterAsyncCutsTheFirstOff()
+    {
+        playWave(makeWave(3 * kRate), PlayMode::Async);
+        playWave(makeWave(1585), PlayMode::Async);
+        QElapsedTimer t;
+        t.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!soundPlaying(), 5000);
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void badBytesAreDroppedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = makeWave(5089);
+        auto patched = [&](int at, const QByteArray &with) {
+            QByteArray b = good;
+            b.replace(at, with.size(), with);
+            return b;
+        };
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not RIFF") << patched(0, "RIFX");
+        QTest::newRow("not WAVE") << patched(8, "AVI ");
+        QTest::newRow("header only") << good.left(12);
+        QTest::newRow("cut inside fmt") << good.left(30);
+        QTest::newRow("no data chunk") << good.left(36);
+        QTest::newRow("empty data chunk") << makeWave(0);
+        QTest::newRow("data before fmt") << patched(12, "data");
+        QTest::newRow("not PCM") << patched(20, QByteArray("\x03\x00", 2));
+        QTest::newRow("no channels") << patched(22, QByteArray("\x00\x00", 2));
+        QTest::newRow("rate 0") << patched(24, QByteArray(4, '\0'));
+        QTest::newRow("12 bits") << patched(34, QByteArray("\x0c\x00", 2));
+        QTest::newRow("fmt chunk too short") << patched(16, QByteArray("\x08\x00\x00\x00", 4));
+        QTest::newRow("garbage") << QByteArray(5000, '\xa5');
+    }
+
+    void badBytesAreDroppedAtOnce()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(timed([&] { playWave(bytes, PlayMode::Sync); }) < 100);
+        QVERIFY(!soundPlaying());
+    }
+
+    void dataChunkLongerThanTheFilePlaysWhatIsThere()
+    {
+        const int samples = 3000;
+        const qint64 ms = timed([&] { playWave(makeWave(samples, 0x7fffffff), PlayMode::Sync); });
+        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
+    }
+
+    void unknownNameIsDroppedAtOnce()
+    {
+        QVERIFY(timed([] { playSound(QStringLiteral("NOSUCHSOUND"), PlayMode::Sync); }) < 100);
+        QVERIFY(!soundPlaying());
+    }
+
+    void namedSoundPlaysByName()
+    {
+        const QByteArray tada = res::bytes(QStringLiteral("wave"), QStringLiteral("TADA"));
+        const qsizetype data = tada.indexOf("data");
+        if (data < 0 || data + 8 > tada.size())
+            QSKIP("the wave resources are not built in yet");
+        const qint64 samples =
+            std::min<qint64>(qFromLittleEndian<quint32>(tada.constData() + data + 4), tada.size() - data - 8);
+        const qint64 ms = timed([] { playSound(QStringLiteral("tada"), PlayMode::Sync); });
+        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
+    }
+
+    void noDeviceDropsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("driver");
+        QTest::addColumn<QByteArray>("diskFile");
+        // SDL cannot start audio at all.
+        QTest::newRow("no such driver") << QByteArray("pexilon-no-such-driver") << QByteArray();
+        // SDL starts, but the device cannot be opened.
+        QTest::newRow("device cannot open") << QByteArray("disk") << QByteArray("/nonexistent-dir/x/out.raw");
+    }
+
+    void noDeviceDropsAtOnce()
+    {
+        QFETCH(QByteArray, driver);
+        QFETCH(QByteArray, diskFile);
+        qputenv("SDL_DISKAUDIOFILE", diskFile);
+        reopenWith(driver);
+        QVERIFY(!soundDeviceOpen(5000));
+        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Sync); }) < 100);
+        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Async); }) < 100);
+        QVERIFY(!soundPlaying());
+        qunsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    void afterShutdownOnlyPrepareOpensAgain()
+    {
+        shutdownSound();
+        // After a shutdown only prepareSound() opens again, so a sound now is simply dropped.
+        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Sync); }) < 100);
+        QVERIFY(!soundDeviceOpen(0));
+        prepareSound();
+        prepareSound(); // again: harmless
+        QVERIFY(soundDeviceOpen(5000));
+        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Sync); }) >= lengthMs(5089) * 9 / 10);
+    }
+
+    void shutdownStopsAPlayingSound()
+    {
+        playWave(makeWave(5 * kRate), PlayMode::Async);
+        QVERIFY(soundPlaying());
+        QVERIFY(timed([] { shutdownSound(); }) < 1000);
+        QVERIFY(!soundPlaying());
+        QVERIFY(!soundDeviceOpen(0));
+    }
+
+    void theDeviceReceivesTheSound()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("out.raw"));
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
+        reopenWith("disk");
+        QVERIFY(soundDeviceOpen(5000));
+        const int samples = 5089;
+        const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
+        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
+        shutdownSound();
+        qunsetenv("SDL_DISKAUDIOFILE");
+
+        // The device was asked for 16-bit mono at 44100 Hz, which the disk driver grants.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        const auto *pcm = reinterpret_cast<const qint16 *>(raw.constData());
+        const qsizetype count = raw.size() / 2;
+        qsizetype loud = 0, first = -1, last = -1;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (std::abs(int(qFromLittleEndian(pcm[i]))) > 8000) {
+                ++loud;
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        const qsizetype expected = qsizetype(samples) * 44100 / kRate;
+        // A 440 Hz sine is above this level for about two thirds of the time.
+        QVERIFY2(loud > expected / 2, qPrintable(QStringLiteral("%1 of %2").arg(loud).arg(expected)));
+        QVERIFY2(last - first <= expected + 64 && last - first >= expected * 9 / 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(last - first).arg(expected)));
+    }
+
+    void programCanEndWhileASoundPlays_data()
+    {
+        QTest::addColumn<QByteArray>("how");
+        QTest::newRow("application object ends") << QByteArray("app");
+        QTest::newRow("process ends without one") << QByteArray("exit");
+    }
+
+    void programCanEndWhileASoundPlays()
+    {
+        QFETCH(QByteArray, how);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PEXILON_SOUND_EXIT"), QString::fromLatin1(how));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("PEXILON_SOUND_EXIT"))
+        return exitWhilePlaying(argc, argv);
+    QApplication app(argc, argv);
+    TstSound test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sound.moc"
