@@ -1,0 +1,25 @@
+// Byte layouts of the stored media: headerless 24-bit DIBs, 8-bit PCM waves, an uncompressed
+// AVI clip and a classic 256-colour icon. The game reads these exact layouts back.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <vector>
+
+namespace gen
+{
+
+// A 40-byte information header, then bottom-up BGR rows padded to 4 bytes.
+QByteArray dib24(const QImage &img);
+
+// RIFF WAVE, mono, 11025 Hz, unsigned 8-bit.
+QByteArray wave8(const std::vector<quint8> &samples);
+
+// One video stream of 24-bit frames, 160000 us per frame, with an index.
+QByteArray aviClip(const QList<QImage> &frames);
+
+// One 32 x 32 image, 8 bits per pixel, a 256-entry colour table and a 1-bit mask.
+QByteArray icon8(const QImage &argb);
+
+} // namespace gen

@@ -1,0 +1,185 @@
+// mediagen: writes every medium of the game under <root>/resources and a contact sheet of them
+// under <root>/docs. Run it offscreen; its inputs are the system's Noto Color Emoji, Tango icons
+// and Liberation/DejaVu fonts (see resources/CREDITS.md).
+#include "formats.h"
+#include "media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <cstdio>
+#include <stdexcept>
+
+namespace
+{
+
+QString root;
+
+void write(const QString &relative, const QByteArray &bytes, qsizetype expected = -1)
+{
+    if (expected >= 0 && bytes.size() != expected)
+        throw std::runtime_error(QStringLiteral("%1: %2 bytes, expected %3")
+                                     .arg(relative)
+                                     .arg(bytes.size())
+                                     .arg(expected)
+                                     .toStdString());
+    const QString path = root + "/" + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        throw std::runtime_error(("cannot write " + path).toStdString());
+}
+
+void copy(const QString &from, const QString &relative)
+{
+    QFile f(from);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("cannot read " + from).toStdString());
+    write(relative, f.readAll());
+}
+
+QImage twice(const QImage &img)
+{
+    return img.scaled(img.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// Everything on one page, doubled so that single pixels can be judged.
+QImage contactSheet(const QList<gen::PictureSet> &sets, const QImage &back, const QImage &end,
+                    const QImage &end2, const QList<QImage> &clip, const QImage &icon,
+                    const QList<gen::Glyph> &glyphs)
+{
+    const int cell = 72, margin = 16, labelH = 16, titleH = 26;
+    const int width = margin * 2 + cell * 20;
+    const int height = margin + sets.size() * (titleH + 68 + labelH + 8) + titleH + 452 + 16 + titleH + 230 +
+                       16 + titleH + 68 + labelH + margin;
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(QColor(40, 40, 44));
+    QPainter p(&sheet);
+    QFont label(QStringLiteral("DejaVu Sans"));
+    label.setPixelSize(11);
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(16);
+    title.setBold(true);
+    auto heading = [&](int y, const QString &text) {
+        p.setFont(title);
+        p.setPen(QColor(230, 230, 230));
+        p.drawText(QRect(margin, y, width - 2 * margin, titleH), Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+    auto caption = [&](QRect r, const QString &text) {
+        p.setFont(label);
+        p.setPen(QColor(200, 200, 200));
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);
+    };
+
+    int y = margin;
+    for (const gen::PictureSet &set : sets) {
+        heading(y, QStringLiteral("%1 — %2").arg(set.letter).arg(set.title));
+        y += titleH;
+        for (int i = 0; i < set.faces.size(); ++i) {
+            const int x = margin + i * cell;
+            p.drawImage(x + (cell - 68) / 2, y, twice(set.faces[i].image));
+            caption(QRect(x, y + 70, cell, labelH), set.faces[i].name);
+        }
+        y += 68 + labelH + 8;
+    }
+
+    heading(y, QStringLiteral("END, END2"));
+    y += titleH;
+    p.drawImage(margin, y, twice(end));
+    p.drawImage(margin + 680 + 24, y, twice(end2));
+    y += 452 + 16;
+
+    heading(y, QStringLiteral("SCELET, 10 frames"));
+    y += titleH;
+    for (int i = 0; i < clip.size(); ++i)
+        p.drawImage(margin + i * 128, y, twice(clip[i]));
+    y += 230 + 16;
+
+    heading(y, QStringLiteral("NULL, MAINICON, glyphs"));
+    y += titleH;
+    int x = margin;
+    p.drawImage(x, y, twice(back));
+    caption(QRect(x, y + 70, 68, labelH), QStringLiteral("NULL"));
+    x += cell + 16;
+    for (QColor bg : { QColor(40, 40, 44), QColor(236, 236, 236) }) {
+        p.fillRect(QRect(x, y, 68, 68), bg);
+        p.drawImage(x + 2, y + 2, twice(icon));
+        x += cell;
+    }
+    caption(QRect(x - 2 * cell, y + 70, 2 * cell, labelH), QStringLiteral("MAINICON"));
+    x += 16;
+    for (const gen::Glyph &g : glyphs) {
+        p.fillRect(QRect(x, y, 68, 68), QColor(236, 236, 236));
+        p.drawImage(x + 18, y + 18, twice(g.image));
+        caption(QRect(x, y + 70, cell, labelH), g.name);
+        x += cell;
+    }
+    p.end();
+    return sheet;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mediagen <repository root>\n");
+        return 2;
+    }
+    root = QString::fromLocal8Bit(argv[1]);
+    try {
+        const QList<gen::PictureSet> sets = gen::pictureSets();
+        for (const gen::PictureSet &set : sets)
+            for (const gen::Face &face : set.faces)
+                write("resources/bitmap/" + face.name + ".dib", gen::dib24(face.image), 3576);
+        const QImage back = gen::tileBack();
+        write("resources/bitmap/NULL.dib", gen::dib24(back), 3576);
+        const QImage end = gen::endPicture(66), end2 = gen::endPicture(19);
+        write("resources/bitmap/END.dib", gen::dib24(end), 230560);
+        write("resources/bitmap/END2.dib", gen::dib24(end2), 230560);
+
+        write("resources/wave/CLICK.wav", gen::wave8(gen::clickSound()));
+        write("resources/wave/TADA.wav", gen::wave8(gen::tadaSound()));
+        write("resources/wave/FAIL.wav", gen::wave8(gen::failSound()));
+
+        const QList<QImage> clip = gen::skeletonFrames();
+        write("resources/avi/SCELET.avi", gen::aviClip(clip));
+
+        const QImage icon = gen::mainIcon();
+        write("resources/icon/MAINICON.ico", gen::icon8(icon), 6 + 16 + 2216);
+
+        const QList<gen::Glyph> glyphs = gen::glyphs();
+        QDir().mkpath(root + "/resources/glyph");
+        for (const gen::Glyph &g : glyphs)
+            if (!g.image.save(root + "/resources/glyph/" + g.name + ".png"))
+                throw std::runtime_error(("cannot write glyph " + g.name).toStdString());
+
+        const QString liberation = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
+        for (const char *name :
+             { "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSerif-Regular.ttf",
+               "LiberationSerif-Bold.ttf", "LiberationMono-Italic.ttf" })
+            copy(liberation + name, QStringLiteral("resources/fonts/") + name);
+        copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
+             QStringLiteral("resources/fonts/DejaVuSans-Bold.ttf"));
+
+        QDir().mkpath(root + "/docs");
+        if (!contactSheet(sets, back, end, end2, clip, icon, glyphs).save(root + "/docs/contact-sheet.png"))
+            throw std::runtime_error("cannot write the contact sheet");
+
+        // The picture list for the credits.
+        for (const gen::PictureSet &set : sets)
+            for (const gen::Face &face : set.faces)
+                std::printf("%s\t%s\n", qPrintable(face.name), qPrintable(face.caption));
+        for (const gen::Glyph &g : glyphs)
+            std::printf("glyph %s\t%s\n", qPrintable(g.name), qPrintable(g.source));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "mediagen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

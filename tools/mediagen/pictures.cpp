@@ -1,0 +1,500 @@
+// The pictures: five sets of faces, the tile back, the end pictures, the icon and the glyphs.
+#include "media.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QtMath>
+#include <stdexcept>
+
+namespace gen
+{
+
+namespace
+{
+
+const QRgb kAqua = qRgb(0, 255, 255);
+const QString kTango = QStringLiteral("/usr/share/icons/Tango/");
+
+QString family(const QString &file)
+{
+    const int id = QFontDatabase::addApplicationFont(file);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        throw std::runtime_error(("cannot load font " + file).toStdString());
+    return families.first();
+}
+
+QString emojiFamily()
+{
+    static const QString f = family(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"));
+    return f;
+}
+
+QImage loadPng(const QString &path)
+{
+    QImage img(path);
+    if (img.isNull())
+        throw std::runtime_error(("cannot read " + path).toStdString());
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The tight box around the pixels that are not fully transparent.
+QRect opaqueBounds(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 8)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// An emoji rendered from the colour font's large bitmap and scaled down with area averaging,
+// which keeps the outlines crisper than asking the font for a 30-pixel glyph.
+QImage emoji(const QString &text, int box)
+{
+    QFont font(emojiFamily());
+    font.setPixelSize(109);
+    QImage big(220, 220, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::transparent);
+    {
+        QPainter p(&big);
+        p.setFont(font);
+        p.drawText(big.rect(), Qt::AlignCenter, text);
+    }
+    const QRect r = opaqueBounds(big);
+    if (r.isEmpty())
+        throw std::runtime_error(("emoji renders empty: " + text).toStdString());
+    return big.copy(r).scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage framed(const QImage &inner)
+{
+    QImage img(34, 34, QImage::Format_RGB32);
+    img.fill(kAqua);
+    QPainter p(&img);
+    p.drawImage(1, 1, inner);
+    return img;
+}
+
+// A picture centred on a 32 x 32 background.
+QImage onBackground(const QImage &picture, const QBrush &background)
+{
+    QImage inner(32, 32, QImage::Format_RGB32);
+    QPainter p(&inner);
+    p.fillRect(inner.rect(), background);
+    p.drawImage((32 - picture.width()) / 2, (32 - picture.height()) / 2, picture);
+    p.end();
+    return inner;
+}
+
+struct Item {
+    const char *text;
+    const char *caption;
+};
+
+// Emblems and characters of computer games: things every player knows, no one's trademark.
+const Item kGames[20] = {
+    { "🎮", "gamepad" },
+    { "👾", "space invader" },
+    { "🕹️", "joystick" },
+    { "🎲", "die" },
+    { "♟️", "chess pawn" },
+    { "🧩", "puzzle piece" },
+    { "🏆", "trophy" },
+    { "🎯", "target" },
+    { "🃏", "joker" },
+    { "🎰", "slot machine" },
+    { "👻", "ghost" },
+    { "🐉", "dragon" },
+    { "⚔️", "crossed swords" },
+    { "🛡️", "shield" },
+    { "🍄", "mushroom" },
+    { "💣", "bomb" },
+    { "🤖", "robot" },
+    { "👑", "crown" },
+    { "💎", "gem" },
+    { "🚀", "rocket" },
+};
+
+// Humorous clip-art: cartoon figures, animals, everyday objects and vehicles.
+const Item kFun[20] = {
+    { "🤡", "clown" },
+    { "🤠", "cowboy" },
+    { "🐷", "pig" },
+    { "🙈", "see-no-evil monkey" },
+    { "🦆", "duck" },
+    { "🐙", "octopus" },
+    { "🦒", "giraffe" },
+    { "🐧", "penguin" },
+    { "🐸", "frog" },
+    { "🦄", "unicorn" },
+    { "🐌", "snail" },
+    { "🍌", "banana" },
+    { "☕", "coffee" },
+    { "🧦", "socks" },
+    { "⏰", "alarm clock" },
+    { "🛁", "bathtub" },
+    { "🚲", "bicycle" },
+    { "🚜", "tractor" },
+    { "🛸", "flying saucer" },
+    { "🚂", "locomotive" },
+};
+
+// Tango's application icons, one per program kind; look-alikes (several monitors, two globes)
+// are left out so that no two tiles of the set can be mistaken for each other.
+const Item kPrograms[20] = {
+    { "apps/accessories-calculator", "calculator" },
+    { "apps/accessories-text-editor", "text editor" },
+    { "apps/help-browser", "help browser" },
+    { "apps/internet-group-chat", "chat" },
+    { "apps/internet-mail", "mail" },
+    { "apps/internet-news-reader", "news reader" },
+    { "apps/internet-web-browser", "web browser" },
+    { "apps/office-calendar", "calendar" },
+    { "apps/preferences-desktop-font", "fonts" },
+    { "apps/preferences-desktop-keyboard-shortcuts", "keyboard shortcuts" },
+    { "apps/system-file-manager", "file manager" },
+    { "apps/system-installer", "installer" },
+    { "apps/system-users", "users" },
+    { "apps/utilities-terminal", "terminal" },
+    { "categories/applications-accessories", "accessories" },
+    { "categories/applications-development", "development" },
+    { "categories/applications-games", "card games" },
+    { "categories/applications-graphics", "graphics" },
+    { "categories/applications-multimedia", "multimedia" },
+    { "categories/applications-system", "system tools" },
+};
+
+// Numbers whose shapes differ at a glance: no 6 beside 9, no digit pair and its mirror.
+const int kNumbers[20] = { 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 15, 20, 23, 34, 47, 50, 61, 76, 88, 99 };
+
+// Okabe and Ito's palette, chosen so that the common kinds of colour blindness still tell
+// its colours apart; the lightness steps help further.
+struct Named {
+    QColor colour;
+    const char *name;
+};
+// Colour i only ever meets colours i+1..i+3 (round the list) as its square, so two tiles with
+// one field colour differ by colours one or two places apart. The order puts the colours that
+// look most alike (under protanopia, deuteranopia and tritanopia simulated, as well as in full
+// colour) three places apart, where they never stand side by side in that way.
+const Named kPalette[7] = {
+    { QColor(250, 250, 250), "white" },      { QColor(230, 159, 0), "orange" },
+    { QColor(0, 158, 115), "bluish green" }, { QColor(86, 180, 233), "sky blue" },
+    { QColor(240, 228, 66), "yellow" },      { QColor(204, 121, 167), "reddish purple" },
+    { QColor(0, 90, 170), "blue" },
+};
+const int kWhite = 0, kYellow = 4;
+
+QList<Face> emojiSet(QChar letter, const Item (&items)[20], const QBrush &background)
+{
+    QList<Face> faces;
+    for (int i = 0; i < 20; ++i) {
+        const QImage pic = emoji(QString::fromUtf8(items[i].text), 30);
+        faces.append({ QStringLiteral("%1%2").arg(letter).arg(i + 1), QString::fromUtf8(items[i].caption),
+                       framed(onBackground(pic, background)) });
+    }
+    return faces;
+}
+
+QList<Face> programSet()
+{
+    QLinearGradient bg(0, 0, 0, 32);
+    bg.setColorAt(0, QColor(236, 241, 248));
+    bg.setColorAt(1, QColor(190, 204, 224)); // white parts of the icons stand out from it
+    QList<Face> faces;
+    for (int i = 0; i < 20; ++i) {
+        const QImage icon = loadPng(kTango + "32x32/" + QString::fromLatin1(kPrograms[i].text) + ".png");
+        faces.append({ QStringLiteral("E%1").arg(i + 1), QString::fromUtf8(kPrograms[i].caption),
+                       framed(onBackground(icon, bg)) });
+    }
+    return faces;
+}
+
+QList<Face> numberSet()
+{
+    const QString bold =
+        family(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"));
+    QFont font(bold);
+    font.setPixelSize(100);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 8); // keeps two digits apart once narrowed
+    QList<Face> faces;
+    for (int i = 0; i < 20; ++i) {
+        const QString text = QString::number(kNumbers[i]);
+        QPainterPath path;
+        path.addText(0, 0, font, text);
+        const QRectF r = path.boundingRect();
+        // One digit stands 26 pixels tall; two digits a little lower and somewhat narrowed,
+        // which keeps them large without squeezing them into slivers.
+        const qreal sy = (text.size() == 1 ? 26.0 : 23.0) / r.height();
+        const qreal sx = qMin(sy, 28.0 / r.width());
+        QImage inner(32, 32, QImage::Format_RGB32);
+        inner.fill(Qt::white);
+        QPainter p(&inner);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(16, 16);
+        p.scale(sx, sy);
+        p.translate(-r.center());
+        p.fillPath(path, Qt::black);
+        p.end();
+        faces.append({ QStringLiteral("D%1").arg(i + 1), text, framed(inner) });
+    }
+    return faces;
+}
+
+QList<Face> colourSet()
+{
+    // Each colour meets each other colour once; the field colour is the first of the pair
+    // taken round the palette, so every colour is a field about as often as a square.
+    QList<Face> faces;
+    for (int step = 1; step <= 3; ++step) {
+        for (int i = 0; i < 7; ++i) {
+            const int j = (i + step) % 7;
+            if (i == kYellow && j == kWhite)
+                continue; // white on yellow is the faintest pair: it is the one of 21 left out
+            QImage inner(32, 32, QImage::Format_RGB32);
+            inner.fill(kPalette[i].colour);
+            QPainter p(&inner);
+            p.fillRect(QRect(7, 7, 18, 18), Qt::black);
+            p.fillRect(QRect(9, 9, 14, 14), kPalette[j].colour);
+            p.end();
+            faces.append({ QStringLiteral("C%1").arg(faces.size() + 1),
+                           QStringLiteral("%1 / %2").arg(kPalette[i].name, kPalette[j].name),
+                           framed(inner) });
+        }
+    }
+    return faces;
+}
+
+// Separable box blur of the alpha channel, run three times: close to a Gaussian.
+QImage blurAlpha(const QImage &src, int radius)
+{
+    const int w = src.width(), h = src.height();
+    std::vector<float> a(size_t(w) * h), t(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = qAlpha(src.pixel(x, y));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float s = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    s += a[size_t(y) * w + qBound(0, x + k, w - 1)];
+                t[size_t(y) * w + x] = s / (2 * radius + 1);
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float s = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    s += t[size_t(qBound(0, y + k, h - 1)) * w + x];
+                a[size_t(y) * w + x] = s / (2 * radius + 1);
+            }
+    }
+    QImage out(w, h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out.scanLine(y)[x] = uchar(qBound(0.f, a[size_t(y) * w + x], 255.f));
+    return out;
+}
+
+} // namespace
+
+QList<PictureSet> pictureSets()
+{
+    QRadialGradient games(16, 16, 22);
+    games.setColorAt(0, QColor(255, 255, 255));
+    games.setColorAt(1, QColor(196, 210, 250));
+    QRadialGradient fun(16, 16, 22);
+    fun.setColorAt(0, QColor(255, 255, 240));
+    fun.setColorAt(1, QColor(255, 226, 170));
+    return {
+        { 'A', QStringLiteral("Игры"), emojiSet('A', kGames, games) },
+        { 'B', QStringLiteral("Приколы"), emojiSet('B', kFun, fun) },
+        { 'C', QStringLiteral("Цвета"), colourSet() },
+        { 'D', QStringLiteral("Цифры"), numberSet() },
+        { 'E', QStringLiteral("Программы"), programSet() },
+    };
+}
+
+QImage tileBack()
+{
+    // A four-fold symmetric interference pattern: rings crossed by a lattice, thresholded
+    // into bright green ridges on black.
+    QImage inner(32, 32, QImage::Format_RGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const double dx = x - 15.5, dy = y - 15.5;
+            const double r = std::hypot(dx, dy);
+            const double v = std::cos(r * 0.95) + std::cos(dx * 0.78) * std::cos(dy * 0.78);
+            const double g = qBound(0.0, (v - 0.35) * 1.6, 1.0);
+            inner.setPixel(x, y, qRgb(0, int(40 + 215 * g) * (g > 0), 0));
+        }
+    QPainter p(&inner);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    auto spot = [&](QPointF c, qreal rad, QColor col) {
+        p.setBrush(col);
+        p.drawEllipse(c, rad, rad);
+    };
+    for (QPointF c : { QPointF(5, 5), QPointF(27, 27) })
+        spot(c, 2.0, QColor(255, 0, 255));
+    for (QPointF c : { QPointF(27, 5), QPointF(5, 27) })
+        spot(c, 2.0, QColor(255, 255, 0));
+    spot(QPointF(16, 16), 1.6, Qt::white);
+    p.end();
+    return framed(inner);
+}
+
+QImage endPicture(int top)
+{
+    const QRect box(46, top, 252, 81); // columns 46..297, rows top..top+80
+    const int glow = 4;                // the glow must stay inside the box as well
+    const QString bold = family(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+    QFont font(bold);
+    font.setPixelSize(100);
+    font.setBold(true);
+    const QStringList lines{ QStringLiteral("ИГРА"), QStringLiteral("ЗАКОНЧЕНА") };
+
+    // Both lines at one scale: capitals only, so the block's height is two cap heights and a gap.
+    QList<QPainterPath> paths;
+    qreal capHeight = 0, widest = 0;
+    for (const QString &line : lines) {
+        QPainterPath path;
+        path.addText(0, 0, font, line);
+        capHeight = qMax(capHeight, path.boundingRect().height());
+        widest = qMax(widest, path.boundingRect().width());
+        paths << path;
+    }
+    const qreal gapRatio = 0.22;
+    const qreal innerW = box.width() - 2 * glow, innerH = box.height() - 2 * glow;
+    const qreal sy = innerH / (capHeight * (2 + gapRatio));
+    const qreal sx = qMin(sy, innerW / widest);
+    QPainterPath text;
+    qreal y = box.top() + glow;
+    for (const QPainterPath &path : paths) {
+        const QRectF r = path.boundingRect();
+        QTransform t;
+        t.translate(box.left() + box.width() / 2.0 - r.center().x() * sx, y - r.top() * sy);
+        t.scale(sx, sy);
+        text.addPath(t.map(path));
+        y += capHeight * sy * (1 + gapRatio);
+    }
+
+    QImage mask(340, 226, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(text, Qt::white);
+    }
+    const QImage halo = blurAlpha(mask, 2);
+
+    QImage img(340, 226, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setClipRect(box);
+    {
+        // The halo: a deep blue haze around the letters.
+        QImage tinted(340, 226, QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(QColor(40, 110, 255));
+        QPainter tp(&tinted);
+        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        tp.drawImage(0, 0, halo);
+        tp.end();
+        p.setOpacity(0.9);
+        p.drawImage(0, 0, tinted);
+        p.setOpacity(1);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, box.top(), 0, box.bottom());
+    fill.setColorAt(0.0, QColor(200, 236, 255));
+    fill.setColorAt(0.45, QColor(120, 200, 255));
+    fill.setColorAt(0.55, QColor(200, 236, 255));
+    fill.setColorAt(1.0, QColor(110, 190, 255));
+    p.fillPath(text, fill);
+    p.end();
+    return img;
+}
+
+QImage mainIcon()
+{
+    // Two tiles of the game: one face down with its green back, one turned up with a question mark.
+    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    p.save();
+    p.translate(11, 15);
+    p.rotate(-12);
+    p.setPen(QPen(QColor(0, 255, 255), 1.5));
+    p.setBrush(Qt::black);
+    p.drawRoundedRect(QRectF(-9, -12, 18, 24), 2, 2);
+    p.setPen(QPen(QColor(0, 230, 0), 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(0, 0), 5, 5);
+    p.drawEllipse(QPointF(0, 0), 2, 2);
+    p.restore();
+
+    p.save();
+    p.translate(20, 17);
+    p.rotate(10);
+    p.setPen(QPen(QColor(0, 255, 255), 1.5));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRoundedRect(QRectF(-9, -12, 18, 24), 2, 2);
+    QFont font(family(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")));
+    font.setPixelSize(20);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(0, 140, 60));
+    p.drawText(QRectF(-9, -12, 18, 24), Qt::AlignCenter, QStringLiteral("?"));
+    p.restore();
+    p.end();
+
+    // The stored icon is opaque or clear, nothing between: edge pixels of more than half cover
+    // become solid, blended with black so that the outline stays dark on any title bar.
+    QImage out(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb c = img.pixel(x, y); // premultiplied: the colour over black
+            out.setPixel(x, y, qAlpha(c) >= 128 ? (c | 0xFF000000u) : 0u);
+        }
+    return out;
+}
+
+QList<Glyph> glyphs()
+{
+    const std::pair<const char *, const char *> table[] = {
+        { "restart", "actions/view-refresh" },      { "help", "apps/help-browser" },
+        { "authors", "apps/system-users" },         { "preview", "actions/edit-find" },
+        { "exit", "actions/system-log-out" },       { "records", nullptr },
+        { "play", "actions/media-playback-start" }, { "finish", "actions/media-playback-stop" },
+    };
+    QList<Glyph> out;
+    for (const auto &[name, source] : table) {
+        if (source) {
+            out.append(
+                { QString::fromLatin1(name), QStringLiteral("Tango 16x16 ") + source,
+                  loadPng(kTango + "16x16/" + source + ".png").convertToFormat(QImage::Format_ARGB32) });
+            continue;
+        }
+        // Tango has no trophy; its star-less emblems would not say "records".
+        QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        const QImage cup = emoji(QStringLiteral("🏆"), 16);
+        QPainter p(&img);
+        p.drawImage((16 - cup.width()) / 2, (16 - cup.height()) / 2, cup);
+        p.end();
+        out.append({ QString::fromLatin1(name), QStringLiteral("Noto Color Emoji U+1F3C6 trophy"),
+                     img.convertToFormat(QImage::Format_ARGB32) });
+    }
+    return out;
+}
+
+} // namespace gen
