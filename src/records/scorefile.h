@@ -23,3 +23,40 @@ struct TScoreRecord {
 #pragma pack(pop)
 static_assert(sizeof(TScoreEntry) == 16 && sizeof(TScoreSlot) == 80 && sizeof(TScoreTable) == 800 &&
               sizeof(TScoreRecord) == 804);
+
+// "Player" and six spaces: the name of every place in a new file.
+inline constexpr std::array<char, 12> DefaultName = { 'P', 'l', 'a', 'y', 'e', 'r',
+                                                      ' ', ' ', ' ', ' ', ' ', ' ' };
+
+// The content of a new file: every place "Player" with 99 misses, and a trailer of 1.
+TScoreRecord DefaultScoreRecord();
+
+// The file's bytes, little-endian whatever the machine.
+QByteArray ScoreRecordBytes(const TScoreRecord &record);
+// Bytes beyond the end of `bytes` read as zero, as they stay after a read that came up short.
+TScoreRecord ScoreRecordFromBytes(QByteArrayView bytes);
+TScoreTable ScoreTableFromBytes(QByteArrayView bytes);
+
+// The slot of a difficulty and a picture set (the index of the selected item of nabor). With no
+// item selected the game plays the first set, "Игры", so its slot stands for it.
+int SlotIndex(bool hardMode, int pictureSet);
+
+// A name as stored: its characters in Windows-1251 ("?" for those it cannot hold), the first 12
+// of them, zero bytes after a shorter name.
+std::array<char, 12> CopyName12(const QString &name);
+// A stored name as shown: the bytes up to the first zero byte, or all 12.
+QString NameText(const std::array<char, 12> &name);
+
+// Enters a result into a slot: the first place whose misses are greater takes it, the places below
+// move down one and the last one is dropped. Returns that place, 1 to 5, or 0 when there is none and
+// the slot is left as it was.
+int EnterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name);
+
+// score.dat beside the executable.
+QString ScoreFilePath();
+
+// The four accesses of the file; each raises pex::Error with the file error's text.
+void CreateScoreFile(const TScoreRecord &record); // writes the whole record to a new file
+void LoadScoreFile(TScoreRecord &into);           // 804 bytes; a short file leaves its bytes, then zeros
+void SaveScoreFile(const TScoreRecord &record);   // the whole record, in one atomic step
+void ViewScoreFile(TScoreTable &into);            // the table only, the first 800 bytes

@@ -1,0 +1,197 @@
+// The records window.
+#include "records/form4.h"
+
+#include "app/form1.h"
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+using namespace pex;
+
+TForm4 *Form4 = nullptr;
+TScoreTable ShownTable;
+std::array<QPointer<Label>, 6> NameLabels;
+std::array<QPointer<Label>, 6> MissLabels;
+int BlinkPlace = 1;
+
+namespace
+{
+
+const QColor BlinkBackground{ 192, 220, 192 };
+
+Label *rowLabel(QWidget *parent, int left, int top, const QString &caption)
+{
+    auto *l = new Label(parent);
+    l->setColor(colors::clBlack);
+    l->setFontColor(colors::clWhite);
+    l->move(left, top);
+    l->setCaption(caption);
+    // As wide as the text including its trailing spaces: a stored name's padding widens the label
+    // and its blink highlight, though it does not show.
+    l->setAutoSize(false);
+    l->resize(std::max(l->width(), l->fontMetrics().horizontalAdvance(caption)), l->height());
+    return l;
+}
+
+} // namespace
+
+TForm4::TForm4(QWidget *parent) : QDialog(parent)
+{
+    Form4 = this;
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Рекорды"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(330, 236);
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colors::clBlack);
+    pal.setColor(QPalette::WindowText, colors::clWindowText());
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Label9 = new Label(this);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    Label9->setFont(pixelFont(QStringLiteral("MS Serif"), 16));
+    Label9->setColor(colors::clBlack);
+    Label9->setFontColor(colors::clInfoBk());
+    Label9->setWordWrap(true);
+    Label9->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label9->setFixedBox(45, 9, 238, 37);
+    Label9->setCaption(QStringLiteral("Рекорды для текущих установок сложности и набора картинок"));
+
+    Panel1 = new Panel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(10, 52, 313, 174);
+    Panel1->setColor(colors::clBlack);
+    Panel1->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    QPalette panelPal = Panel1->palette();
+    panelPal.setColor(QPalette::WindowText, colors::clWhite);
+    Panel1->setPalette(panelPal);
+
+    auto fixed = [this](const char *name, int left, int top, const QString &caption) {
+        auto *l = new Label(Panel1);
+        l->setObjectName(QLatin1String(name));
+        l->setColor(colors::clBlack);
+        l->setFontColor(colors::clWhite);
+        l->move(left, top);
+        l->setCaption(caption);
+        return l;
+    };
+    Label6 = fixed("Label6", 8, 8, QStringLiteral("Место"));
+    Label7 = fixed("Label7", 64, 8, QStringLiteral("Имя"));
+    Label8 = fixed("Label8", 196, 8, QStringLiteral("Кол-во промахов"));
+    Label1 = fixed("Label1", 21, 36, QStringLiteral("1"));
+    Label2 = fixed("Label2", 21, 63, QStringLiteral("2"));
+    Label3 = fixed("Label3", 21, 90, QStringLiteral("3"));
+    Label4 = fixed("Label4", 21, 117, QStringLiteral("4"));
+    Label5 = fixed("Label5", 21, 144, QStringLiteral("5"));
+
+    T = new QTimer(this);
+    T->setObjectName(QStringLiteral("T"));
+    T->setInterval(300);
+
+    for (Label *l : { Label9, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8 })
+        connect(l, &Label::Click, this, guarded([this] { Label9Click(); }));
+    connect(Panel1, &Panel::Click, this, guarded([this] { Label9Click(); }));
+    connect(T, &QTimer::timeout, this, guarded([this] { TTimer(); }));
+
+    // Key preview: every key reaches the window before any of its controls.
+    qApp->installEventFilter(this);
+
+    // A failed read ends the creation handler before any row is built; the window opens all the same.
+    guard([this] { FormCreate(); });
+}
+
+TForm4::~TForm4()
+{
+    qApp->removeEventFilter(this);
+    if (Form4 == this)
+        Form4 = nullptr;
+}
+
+void TForm4::FormCreate()
+{
+    ViewScoreFile(ShownTable);
+    const bool hard = Form1 && Form1->HardMode;
+    const int set = Form1 ? Form1->nabor->itemIndex() : 0;
+    const TScoreSlot &slot = ShownTable.Slots[SlotIndex(hard, set)];
+    for (int p = 1; p <= 5; ++p) {
+        const TScoreEntry &e = slot.Places[p - 1];
+        NameLabels[p] = rowLabel(Panel1, 64, 27 * p + 9, NameText(e.Name));
+        NameLabels[p]->setObjectName(QStringLiteral("NameLabel%1").arg(p));
+        MissLabels[p] = rowLabel(Panel1, 196, 27 * p + 9, QString::number(e.MissCount));
+        MissLabels[p]->setObjectName(QStringLiteral("MissLabel%1").arg(p));
+    }
+}
+
+void TForm4::FormKeyDown()
+{
+    close();
+}
+
+void TForm4::Blim(int place)
+{
+    BlinkPlace = place;
+    T->start();
+}
+
+void TForm4::TTimer()
+{
+    const int p = BlinkPlace;
+    if (p < 1 || p > 5)
+        return;
+    Label *name = NameLabels[p];
+    Label *misses = MissLabels[p];
+    // A window whose read failed has no rows, and rows of a window that is gone are not this one's.
+    if (!name || !misses || name->window() != this)
+        return;
+    const bool lit = name->color() != colors::clBlack;
+    for (Label *l : { name, misses }) {
+        l->setColor(lit ? colors::clBlack : BlinkBackground);
+        l->setFontColor(lit ? colors::clWhite : colors::clBlack);
+    }
+}
+
+void TForm4::Label9Click()
+{
+    T->stop();
+    close();
+}
+
+bool TForm4::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        guard([this] { FormKeyDown(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm4::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+
+void TForm4::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        guard([this] { Label9Click(); });
+}
+
+void TForm4::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen *s = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// The records window: the five places of the current difficulty and picture set, read from
+// score.dat at every creation, with the row of a new entry blinking.
+#pragma once
+
+#include "platform/controls.h"
+#include "records/scorefile.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+
+class TForm4 : public QDialog
+{
+    Q_OBJECT
+public:
+    // Builds the window and runs FormCreate; a failed read is shown in the error box and leaves
+    // the window without rows.
+    explicit TForm4(QWidget *parent = nullptr);
+    ~TForm4() override;
+
+    // Controls
+    pex::Panel *Panel1;
+    pex::Label *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+    QTimer *T;
+
+    // Handlers and operations
+    void FormCreate();
+    void FormKeyDown();
+    void Blim(int place); // the row of this place (1 to 5) blinks from now on
+    void TTimer();
+    void Label9Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    bool m_placed = false;
+};
+
+extern TForm4 *Form4;
+
+// State of the records window that outlives each window.
+extern TScoreTable ShownTable; // as read by the latest creation
+// Row labels of the latest window, indexed 1 to 5; null once that window is gone.
+extern std::array<QPointer<pex::Label>, 6> NameLabels;
+extern std::array<QPointer<pex::Label>, 6> MissLabels;
+extern int BlinkPlace; // 1 to 5

@@ -1,0 +1,159 @@
+// score.dat: its byte layout, its default content, the places of a slot and the file's accesses.
+#include "records/scorefile.h"
+
+#include "platform/appdir.h"
+#include "platform/cp1251.h"
+#include "platform/fileio.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr qsizetype EntryBytes = 16;
+constexpr qsizetype TableBytes = 800;
+constexpr qsizetype RecordBytes = 804;
+
+void putEntry(char *at, const TScoreEntry &e)
+{
+    std::memcpy(at, e.Name.data(), e.Name.size());
+    qToLittleEndian<int32_t>(e.MissCount, at + 12);
+}
+
+TScoreEntry getEntry(const char *at)
+{
+    TScoreEntry e;
+    std::memcpy(e.Name.data(), at, e.Name.size());
+    e.MissCount = qFromLittleEndian<int32_t>(at + 12);
+    return e;
+}
+
+// The first `size` bytes of `bytes`, zero bytes standing in for those it lacks.
+QByteArray padded(QByteArrayView bytes, qsizetype size)
+{
+    QByteArray out(size, '\0');
+    std::memcpy(out.data(), bytes.data(), size_t(std::min(bytes.size(), size)));
+    return out;
+}
+
+TScoreTable tableAt(const char *at)
+{
+    TScoreTable t;
+    for (int s = 0; s < 10; ++s)
+        for (int p = 0; p < 5; ++p)
+            t.Slots[s].Places[p] = getEntry(at + (s * 5 + p) * EntryBytes);
+    return t;
+}
+
+} // namespace
+
+TScoreRecord DefaultScoreRecord()
+{
+    TScoreRecord r;
+    for (TScoreSlot &slot : r.Table.Slots)
+        for (TScoreEntry &e : slot.Places) {
+            e.Name = DefaultName;
+            e.MissCount = 99;
+        }
+    r.Trailer = 1;
+    return r;
+}
+
+QByteArray ScoreRecordBytes(const TScoreRecord &record)
+{
+    QByteArray out(RecordBytes, '\0');
+    for (int s = 0; s < 10; ++s)
+        for (int p = 0; p < 5; ++p)
+            putEntry(out.data() + (s * 5 + p) * EntryBytes, record.Table.Slots[s].Places[p]);
+    qToLittleEndian<int32_t>(record.Trailer, out.data() + TableBytes);
+    return out;
+}
+
+TScoreRecord ScoreRecordFromBytes(QByteArrayView bytes)
+{
+    const QByteArray all = padded(bytes, RecordBytes);
+    TScoreRecord r;
+    r.Table = tableAt(all.constData());
+    r.Trailer = qFromLittleEndian<int32_t>(all.constData() + TableBytes);
+    return r;
+}
+
+TScoreTable ScoreTableFromBytes(QByteArrayView bytes)
+{
+    return tableAt(padded(bytes, TableBytes).constData());
+}
+
+int SlotIndex(bool hardMode, int pictureSet)
+{
+    return (hardMode ? 5 : 0) + std::clamp(pictureSet, 0, 4);
+}
+
+std::array<char, 12> CopyName12(const QString &name)
+{
+    std::array<char, 12> out{};
+    const QByteArray bytes = pex::toCp1251(name);
+    std::memcpy(out.data(), bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), 12)));
+    return out;
+}
+
+QString NameText(const std::array<char, 12> &name)
+{
+    const auto end = std::find(name.begin(), name.end(), '\0');
+    return pex::fromCp1251(QByteArrayView(name.data(), end - name.begin()));
+}
+
+int EnterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name)
+{
+    auto &w = slot.Places;
+    // Strictly more misses: among equal results the earlier one keeps the better place.
+    const auto it =
+        std::find_if(w.begin(), w.end(), [misses](const TScoreEntry &e) { return e.MissCount > misses; });
+    if (it == w.end())
+        return 0;
+    std::move_backward(it, w.end() - 1, w.end());
+    it->Name = name;
+    it->MissCount = misses;
+    return int(it - w.begin()) + 1;
+}
+
+QString ScoreFilePath()
+{
+    return pex::exeDir() + QStringLiteral("score.dat");
+}
+
+void CreateScoreFile(const TScoreRecord &record)
+{
+    // Atomic like the save: a start-up cut short must not leave a short file that every later
+    // start-up would then load as a broken table.
+    pex::replaceFile(ScoreFilePath(), ScoreRecordBytes(record));
+}
+
+void LoadScoreFile(TScoreRecord &into)
+{
+    QByteArray bytes(RecordBytes, '\0');
+    // Whatever the read brought in stays, also when it fails: the start-up keeps a short file's bytes.
+    struct Keep {
+        TScoreRecord &into;
+        const QByteArray &bytes;
+        ~Keep() { into = ScoreRecordFromBytes(bytes); }
+    } keep{ into, bytes };
+    pex::readFile(ScoreFilePath(), std::span<char>(bytes.data(), size_t(bytes.size())));
+}
+
+void SaveScoreFile(const TScoreRecord &record)
+{
+    pex::replaceFile(ScoreFilePath(), ScoreRecordBytes(record));
+}
+
+void ViewScoreFile(TScoreTable &into)
+{
+    QByteArray bytes(TableBytes, '\0');
+    struct Keep {
+        TScoreTable &into;
+        const QByteArray &bytes;
+        ~Keep() { into = ScoreTableFromBytes(bytes); }
+    } keep{ into, bytes };
+    pex::readFile(ScoreFilePath(), std::span<char>(bytes.data(), size_t(bytes.size())));
+}
