@@ -1,6 +1,7 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/form1.h"
 #include "platform/resources.h"
+#include "platform/sound.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -14,8 +15,11 @@ int main(int argc, char *argv[])
     pex::res::registerFonts();
     QApplication::setWindowIcon(pex::res::mainIcon());
 
+    // The audio device opens in the background while the window comes up.
+    pex::prepareSound();
     TForm1 form;
     form.show();
     app.exec();
+    pex::shutdownSound();
     return 0;
 }
