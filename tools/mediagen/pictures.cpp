@@ -431,8 +431,8 @@ QImage mainIcon()
     p.setRenderHint(QPainter::Antialiasing);
 
     p.save();
-    p.translate(11, 15);
-    p.rotate(-12);
+    p.translate(10, 14);
+    p.rotate(-14);
     p.setPen(QPen(QColor(0, 255, 255), 1.5));
     p.setBrush(Qt::black);
     p.drawRoundedRect(QRectF(-9, -12, 18, 24), 2, 2);
@@ -443,8 +443,8 @@ QImage mainIcon()
     p.restore();
 
     p.save();
-    p.translate(20, 17);
-    p.rotate(10);
+    p.translate(21, 18);
+    p.rotate(9);
     p.setPen(QPen(QColor(0, 255, 255), 1.5));
     p.setBrush(QColor(255, 255, 255));
     p.drawRoundedRect(QRectF(-9, -12, 18, 24), 2, 2);
@@ -458,11 +458,12 @@ QImage mainIcon()
     p.end();
 
     // The stored icon is opaque or clear, nothing between: edge pixels of more than half cover
-    // become solid, blended with black so that the outline stays dark on any title bar.
+    // become solid in their own full colour, so the aqua outline stays bright on any title bar.
+    const QImage straight = img.convertToFormat(QImage::Format_ARGB32);
     QImage out(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const QRgb c = img.pixel(x, y); // premultiplied: the colour over black
+            const QRgb c = straight.pixel(x, y);
             out.setPixel(x, y, qAlpha(c) >= 128 ? (c | 0xFF000000u) : 0u);
         }
     return out;

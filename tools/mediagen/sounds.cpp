@@ -15,10 +15,10 @@ namespace
 constexpr double kRate = 11025.0;
 constexpr double kNyquistGuard = 5000.0; // harmonics above this would fold back as noise
 
-// Samples in -1..1 to unsigned 8 bits around 128. The loudest sample reaches +-110, well
+// Samples to unsigned 8 bits around 128. The loudest sample reaches +-level (at most 110), well
 // inside 1..254, so nothing clips; the first and last few milliseconds fade so that the
 // sound neither starts nor stops with a pop.
-std::vector<quint8> toPcm(std::vector<double> s, double fadeInMs, double fadeOutMs)
+std::vector<quint8> toPcm(std::vector<double> s, double fadeInMs, double fadeOutMs, int level = 110)
 {
     const size_t n = s.size();
     const size_t in = size_t(fadeInMs * kRate / 1000), out = size_t(fadeOutMs * kRate / 1000);
@@ -31,7 +31,7 @@ std::vector<quint8> toPcm(std::vector<double> s, double fadeInMs, double fadeOut
         peak = std::max(peak, std::abs(v));
     std::vector<quint8> pcm(n);
     for (size_t i = 0; i < n; ++i)
-        pcm[i] = quint8(std::lround(128 + s[i] / peak * 110));
+        pcm[i] = quint8(std::lround(128 + s[i] / peak * level));
     return pcm;
 }
 
@@ -79,11 +79,12 @@ std::vector<quint8> tadaSound()
     // A bright brass-like arpeggio G4 C5 E5 landing on a held C major chord with a little vibrato.
     std::vector<double> s(5089);
     struct Note {
-        double start, length, freq;
+        double start, length, freq, gain;
     };
+    // The chord's three voices add up, so each is softer than a note of the arpeggio.
     const Note notes[] = {
-        { 0.000, 0.080, 392.00 }, { 0.065, 0.080, 523.25 }, { 0.130, 0.080, 659.26 },
-        { 0.195, 0.266, 783.99 }, { 0.195, 0.266, 1046.5 }, { 0.195, 0.266, 523.25 },
+        { 0.000, 0.080, 392.00, 1.0 }, { 0.065, 0.080, 523.25, 1.0 }, { 0.130, 0.080, 659.26, 1.0 },
+        { 0.195, 0.266, 783.99, 0.5 }, { 0.195, 0.266, 1046.5, 0.4 }, { 0.195, 0.266, 523.25, 0.5 },
     };
     for (const Note &n : notes) {
         double phase = 0;
@@ -94,10 +95,10 @@ std::vector<quint8> tadaSound()
             const double vibrato = t > 0.06 ? 1 + 0.006 * std::sin(2 * M_PI * 6 * t) : 1;
             phase += 2 * M_PI * n.freq * vibrato / kRate;
             const double decay = 0.55 + 0.45 * std::exp(-t / 0.05);
-            s[i] += 0.5 * voice(phase, n.freq, false) * decay * envelope(t, n.length, 0.004, 0.03);
+            s[i] += n.gain * voice(phase, n.freq, false) * decay * envelope(t, n.length, 0.004, 0.03);
         }
     }
-    return toPcm(s, 1, 25);
+    return toPcm(s, 1, 25, 100);
 }
 
 std::vector<quint8> failSound()
@@ -122,10 +123,12 @@ std::vector<quint8> failSound()
             const double wobble = n.to < 200 ? 1 + 0.03 * std::sin(2 * M_PI * 9 * t) : 1;
             const double freq = (n.from + (n.to - n.from) * u * u) * wobble;
             phase += 2 * M_PI * freq / kRate;
-            s[i] += voice(phase, freq, true) * envelope(t, n.length, 0.012, 0.04);
+            const double fade = 1 - 0.45 * u * (n.to < 200); // the last note sinks away
+            s[i] += voice(phase, freq, true) * fade * envelope(t, n.length, 0.012, 0.04);
         }
     }
-    return toPcm(s, 1, 30);
+    // Hollow square-like tones sound louder than their peaks suggest.
+    return toPcm(s, 1, 30, 85);
 }
 
 } // namespace gen
