@@ -1,0 +1,85 @@
+// The animation control: plays a short uncompressed video clip from the resources in a loop.
+//
+// The clips are RIFF/AVI files holding one stream of uncompressed 24-bit frames. They are small
+// (a few hundred kilobytes), so the whole clip is decoded once when it is opened and playing only
+// flips between ready images on a timer: no decoding, no busy waiting, one repaint per frame.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace pex
+{
+
+// A decoded clip.
+struct AviClip {
+    QSize frameSize;             // from the main header
+    qint64 microSecPerFrame = 0; // the clip's own rate
+    QList<QImage> frames;        // every frame, top row first, as RGB32
+};
+
+// Reads an uncompressed 24-bit AVI file. Returns nothing when the bytes are not such a clip, or
+// are cut short, or promise more frames than they hold; it never reads outside the bytes given.
+std::optional<AviClip> readAvi(const QByteArray &bytes);
+
+class Animate : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Animate(QWidget *parent = nullptr);
+
+    // Opens the clip of that name from the resources of kind "avi"; see open().
+    void openResource(const QString &name);
+    // Opens a clip from its bytes: the range to play becomes all its frames, the control takes the
+    // frame size (keeping its top-left corner) and shows the first frame. Throws
+    // pex::Error("Cannot open AVI") when the bytes are not a clip it can play; the control is then
+    // left without a clip.
+    void open(const QByteArray &bytes);
+    bool isOpen() const { return !m_frames.isEmpty(); }
+
+    // Plays frames from..to (1-based) `repeat` times, 0 meaning without end, at the clip's own rate.
+    void play(int from, int to, int repeat = 0);
+    void stop();
+    bool isPlaying() const { return m_timer.isActive(); }
+
+    // Shows the next frame of the range, wrapping from its last frame back to its first; the timer
+    // calls it, and tests call it to move on deterministically.
+    void step();
+
+    int frameCount() const { return int(m_frames.size()); }
+    QSize frameSize() const { return m_frameSize; }
+    int currentFrame() const { return m_current; } // 1-based, 0 when no clip is open
+    int frameIntervalMs() const { return m_timer.interval(); }
+
+    // The pixels of the colour of the first frame's top-left corner let the parent show through.
+    void setTransparent(bool on);
+    bool transparent() const { return m_transparent; }
+
+    // Test seam: openResource(name) uses these bytes instead of the stored clip (empty bytes stand
+    // for a missing clip). The program itself never calls it.
+    static void overrideResourceForTests(const QString &name, const QByteArray &bytes);
+    static void clearResourceOverridesForTests();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void rebuildShownFrames();
+    QList<QImage> m_frames; // as decoded
+    QList<QImage> m_shown;  // as drawn: keyed when transparent
+    QSize m_frameSize;
+    QTimer m_timer;
+    int m_current = 0;
+    int m_from = 1;
+    int m_to = 0;
+    int m_repeat = 0;
+    int m_passes = 0;
+    bool m_transparent = true;
+};
+
+} // namespace pex

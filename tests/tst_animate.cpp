@@ -1,0 +1,404 @@
+// Tests of the AVI reader and the animation control: what is read from a clip, which frame is
+// shown after how many steps, the colour key, and clips that cannot be opened.
+#include "platform/animate.h"
+#include "platform/errors.h"
+#include "platform/resources.h"
+
+#include <QRandomGenerator>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace pex;
+
+namespace
+{
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray chunk(const QByteArray &id, const QByteArray &data)
+{
+    QByteArray c = id + le32(quint32(data.size())) + data;
+    if (data.size() & 1)
+        c += '\0';
+    return c;
+}
+QByteArray list(const QByteArray &type, const QByteArray &content)
+{
+    return chunk("LIST", type + content);
+}
+
+// What a fixture clip looks like; the defaults make a well-formed clip.
+struct Clip {
+    QList<QImage> frames;
+    quint32 microSecPerFrame = 160000;
+    int declaredFrames = -1; // -1: the number of frames given
+    quint16 bitCount = 24;
+    quint32 compression = 0;
+    bool topDown = false;
+    int mainWidthDelta = 0; // makes the main header disagree with the stream format
+    quint32 scale = 100, rate = 625;
+};
+
+QByteArray frameBytes(const QImage &img, bool topDown)
+{
+    const int stride = (img.width() * 3 + 3) & ~3;
+    QByteArray out(qsizetype(stride) * img.height(), '\0');
+    for (int y = 0; y < img.height(); ++y) {
+        char *row = out.data() + qsizetype(stride) * (topDown ? y : img.height() - 1 - y);
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            row[3 * x] = char(qBlue(c));
+            row[3 * x + 1] = char(qGreen(c));
+            row[3 * x + 2] = char(qRed(c));
+        }
+    }
+    return out;
+}
+
+// An uncompressed AVI file laid out as the game's clip is: header list, movie list, index.
+QByteArray makeAvi(const Clip &clip)
+{
+    const int w = clip.frames.front().width(), h = clip.frames.front().height();
+    const int frameSize = ((w * 3 + 3) & ~3) * h;
+    const quint32 count =
+        clip.declaredFrames < 0 ? quint32(clip.frames.size()) : quint32(clip.declaredFrames);
+    const QByteArray avih = le32(clip.microSecPerFrame) + le32(0) + le32(0) + le32(0x10) + le32(count) +
+                            le32(0) + le32(1) + le32(frameSize) + le32(quint32(w + clip.mainWidthDelta)) +
+                            le32(h) + QByteArray(16, '\0');
+    const QByteArray strh = QByteArray("vids") + le32(0) + le32(0) + le16(0) + le16(0) + le32(0) +
+                            le32(clip.scale) + le32(clip.rate) + le32(0) + le32(count) + le32(frameSize) +
+                            le32(0xffffffff) + le32(0) + le16(0) + le16(0) + le16(quint16(w)) +
+                            le16(quint16(h));
+    const QByteArray strf = le32(40) + le32(w) + le32(quint32(clip.topDown ? -h : h)) + le16(1) +
+                            le16(clip.bitCount) + le32(clip.compression) + le32(frameSize) +
+                            QByteArray(16, '\0');
+    const QByteArray hdrl =
+        list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    QByteArray movi;
+    QByteArray idx1;
+    quint32 offset = 4;
+    for (const QImage &f : clip.frames) {
+        const QByteArray data = frameBytes(f, clip.topDown);
+        idx1 += QByteArray("00db") + le32(0x10) + le32(offset) + le32(quint32(data.size()));
+        movi += chunk("00db", data);
+        offset += 8 + quint32(data.size());
+    }
+    const QByteArray body = QByteArray("AVI ") + hdrl + list("movi", movi) + chunk("idx1", idx1);
+    return "RIFF" + le32(quint32(body.size())) + body;
+}
+
+// Frame k (1-based) of the counting clip: a magenta field (the colour key) with a figure whose
+// colour tells the frame: red k*20, green 200, blue 0.
+QColor figureColour(int k)
+{
+    return QColor(k * 20, 200, 0);
+}
+const QColor kKey(255, 0, 255);
+const QRect kFigure(2, 3, 4, 5);
+
+QList<QImage> countingFrames(int n, QSize size = QSize(8, 10))
+{
+    QList<QImage> frames;
+    for (int k = 1; k <= n; ++k) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(kKey);
+        for (int y = kFigure.top(); y <= kFigure.bottom(); ++y)
+            for (int x = kFigure.left(); x <= kFigure.right(); ++x)
+                img.setPixel(x, y, figureColour(k).rgb());
+        frames << img;
+    }
+    return frames;
+}
+
+// A parent in a colour of its own, so that what shows through the key is recognisable.
+struct Stage {
+    QWidget parent;
+    Animate *animate;
+    explicit Stage(QColor background = QColor(0, 0, 128))
+    {
+        parent.resize(120, 140);
+        QPalette pal = parent.palette();
+        pal.setColor(QPalette::Window, background);
+        parent.setPalette(pal);
+        parent.setAutoFillBackground(true);
+        animate = new Animate(&parent);
+        animate->setGeometry(12, 7, 100, 125);
+        parent.show();
+    }
+    QImage shot() { return parent.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QColor at(QPoint inFrame) { return shot().pixelColor(animate->pos() + inFrame); }
+};
+
+} // namespace
+
+class TestAnimate : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void readsHeadersAndPixels_data();
+    void readsHeadersAndPixels();
+    void readsTheGamesClip();
+    void refusesWhatItCannotPlay_data();
+    void refusesWhatItCannotPlay();
+    void survivesDamagedBytes();
+    void controlTakesTheFrameSize();
+    void showsFramesInTurnAndLoops_data();
+    void showsFramesInTurnAndLoops();
+    void playsOnItsOwnAtTheClipsRate();
+    void aClipWithoutRateStillWaits();
+    void repeatCountStopsOnTheLastFrame();
+    void keyColourShowsTheParent();
+    void failedOpenLeavesNothingShown();
+};
+
+void TestAnimate::readsHeadersAndPixels_data()
+{
+    QTest::addColumn<bool>("topDown");
+    QTest::newRow("bottom-up rows") << false;
+    QTest::newRow("top-down rows") << true;
+}
+
+void TestAnimate::readsHeadersAndPixels()
+{
+    QFETCH(bool, topDown);
+    // 7 pixels wide: each row carries padding, which the reader must skip.
+    QImage a(7, 3, QImage::Format_RGB32);
+    a.fill(Qt::black);
+    a.setPixel(0, 0, qRgb(255, 0, 0)); // top left
+    a.setPixel(6, 2, qRgb(0, 0, 255)); // bottom right
+    a.setPixel(3, 1, qRgb(1, 2, 3));   // byte order
+    QImage b = a;
+    b.fill(qRgb(10, 20, 30));
+    Clip clip;
+    clip.frames = { a, b };
+    clip.topDown = topDown;
+    clip.microSecPerFrame = 123456;
+    const auto read = readAvi(makeAvi(clip));
+    QVERIFY(read);
+    QCOMPARE(read->frameSize, QSize(7, 3));
+    QCOMPARE(read->microSecPerFrame, 123456);
+    QCOMPARE(read->frames.size(), 2);
+    QCOMPARE(read->frames[0].pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(read->frames[0].pixel(6, 2), qRgb(0, 0, 255));
+    QCOMPARE(read->frames[0].pixel(3, 1), qRgb(1, 2, 3));
+    QCOMPARE(read->frames[0].pixel(6, 0), qRgb(0, 0, 0));
+    QCOMPARE(read->frames[1].pixel(4, 2), qRgb(10, 20, 30));
+}
+
+void TestAnimate::readsTheGamesClip()
+{
+    const QByteArray bytes = res::bytes(QStringLiteral("avi"), QStringLiteral("scelet"));
+    QVERIFY2(!bytes.isEmpty(), "the clip SCELET is among the resources");
+    const auto clip = readAvi(bytes);
+    QVERIFY(clip);
+    QCOMPARE(clip->frameSize, QSize(60, 115));
+    QCOMPARE(clip->frames.size(), 10);
+    QCOMPARE(clip->microSecPerFrame, 160000); // 6.25 frames a second
+    // A dancing figure: the frames are not all the same picture.
+    QVERIFY(clip->frames[0] != clip->frames[5]);
+}
+
+void TestAnimate::refusesWhatItCannotPlay_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    Clip good;
+    good.frames = countingFrames(3);
+    const QByteArray ok = makeAvi(good);
+    QVERIFY(readAvi(ok));
+
+    QTest::newRow("no bytes (a missing clip)") << QByteArray();
+    QTest::newRow("not a RIFF file") << QByteArray("This is not a video clip at all.");
+    QTest::newRow("a wave file") << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(28, '\0');
+    QTest::newRow("cut in the frames") << ok.left(ok.size() / 2);
+    QTest::newRow("cut in the headers") << ok.left(100);
+    Clip c = good;
+    c.bitCount = 8;
+    QTest::newRow("8 bits per pixel") << makeAvi(c);
+    c = good;
+    c.compression = 1;
+    QTest::newRow("compressed frames") << makeAvi(c);
+    c = good;
+    c.declaredFrames = 5;
+    QTest::newRow("more frames promised than stored") << makeAvi(c);
+    c = good;
+    c.mainWidthDelta = 4;
+    QTest::newRow("main header and stream disagree on the size") << makeAvi(c);
+    QByteArray hugeChunk = ok;
+    qToLittleEndian<quint32>(0x7ffffff0, hugeChunk.data() + 16); // the header list's size
+    QTest::newRow("a chunk larger than the file") << hugeChunk;
+}
+
+void TestAnimate::refusesWhatItCannotPlay()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!readAvi(bytes));
+    Animate a;
+    try {
+        a.open(bytes);
+        QFAIL("open() accepted the bytes");
+    } catch (const Error &e) {
+        QCOMPARE(e.text(), QStringLiteral("Cannot open AVI"));
+    }
+    QVERIFY(!a.isOpen());
+}
+
+void TestAnimate::survivesDamagedBytes()
+{
+    // Every cut and a few hundred random damages of a small clip: never a crash, never an
+    // out-of-bounds read (run under the sanitizers this would show), and every clip read whole.
+    Clip clip;
+    clip.frames = countingFrames(3, QSize(5, 4));
+    const QByteArray ok = makeAvi(clip);
+    for (qsizetype n = 0; n < ok.size(); ++n) {
+        const auto read = readAvi(ok.left(n));
+        if (read) {
+            QCOMPARE(read->frames.size(), 3);
+            QCOMPARE(read->frames[0].size(), QSize(5, 4));
+        }
+    }
+    QRandomGenerator rng(7);
+    for (int round = 0; round < 500; ++round) {
+        QByteArray damaged = ok;
+        for (int k = 0; k < 4; ++k)
+            damaged[rng.bounded(int(damaged.size()))] = char(rng.bounded(256));
+        const auto read = readAvi(damaged);
+        if (read)
+            for (const QImage &f : read->frames)
+                QCOMPARE(f.size(), read->frameSize);
+    }
+}
+
+void TestAnimate::controlTakesTheFrameSize()
+{
+    QWidget parent;
+    Animate a(&parent);
+    a.setGeometry(12, 212, 100, 125);
+    a.openResource(QStringLiteral("SCELET"));
+    QCOMPARE(a.geometry(), QRect(12, 212, 60, 115));
+    QCOMPARE(a.frameCount(), 10);
+    QCOMPARE(a.frameIntervalMs(), 160);
+    QVERIFY(!a.isPlaying()); // opening shows the first frame; playing is asked for separately
+}
+
+void TestAnimate::showsFramesInTurnAndLoops_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("at the start") << 0 << 1;
+    QTest::newRow("one step") << 1 << 2;
+    QTest::newRow("nine steps") << 9 << 10;
+    QTest::newRow("ten steps: the first again") << 10 << 1;
+    QTest::newRow("eleven steps") << 11 << 2;
+    QTest::newRow("three passes and a half") << 35 << 6;
+}
+
+void TestAnimate::showsFramesInTurnAndLoops()
+{
+    QFETCH(int, steps);
+    QFETCH(int, frame);
+    Clip clip;
+    clip.frames = countingFrames(10);
+    Stage stage;
+    stage.animate->open(makeAvi(clip));
+    stage.animate->play(1, 10, 0);
+    for (int i = 0; i < steps; ++i)
+        stage.animate->step();
+    QCOMPARE(stage.at(kFigure.center()), figureColour(frame));
+    QCOMPARE(stage.animate->currentFrame(), frame);
+    QVERIFY(stage.animate->isPlaying());
+}
+
+void TestAnimate::playsOnItsOwnAtTheClipsRate()
+{
+    Clip clip;
+    clip.frames = countingFrames(4);
+    clip.microSecPerFrame = 20000; // 20 ms a frame
+    Stage stage;
+    stage.animate->open(makeAvi(clip));
+    QCOMPARE(stage.animate->frameIntervalMs(), 20);
+    stage.animate->play(1, 4, 0);
+    // The frames come by themselves, and round again to the first.
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(3), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(1), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(2), 5000);
+}
+
+void TestAnimate::aClipWithoutRateStillWaits()
+{
+    // No time per frame in the main header: the stream's rate gives it (100/625 s = 160 ms);
+    // and a clip with no rate at all must not make the timer fire without pause.
+    Clip clip;
+    clip.frames = countingFrames(2);
+    clip.microSecPerFrame = 0;
+    Animate a;
+    a.open(makeAvi(clip));
+    QCOMPARE(a.frameIntervalMs(), 160);
+    clip.rate = 0;
+    a.open(makeAvi(clip));
+    QVERIFY(a.frameIntervalMs() >= 10);
+}
+
+void TestAnimate::repeatCountStopsOnTheLastFrame()
+{
+    Clip clip;
+    clip.frames = countingFrames(5);
+    Stage stage;
+    stage.animate->open(makeAvi(clip));
+    stage.animate->play(2, 4, 2); // 2 3 4 2 3 4
+    for (int i = 0; i < 5; ++i)
+        stage.animate->step();
+    QCOMPARE(stage.at(kFigure.center()), figureColour(4));
+    QVERIFY(stage.animate->isPlaying());
+    stage.animate->step();
+    QVERIFY(!stage.animate->isPlaying());
+    QCOMPARE(stage.at(kFigure.center()), figureColour(4));
+}
+
+void TestAnimate::keyColourShowsTheParent()
+{
+    Clip clip;
+    clip.frames = countingFrames(2);
+    const QColor parentColour(0, 0, 128);
+    Stage stage(parentColour);
+    stage.animate->open(makeAvi(clip));
+    const QImage shot = stage.shot();
+    const QPoint at = stage.animate->pos();
+    // Where the frame has the key colour, the parent shows; the figure is drawn as it is.
+    QCOMPARE(shot.pixelColor(at + QPoint(0, 0)), parentColour);
+    QCOMPARE(shot.pixelColor(at + QPoint(7, 9)), parentColour);
+    QCOMPARE(shot.pixelColor(at + QPoint(1, 5)), parentColour);
+    QCOMPARE(shot.pixelColor(at + kFigure.topLeft()), figureColour(1));
+    QCOMPARE(shot.pixelColor(at + kFigure.bottomRight()), figureColour(1));
+
+    stage.animate->setTransparent(false);
+    QCOMPARE(stage.at(QPoint(0, 0)), kKey);
+    QCOMPARE(stage.at(kFigure.topLeft()), figureColour(1));
+}
+
+void TestAnimate::failedOpenLeavesNothingShown()
+{
+    Clip clip;
+    clip.frames = countingFrames(2);
+    const QColor parentColour(0, 0, 128);
+    Stage stage(parentColour);
+    stage.animate->open(makeAvi(clip));
+    stage.animate->play(1, 2, 0);
+    QVERIFY_THROWS_EXCEPTION(Error, stage.animate->open(QByteArray("junk")));
+    QVERIFY(!stage.animate->isPlaying());
+    QCOMPARE(stage.animate->currentFrame(), 0);
+    stage.animate->step(); // nothing to step through
+    QCOMPARE(stage.at(kFigure.center()), parentColour);
+}
+
+QTEST_MAIN(TestAnimate)
+#include "tst_animate.moc"
