@@ -1,0 +1,52 @@
+// CPU cost of waiting: Pause(500) and a whole row shift (38 steps of 15 ms) must cost next to
+// nothing, since both only wait for a timer while the window stays responsive.
+#include "app/form1.h"
+#include "game/pause.h"
+#include "game/state.h"
+#include "platform/appdir.h"
+#include "platform/resources.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+static double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+template <typename F> static void measure(const char *what, int rounds, F f)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuMs();
+    for (int i = 0; i < rounds; ++i)
+        f();
+    const double cpu = (cpuMs() - cpu0) / rounds;
+    std::printf("%-28s wall %7.1f ms   cpu %6.2f ms   (mean of %d)\n", what, double(wall.elapsed()) / rounds,
+                cpu, rounds);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    pex::setExeDirForTests(dir.path());
+    pex::res::registerFonts();
+    TForm1 form;
+    form.show();
+    measure("Pause(500)", 5, [] { pex::Pause(500); });
+    measure("Pause(15) x 38", 5, [] {
+        for (int i = 0; i < 38; ++i)
+            pex::Pause(15);
+    });
+    form.skill->setItemIndex(1);
+    form.Button1Click();
+    measure("ShiftRandomRow (hard)", 5, [&] { form.ShiftRandomRow(); });
+    return 0;
+}
