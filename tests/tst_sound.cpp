@@ -65,12 +65,25 @@ void reopenWith(const QByteArray &driver)
     prepareSound();
 }
 
-// The child mode of this executable: plays a long sound and ends the program while it plays.
-int exitWhilePlaying(int argc, char **argv)
+// The child modes of this executable, run where a test needs a process of its own.
+int childMain(int argc, char **argv)
 {
-    const QByteArray how = qgetenv("PEXILON_SOUND_EXIT");
-    if (how == "app") {
-        // The usual end: the application object goes away, then the process.
+    const QByteArray mode = qgetenv("PEXILON_SOUND_CHILD");
+    if (mode == "lazy") {
+        // Nobody prepared the device: the first sound opens it in the background and is dropped.
+        QElapsedTimer t;
+        t.start();
+        playWave(makeWave(5089), PlayMode::Sync);
+        if (t.elapsed() >= 100 || soundPlaying())
+            return 2;
+        if (!soundDeviceOpen(5000))
+            return 3;
+        t.restart();
+        playWave(makeWave(5089), PlayMode::Sync);
+        return t.elapsed() >= lengthMs(5089) * 9 / 10 ? 0 : 4;
+    }
+    if (mode == "app") {
+        // The usual end while a sound plays: the application object goes away, then the process.
         QCoreApplication app(argc, argv);
         prepareSound();
         if (!soundDeviceOpen(5000))
@@ -296,19 +309,20 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 of %2").arg(last - first).arg(expected)));
     }
 
-    void programCanEndWhileASoundPlays_data()
+    void inAProcessOfItsOwn_data()
     {
-        QTest::addColumn<QByteArray>("how");
-        QTest::newRow("application object ends") << QByteArray("app");
-        QTest::newRow("process ends without one") << QByteArray("exit");
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("first sound unprepared opens the device") << QByteArray("lazy");
+        QTest::newRow("end with the application object while playing") << QByteArray("app");
+        QTest::newRow("end without one while playing") << QByteArray("exit");
     }
 
-    void programCanEndWhileASoundPlays()
+    void inAProcessOfItsOwn()
     {
-        QFETCH(QByteArray, how);
+        QFETCH(QByteArray, mode);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PEXILON_SOUND_EXIT"), QString::fromLatin1(how));
+        env.insert(QStringLiteral("PEXILON_SOUND_CHILD"), QString::fromLatin1(mode));
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
@@ -320,8 +334,8 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet("PEXILON_SOUND_EXIT"))
-        return exitWhilePlaying(argc, argv);
+    if (qEnvironmentVariableIsSet("PEXILON_SOUND_CHILD"))
+        return childMain(argc, argv);
     QApplication app(argc, argv);
     TstSound test;
     QTEST_SET_MAIN_SOURCE_PATH
