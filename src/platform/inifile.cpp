@@ -1,0 +1,315 @@
+// INI files as the classic Windows profile functions keep them.
+#include "platform/inifile.h"
+
+#include "platform/cp1251.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <climits>
+
+namespace pex
+{
+
+namespace ini
+{
+
+namespace
+{
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmed(QByteArrayView s)
+{
+    while (!s.isEmpty() && isBlank(s.front()))
+        s = s.sliced(1);
+    while (!s.isEmpty() && isBlank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+// Names are compared as Windows does, without regard to case, Cyrillic letters included.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    return fromCp1251(a).compare(fromCp1251(b), Qt::CaseInsensitive) == 0;
+}
+
+// One line of the file: its text without the line ending, and where the next line starts.
+struct Line {
+    qsizetype begin = 0;
+    qsizetype end = 0;  // end of the text: before the LF and a CR in front of it
+    qsizetype next = 0; // after the line ending; the file's size for a last line without one
+};
+
+// What a line is to the reader.
+struct Entry {
+    enum Kind { Blank, Comment, Section, Key, Other } kind = Blank;
+    QByteArrayView name;  // the section's or the key's name, without blanks
+    QByteArrayView value; // the key's value, without blanks
+};
+
+Line lineAt(QByteArrayView file, qsizetype begin)
+{
+    Line l;
+    l.begin = begin;
+    const qsizetype lf = file.indexOf('\n', begin);
+    l.next = lf < 0 ? file.size() : lf + 1;
+    l.end = lf < 0 ? file.size() : lf;
+    if (l.end > begin && file.at(l.end - 1) == '\r')
+        --l.end;
+    return l;
+}
+
+Entry classify(QByteArrayView text)
+{
+    Entry e;
+    const QByteArrayView t = trimmed(text);
+    if (t.isEmpty())
+        return e;
+    if (t.front() == ';') {
+        e.kind = Entry::Comment;
+        return e;
+    }
+    if (t.front() == '[') {
+        e.kind = Entry::Section;
+        QByteArrayView name = t.sliced(1);
+        const qsizetype close = name.lastIndexOf(']');
+        if (close >= 0)
+            name = name.first(close);
+        e.name = trimmed(name);
+        return e;
+    }
+    const qsizetype eq = t.indexOf('=');
+    if (eq < 0) {
+        e.kind = Entry::Other;
+        return e;
+    }
+    e.kind = Entry::Key;
+    e.name = trimmed(t.first(eq));
+    e.value = trimmed(t.sliced(eq + 1));
+    return e;
+}
+
+QByteArray readerValue(QByteArrayView v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.sliced(1, v.size() - 2);
+    return v.first(qMin<qsizetype>(v.size(), MaxValueLength)).toByteArray();
+}
+
+} // namespace
+
+std::optional<QByteArray> findValue(QByteArrayView file, QByteArrayView section, QByteArrayView key)
+{
+    bool inSection = false;
+    for (qsizetype at = 0; at < file.size();) {
+        const Line line = lineAt(file, at);
+        at = line.next;
+        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
+        if (e.kind == Entry::Section) {
+            // Only the first section of that name counts, for reading as for writing.
+            if (inSection)
+                return std::nullopt;
+            inSection = sameName(e.name, section);
+        } else if (inSection && e.kind == Entry::Key && sameName(e.name, key)) {
+            return readerValue(e.value);
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    std::optional<Line> header, found, last;
+    QByteArrayView foundName;
+    for (qsizetype at = 0; at < file.size();) {
+        const Line line = lineAt(file, at);
+        at = line.next;
+        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
+        if (e.kind == Entry::Section) {
+            if (header)
+                break;
+            if (sameName(e.name, section))
+                header = last = line;
+        } else if (header && e.kind == Entry::Key && sameName(e.name, key)) {
+            found = line;
+            foundName = e.name;
+            break;
+        } else if (header && (e.kind == Entry::Key || e.kind == Entry::Other)) {
+            // Blank and comment lines at the end of a section usually belong to what follows.
+            last = line;
+        }
+    }
+
+    QByteArray out;
+    out.reserve(file.size() + key.size() + value.size() + section.size() + 8);
+    if (found) {
+        out.append(file.first(found->begin));
+        out.append(foundName).append('=').append(value);
+        out.append(file.sliced(found->end));
+        return out;
+    }
+    const QByteArray newLine = key.toByteArray() + '=' + value.toByteArray() + "\r\n";
+    if (header) {
+        const bool lastHasEnding = last->next > last->begin && file.at(last->next - 1) == '\n';
+        out.append(file.first(last->next));
+        if (!lastHasEnding)
+            out.append("\r\n");
+        out.append(newLine);
+        out.append(file.sliced(last->next));
+        return out;
+    }
+    out.append(file);
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out.append("\r\n");
+    out.append('[').append(section).append("]\r\n").append(newLine);
+    return out;
+}
+
+QByteArray storedForm(QByteArrayView text)
+{
+    QByteArray v = text.toByteArray();
+    v.replace('\r', ' ').replace('\n', ' ');
+    const bool blankAtEnd = !v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()));
+    const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+    if (blankAtEnd || quoted)
+        return '"' + v + '"';
+    return v;
+}
+
+std::optional<int> parseInteger(QByteArrayView t)
+{
+    if (t.size() > 2 && t.at(0) == '0' && (t.at(1) == 'x' || t.at(1) == 'X')) {
+        quint64 v = 0;
+        for (char c : t.sliced(2)) {
+            int d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return std::nullopt;
+            v = v * 16 + quint64(d);
+            if (v > 0xFFFFFFFFu)
+                return std::nullopt;
+        }
+        // Eight hex digits fill the 32 bits, the sign bit included, as the classic reader has it.
+        return int(quint32(v));
+    }
+    qsizetype i = 0;
+    bool negative = false;
+    if (!t.isEmpty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        i = 1;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+        if (v > qint64(INT_MAX) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT_MAX || v < INT_MIN)
+        return std::nullopt;
+    return int(v);
+}
+
+} // namespace ini
+
+std::optional<QByteArray> IniFile::readRaw(const QString &section, const QString &key) const
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    return ini::findValue(bytes, toCp1251(section), toCp1251(key));
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const auto raw = readRaw(section, key);
+    return raw ? fromCp1251(*raw) : defaultValue;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const auto raw = readRaw(section, key);
+    if (!raw)
+        return defaultValue;
+    return ini::parseInteger(*raw).value_or(defaultValue);
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
+{
+    writeRaw(section, key, ini::storedForm(toCp1251(value)));
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value) const
+{
+    writeRaw(section, key, QByteArray::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value) const
+{
+    writeInteger(section, key, value ? 1 : 0);
+}
+
+void IniFile::writeRaw(const QString &section, const QString &key, const QByteArray &stored) const
+{
+    QByteArray current;
+    const bool exists = QFile::exists(m_path);
+    if (exists) {
+        // A file we cannot read must not be replaced by one that holds only this key.
+        QFile f(m_path);
+        if (!f.open(QIODevice::ReadOnly))
+            writeFailed();
+        current = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            writeFailed();
+    }
+    const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
+    // A value that is already there needs no write, so a settings file in a read-only folder does
+    // not fail each time the same value is stored again.
+    if (exists && updated == current)
+        return;
+
+    // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
+    // file. Where the folder takes no new file but the file itself is writable, write in place.
+    QSaveFile out(m_path);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        writeFailed();
+    // Qt 6.4's commit() reports success even when its own final flush failed (a full disk, a file
+    // size limit) and then renames the torn file over the old one; so flush here and check.
+    if (out.write(updated) != updated.size() || !out.flush())
+        out.cancelWriting();
+    if (!out.commit())
+        writeFailed();
+}
+
+void IniFile::writeFailed() const
+{
+    throw Error(QStringLiteral("Unable to write to ") + m_path);
+}
+
+} // namespace pex

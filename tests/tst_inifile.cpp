@@ -1,0 +1,491 @@
+// The INI file: what a read finds, the bytes a write leaves, and writes that cannot be done.
+#include "platform/errors.h"
+#include "platform/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using pex::IniFile;
+namespace ini = pex::ini;
+
+namespace
+{
+
+// File access as an ordinary user, for this thread. The tests run as root, to whom a folder's
+// permission bits mean nothing; an ordinary user's file system identity makes them bind again.
+class AsOrdinaryUser
+{
+public:
+    AsOrdinaryUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        m_switched = true;
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_switched) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+
+private:
+    bool m_switched = false;
+};
+
+bool folderTakesNewFiles(const QString &dir)
+{
+    QFile probe(dir + QStringLiteral("/probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.remove();
+    return true;
+}
+
+// Limits the size of any file this process writes, as a full disk would: the write past the limit
+// fails. (The signal that would end the process at that point is ignored.)
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit l = m_old;
+        l.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QString errorOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const pex::Error &e) {
+        return e.text();
+    }
+    return QString();
+}
+
+// How many of this process's open files are the given file.
+int openHandlesOn(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    for (const QFileInfo &fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (!target.isEmpty() && fd.symLinkTarget() == target)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findsValues_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("plain") << QByteArray("[sets]\r\nhard=1\r\n") << QByteArray("hard") << true
+                               << QByteArray("1");
+        QTest::newRow("no file bytes") << QByteArray() << QByteArray("hard") << false << QByteArray();
+        QTest::newRow("other key") << QByteArray("[sets]\r\ncol=1\r\n") << QByteArray("hard") << false
+                                   << QByteArray();
+        QTest::newRow("names in any case")
+            << QByteArray("[SeTs]\r\nHARD=1\r\n") << QByteArray("hard") << true << QByteArray("1");
+        QTest::newRow("blanks around") << QByteArray("  [ sets ]  \r\n\t hard \t=  7 \t\r\n")
+                                       << QByteArray("hard") << true << QByteArray("7");
+        QTest::newRow("empty value") << QByteArray("[sets]\r\npl1=\r\n") << QByteArray("pl1") << true
+                                     << QByteArray("");
+        QTest::newRow("double quotes")
+            << QByteArray("[sets]\r\npl1=\" Ann \"\r\n") << QByteArray("pl1") << true << QByteArray(" Ann ");
+        QTest::newRow("single quotes")
+            << QByteArray("[sets]\r\npl1='Ann'\r\n") << QByteArray("pl1") << true << QByteArray("Ann");
+        QTest::newRow("only one pair of quotes") << QByteArray("[sets]\r\npl1=\"\"Ann\"\"\r\n")
+                                                 << QByteArray("pl1") << true << QByteArray("\"Ann\"");
+        QTest::newRow("unmatched quotes stay")
+            << QByteArray("[sets]\r\npl1=\"Ann'\r\n") << QByteArray("pl1") << true << QByteArray("\"Ann'");
+        QTest::newRow("lone quote stays")
+            << QByteArray("[sets]\r\npl1=\"\r\n") << QByteArray("pl1") << true << QByteArray("\"");
+        QTest::newRow("equals sign in value")
+            << QByteArray("[sets]\r\npl1=a=b\r\n") << QByteArray("pl1") << true << QByteArray("a=b");
+        QTest::newRow("comment line")
+            << QByteArray("[sets]\r\n ;hard=1\r\n") << QByteArray("hard") << false << QByteArray();
+        QTest::newRow("comment, then the key")
+            << QByteArray("[sets]\r\n;hard=1\r\nhard=0\r\n") << QByteArray("hard") << true << QByteArray("0");
+        QTest::newRow("before the first section")
+            << QByteArray("hard=1\r\n[sets]\r\ncol=0\r\n") << QByteArray("hard") << false << QByteArray();
+        QTest::newRow("in another section")
+            << QByteArray("[other]\r\nhard=1\r\n[sets]\r\n") << QByteArray("hard") << false << QByteArray();
+        QTest::newRow("first of duplicate keys") << QByteArray("[sets]\r\nnabor=2\r\nNABOR=3\r\n")
+                                                 << QByteArray("nabor") << true << QByteArray("2");
+        QTest::newRow("only the first section of the name")
+            << QByteArray("[sets]\r\ncol=1\r\n[sets]\r\nhard=1\r\n") << QByteArray("hard") << false
+            << QByteArray();
+        QTest::newRow("line without equals sign")
+            << QByteArray("[sets]\r\nhard\r\n") << QByteArray("hard") << false << QByteArray();
+        QTest::newRow("LF endings") << QByteArray("[sets]\nhard=1\ncol=1\n") << QByteArray("col") << true
+                                    << QByteArray("1");
+        QTest::newRow("no ending on last line")
+            << QByteArray("[sets]\r\npl1=Ann") << QByteArray("pl1") << true << QByteArray("Ann");
+        QTest::newRow("cyrillic bytes") << QByteArray("[sets]\r\npl1=\xC8\xE2\xE0\xED\r\n")
+                                        << QByteArray("pl1") << true << QByteArray("\xC8\xE2\xE0\xED");
+        QTest::newRow("cut at 2047") << QByteArray("[sets]\r\npl1=") + QByteArray(3000, 'x') + "\r\n"
+                                     << QByteArray("pl1") << true << QByteArray(2047, 'x');
+        QTest::newRow("2047 whole") << QByteArray("[sets]\r\npl1=") + QByteArray(2047, 'y') + "\r\n"
+                                    << QByteArray("pl1") << true << QByteArray(2047, 'y');
+    }
+
+    void findsValues()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, key);
+        QFETCH(bool, found);
+        QFETCH(QByteArray, value);
+        const auto got = ini::findValue(file, "sets", key);
+        QCOMPARE(got.has_value(), found);
+        if (found)
+            QCOMPARE(*got, value);
+    }
+
+    void parsesIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("isInteger");
+        QTest::addColumn<int>("value");
+        QTest::newRow("0") << QByteArray("0") << true << 0;
+        QTest::newRow("7") << QByteArray("7") << true << 7;
+        QTest::newRow("-3") << QByteArray("-3") << true << -3;
+        QTest::newRow("+4") << QByteArray("+4") << true << 4;
+        QTest::newRow("leading zeros") << QByteArray("007") << true << 7;
+        QTest::newRow("0x1") << QByteArray("0x1") << true << 1;
+        QTest::newRow("0X1f") << QByteArray("0X1f") << true << 31;
+        QTest::newRow("0xFFFFFFFF") << QByteArray("0xFFFFFFFF") << true << -1;
+        QTest::newRow("0x100000000") << QByteArray("0x100000000") << false << 0;
+        QTest::newRow("0x is two characters") << QByteArray("0x") << false << 0;
+        QTest::newRow("0xg") << QByteArray("0xg") << false << 0;
+        QTest::newRow("x1") << QByteArray("x1") << false << 0;
+        QTest::newRow("empty") << QByteArray("") << false << 0;
+        QTest::newRow("sign alone") << QByteArray("-") << false << 0;
+        QTest::newRow("yes") << QByteArray("yes") << false << 0;
+        QTest::newRow("12abc") << QByteArray("12abc") << false << 0;
+        QTest::newRow("1.5") << QByteArray("1.5") << false << 0;
+        QTest::newRow("inner blank") << QByteArray("1 2") << false << 0;
+        QTest::newRow("largest") << QByteArray("2147483647") << true << 2147483647;
+        QTest::newRow("too large") << QByteArray("2147483648") << false << 0;
+        QTest::newRow("smallest") << QByteArray("-2147483648") << true << int(-2147483647 - 1);
+        QTest::newRow("too small") << QByteArray("-2147483649") << false << 0;
+        QTest::newRow("very long") << QByteArray(40, '9') << false << 0;
+    }
+
+    void parsesIntegers()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, isInteger);
+        QFETCH(int, value);
+        const auto got = ini::parseInteger(text);
+        QCOMPARE(got.has_value(), isInteger);
+        if (isInteger)
+            QCOMPARE(*got, value);
+    }
+
+    void writesBytes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file") << QByteArray() << QByteArray("hard") << QByteArray("1")
+                                  << QByteArray("[sets]\r\nhard=1\r\n");
+        QTest::newRow("replaced in place")
+            << QByteArray("[sets]\r\nhard=0\r\ncol=1\r\n") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("[sets]\r\nhard=1\r\ncol=1\r\n");
+        QTest::newRow("replaced line keeps its LF")
+            << QByteArray("[sets]\nhard=0\ncol=1\n") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("[sets]\nhard=1\ncol=1\n");
+        QTest::newRow("replaced last line without ending")
+            << QByteArray("[sets]\r\nhard=0") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("[sets]\r\nhard=1");
+        QTest::newRow("key keeps its spelling, blanks go")
+            << QByteArray("[SETS]\r\n  HARD = 7 \r\n") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("[SETS]\r\nHARD=1\r\n");
+        QTest::newRow("first of duplicates replaced")
+            << QByteArray("[sets]\r\nnabor=2\r\nnabor=3\r\n") << QByteArray("nabor") << QByteArray("4")
+            << QByteArray("[sets]\r\nnabor=4\r\nnabor=3\r\n");
+        QTest::newRow("new key after the section's last key")
+            << QByteArray("; top\r\n[sets]\r\nhard=1\r\n\r\n; next\r\n[other]\r\ncol=5\r\n")
+            << QByteArray("col") << QByteArray("1")
+            << QByteArray("; top\r\n[sets]\r\nhard=1\r\ncol=1\r\n\r\n; next\r\n[other]\r\ncol=5\r\n");
+        QTest::newRow("new key in empty section")
+            << QByteArray("[sets]\r\n\r\n[x]\r\n") << QByteArray("pl1") << QByteArray("Ann")
+            << QByteArray("[sets]\r\npl1=Ann\r\n\r\n[x]\r\n");
+        QTest::newRow("new key after unknown key with LF")
+            << QByteArray("[sets]\r\ncolour=blue\n[x]\r\n") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("[sets]\r\ncolour=blue\nhard=1\r\n[x]\r\n");
+        QTest::newRow("new key after last line without ending")
+            << QByteArray("[sets]\r\nhard=1") << QByteArray("col") << QByteArray("0")
+            << QByteArray("[sets]\r\nhard=1\r\ncol=0\r\n");
+        QTest::newRow("commented key is not the key")
+            << QByteArray("[sets]\r\n;hard=1\r\n") << QByteArray("hard") << QByteArray("0")
+            << QByteArray("[sets]\r\nhard=0\r\n;hard=1\r\n");
+        QTest::newRow("new section at the end")
+            << QByteArray("[other]\r\na=1\r\n") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("[other]\r\na=1\r\n[sets]\r\nhard=1\r\n");
+        QTest::newRow("new section after a line without ending")
+            << QByteArray("; note") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("; note\r\n[sets]\r\nhard=1\r\n");
+        QTest::newRow("section only in name of another key")
+            << QByteArray("sets=1\r\n") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("sets=1\r\n[sets]\r\nhard=1\r\n");
+        QTest::newRow("empty value") << QByteArray("[sets]\r\npl1=Ann\r\n") << QByteArray("pl1")
+                                     << QByteArray() << QByteArray("[sets]\r\npl1=\r\n");
+    }
+
+    void writesBytes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, after);
+        QCOMPARE(ini::withValue(file, "sets", key, value), after);
+    }
+
+    void namesSurviveTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("plain") << QStringLiteral("Ann") << QByteArray("pl1=Ann") << QStringLiteral("Ann");
+        QTest::newRow("cyrillic") << QStringLiteral("Иван") << QByteArray("pl1=\xC8\xE2\xE0\xED")
+                                  << QStringLiteral("Иван");
+        QTest::newRow("not in the code page")
+            << QStringLiteral("Zoë☺") << QByteArray("pl1=Zo??") << QStringLiteral("Zo??");
+        QTest::newRow("leading blank")
+            << QStringLiteral(" Ann") << QByteArray("pl1=\" Ann\"") << QStringLiteral(" Ann");
+        QTest::newRow("trailing blank")
+            << QStringLiteral("Ann ") << QByteArray("pl1=\"Ann \"") << QStringLiteral("Ann ");
+        QTest::newRow("in quotes") << QStringLiteral("'Ann'") << QByteArray("pl1=\"'Ann'\"")
+                                   << QStringLiteral("'Ann'");
+        QTest::newRow("one quote") << QStringLiteral("\"Ann") << QByteArray("pl1=\"Ann")
+                                   << QStringLiteral("\"Ann");
+        QTest::newRow("semicolon, brackets, equals")
+            << QStringLiteral(";[a]=b") << QByteArray("pl1=;[a]=b") << QStringLiteral(";[a]=b");
+        QTest::newRow("line breaks become blanks")
+            << QStringLiteral("a\r\nhard=1") << QByteArray("pl1=a  hard=1") << QStringLiteral("a  hard=1");
+        QTest::newRow("empty") << QString() << QByteArray("pl1=") << QString();
+    }
+
+    void namesSurviveTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, readBack);
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), name);
+        QCOMPARE(readBytes(f.fileName()), QByteArray("[sets]\r\n") + line + "\r\n");
+        QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Player1")),
+                 readBack);
+        QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("hard"), QStringLiteral("none")),
+                 QStringLiteral("none"));
+    }
+
+    void readsIntegersAndBooleans_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("integer"); // default 5
+        QTest::addColumn<bool>("asFalse");
+        QTest::addColumn<bool>("asTrue");
+        QTest::newRow("missing") << QByteArray("[sets]\r\n") << 5 << false << true;
+        QTest::newRow("0") << QByteArray("[sets]\r\nk=0\r\n") << 0 << false << false;
+        QTest::newRow("5") << QByteArray("[sets]\r\nk=5\r\n") << 5 << true << true;
+        QTest::newRow("-3") << QByteArray("[sets]\r\nk=-3\r\n") << -3 << true << true;
+        QTest::newRow("0x1 in quotes") << QByteArray("[sets]\r\nk=\"0x1\"\r\n") << 1 << true << true;
+        QTest::newRow("yes") << QByteArray("[sets]\r\nk=yes\r\n") << 5 << false << true;
+        QTest::newRow("empty") << QByteArray("[sets]\r\nk=\r\n") << 5 << false << true;
+    }
+
+    void readsIntegersAndBooleans()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, integer);
+        QFETCH(bool, asFalse);
+        QFETCH(bool, asTrue);
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        writeBytes(f.fileName(), file);
+        const QString s = QStringLiteral("sets"), k = QStringLiteral("k");
+        QCOMPARE(f.readInteger(s, k, 5), integer);
+        QCOMPARE(f.readBool(s, k, false), asFalse);
+        QCOMPARE(f.readBool(s, k, true), asTrue);
+    }
+
+    void writesNumbersAndKeepsTheRest()
+    {
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        const QByteArray before = "; Pexilon\r\n[window]\r\nleft=10\r\n\r\n[Sets]\r\n; how hard\r\nHard=0\r\n"
+                                  "colour=blue\n\r\n[other]\r\nnabor=3\r\n";
+        writeBytes(f.fileName(), before);
+        f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+        f.writeBool(QStringLiteral("sets"), QStringLiteral("col"), true);
+        f.writeInteger(QStringLiteral("sets"), QStringLiteral("nabor"), -3);
+        f.writeBool(QStringLiteral("sets"), QStringLiteral("col"), false);
+        QCOMPARE(readBytes(f.fileName()),
+                 QByteArray("; Pexilon\r\n[window]\r\nleft=10\r\n\r\n[Sets]\r\n; how hard\r\nHard=1\r\n"
+                            "colour=blue\ncol=0\r\nnabor=-3\r\n\r\n[other]\r\nnabor=3\r\n"));
+        QCOMPARE(f.readInteger(QStringLiteral("SETS"), QStringLiteral("NABOR"), 0), -3);
+    }
+
+    void releasesTheFileAfterEachCall()
+    {
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+        QCOMPARE(openHandlesOn(f.fileName()), 0);
+        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 0), 1);
+        QCOMPARE(openHandlesOn(f.fileName()), 0);
+        // Another program may replace the file between two calls; the next read sees the new file.
+        writeBytes(f.fileName(), "[sets]\r\nhard=0\r\n");
+        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1), 0);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{ QStringLiteral("data.ini") });
+    }
+
+    void failedWritesRaiseAndKeepTheFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("data.ini is a folder") << QStringLiteral("folder");
+        QTest::newRow("folder path runs through a file") << QStringLiteral("under file");
+        QTest::newRow("read-only folder, no file") << QStringLiteral("read-only folder");
+        QTest::newRow("read-only folder and file") << QStringLiteral("read-only file");
+    }
+
+    void failedWritesRaiseAndKeepTheFile()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        if (how == QLatin1String("under file")) {
+            writeBytes(dir.filePath(QStringLiteral("file")), "x");
+            folder = dir.filePath(QStringLiteral("file/sub"));
+        }
+        const QString path = folder + QStringLiteral("/data.ini");
+        const QByteArray before = "[sets]\r\nhard=0\r\n";
+        if (how == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        if (how == QLatin1String("read-only file")) {
+            writeBytes(path, before);
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        if (how.startsWith(QLatin1String("read-only")))
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+
+        const IniFile f(path);
+        AsOrdinaryUser user;
+        if (how.startsWith(QLatin1String("read-only")) && folderTakesNewFiles(folder))
+            QSKIP("a read-only folder still takes new files for this user");
+        QCOMPARE(errorOf([&] { f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1); }),
+                 QStringLiteral("Unable to write to ") + path);
+        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 9),
+                 how == QLatin1String("read-only file") ? 0 : 9);
+        if (how == QLatin1String("read-only file"))
+            QCOMPARE(readBytes(path), before);
+        else
+            QVERIFY(!QFileInfo(path).isFile());
+    }
+
+    void failedWriteLeavesTheOldFileWhole()
+    {
+        // A write that breaks off, as on a full disk, leaves the old file as it was and no other file.
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        const QByteArray before = "[sets]\r\npl1=Ann\r\n";
+        writeBytes(f.fileName(), before);
+        QString error;
+        {
+            FileSizeLimit limit(8);
+            error = errorOf(
+                [&] { f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Bob")); });
+        }
+        QCOMPARE(error, QStringLiteral("Unable to write to ") + f.fileName());
+        QCOMPARE(readBytes(f.fileName()), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{ QStringLiteral("data.ini") });
+    }
+
+    void readOnlyFolderIsWrittenInPlace()
+    {
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        writeBytes(f.fileName(), "[sets]\r\nhard=0\r\n");
+        QVERIFY(::chmod(QFile::encodeName(f.fileName()).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
+        AsOrdinaryUser user;
+        if (folderTakesNewFiles(dir.path()))
+            QSKIP("a read-only folder still takes new files for this user");
+        f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+        f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Ann"));
+        QCOMPARE(readBytes(f.fileName()), QByteArray("[sets]\r\nhard=1\r\npl1=Ann\r\n"));
+    }
+
+    void valueAlreadyThereNeedsNoWrite()
+    {
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        const QByteArray before = "[sets]\r\nhard=1\r\n";
+        writeBytes(f.fileName(), before);
+        FileSizeLimit limit(4);
+        f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+        QCOMPARE(errorOf([&] { f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 0); }),
+                 QStringLiteral("Unable to write to ") + f.fileName());
+        QCOMPARE(readBytes(f.fileName()), before);
+    }
+
+    void unreadableFileGivesDefaults()
+    {
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        QVERIFY(QDir().mkdir(f.fileName()));
+        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 3), 3);
+        QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Player1")),
+                 QStringLiteral("Player1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
