@@ -1,22 +1,126 @@
 // The welcome ticker.
+//
+// Each step repaints only the text area, straight into the widget in paintEvent: Qt's backing
+// store composes the whole area off screen and shows it at once, so a step never shows half-drawn.
+// Only the lines that cross the area are drawn, so a step costs the same at any point of the text.
 #include "ticker/secretpanel.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace
+{
+constexpr int kInset = 4; // the text area's distance from each edge of the panel
+const QColor kTextColor(124, 233, 175);
+} // namespace
 
 SecretPanel::SecretPanel(QWidget *parent) : pex::Panel(parent)
 {
     setColor(pex::colors::clBlack);
+    setFont(pex::pixelFont(QStringLiteral("MS Sans Serif"), 13));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, kTextColor);
+    setPalette(pal);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &SecretPanel::step);
 }
 
 void SecretPanel::setLines(const QStringList &lines)
 {
     m_lines = lines;
+    update(textArea());
 }
 
 void SecretPanel::setActive(bool on)
 {
+    if (on == m_active)
+        return;
     m_active = on;
+    // Both ways the area starts empty: inactive shows nothing, and activation brings the first
+    // line in from the bottom edge.
+    m_position = 0;
+    updateTimer();
+    update(textArea());
 }
 
 void SecretPanel::setInterval(int ms)
 {
+    ms = std::max(ms, 0);
+    if (ms == m_interval)
+        return;
     m_interval = ms;
+    updateTimer();
+}
+
+void SecretPanel::updateTimer()
+{
+    if (m_active && m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop();
+}
+
+QRect SecretPanel::textArea() const
+{
+    return rect().adjusted(kInset, kInset, -kInset, -kInset);
+}
+
+int SecretPanel::lineStep() const
+{
+    return fontMetrics().height() + 1;
+}
+
+int SecretPanel::cycleLength() const
+{
+    const int textHeight = m_lines.isEmpty() ? 0 : int(m_lines.size()) * lineStep() - 1;
+    return textHeight + 2 * textArea().height();
+}
+
+void SecretPanel::step()
+{
+    if (!m_active)
+        return;
+    ++m_position;
+    if (m_position >= cycleLength()) {
+        m_position = 0;
+        if (!m_cycled) {
+            setActive(false);
+            return;
+        }
+    }
+    update(textArea());
+}
+
+void SecretPanel::changeEvent(QEvent *e)
+{
+    pex::Panel::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        update();
+}
+
+void SecretPanel::paintEvent(QPaintEvent *e)
+{
+    const QRect area = textArea();
+    pex::Panel::paintEvent(e); // the frame; clipped away when only the text area is redrawn
+    if (!m_active || m_lines.isEmpty())
+        return;
+    QPainter p(this);
+    p.setClipRect(area & e->rect());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    const int stepY = lineStep();
+    const int lineHeight = fontMetrics().height();
+    // The first line's top, in widget coordinates: at the area's bottom edge after no steps.
+    const int firstTop = area.bottom() + 1 - m_position;
+    const int from = std::max(0, (area.top() - lineHeight - firstTop) / stepY);
+    for (int i = from; i < m_lines.size(); ++i) {
+        const int top = firstTop + i * stepY;
+        if (top > area.bottom())
+            break;
+        if (top + lineHeight <= area.top())
+            continue;
+        p.drawText(QRect(area.left(), top, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+                   m_lines[i]);
+    }
 }

@@ -1,9 +1,15 @@
 // The welcome ticker: a panel whose text scrolls upwards, one pixel per step.
+//
+// The text runs through a text area 4 pixels in from each edge of the panel. On becoming active
+// the area is empty and the first line rises from its bottom edge; when the last line has left the
+// top edge, the area stays empty for one more area height of steps and (when cycled) the first line
+// rises again. Lines are centred and one line height plus one pixel apart.
 #pragma once
 
 #include "platform/controls.h"
 
 #include <QStringList>
+#include <QTimer>
 
 class SecretPanel : public pex::Panel
 {
@@ -11,16 +17,39 @@ class SecretPanel : public pex::Panel
 public:
     explicit SecretPanel(QWidget *parent = nullptr);
     void setLines(const QStringList &lines);
+    QStringList lines() const { return m_lines; }
+
+    // Becoming active starts from an empty area; becoming inactive clears the area.
     bool Active() const { return m_active; }
     void setActive(bool on);
+    // Milliseconds between steps; 0 stops stepping and keeps the position.
     int Interval() const { return m_interval; }
     void setInterval(int ms);
+    // Whether the text starts over after it has scrolled through; otherwise the panel goes inactive.
     bool Cycled() const { return m_cycled; }
     void setCycled(bool on) { m_cycled = on; }
 
+    // One step: the text moves up one pixel. The timer calls it; tests call it to move on exactly.
+    void step();
+    // Steps taken since the text last started from an empty area.
+    int position() const { return m_position; }
+    // Steps in one pass: the text's height and two area heights (entering and the empty area after).
+    int cycleLength() const;
+    // The rectangle the text is drawn in, inside the frame.
+    QRect textArea() const;
+    // Distance from one line's top to the next line's top.
+    int lineStep() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
 private:
+    void updateTimer();
     QStringList m_lines;
+    QTimer m_timer;
     bool m_active = false;
     bool m_cycled = true;
     int m_interval = 70;
+    int m_position = 0;
 };

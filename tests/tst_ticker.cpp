@@ -1,0 +1,425 @@
+// Tests of the welcome ticker: where the text stands after a number of steps, read from the pixels
+// the panel shows; the empty area after the text, the restart, the freeze; the ticker on the main
+// window across a game; and the welcome text itself.
+#include "support/formfixture.h"
+#include "ticker/secretpanel.h"
+#include "ticker/welcometext.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace
+{
+
+const QColor kTextColour(124, 233, 175);
+
+QImage shot(QWidget *w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Rows of the image, inside `area`, that show any text.
+QList<int> inkRows(const QImage &img, const QRect &area)
+{
+    QList<int> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qRed(line[x]) | qGreen(line[x]) | qBlue(line[x])) {
+                rows << y;
+                break;
+            }
+    }
+    return rows;
+}
+
+int inkTop(const QImage &img, const QRect &area)
+{
+    const QList<int> rows = inkRows(img, area);
+    return rows.isEmpty() ? -1 : rows.front();
+}
+
+// Runs of consecutive inked rows: one per line of text, top first.
+QList<QPair<int, int>> inkBands(const QImage &img, const QRect &area)
+{
+    QList<QPair<int, int>> bands;
+    for (int y : inkRows(img, area)) {
+        if (!bands.isEmpty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.append({ y, y });
+    }
+    return bands;
+}
+
+// How many rows the text in `after` stands higher than in `before` (0 to 40), or -1 when `after` is
+// not `before` moved up.
+int shiftedBy(const QImage &before, const QImage &after, const QRect &area)
+{
+    for (int k = 0; k <= 40; ++k) {
+        bool same = true;
+        for (int y = area.top(); y + k <= area.bottom() && same; ++y)
+            same = std::equal(reinterpret_cast<const QRgb *>(after.constScanLine(y)) + area.left(),
+                              reinterpret_cast<const QRgb *>(after.constScanLine(y)) + area.right() + 1,
+                              reinterpret_cast<const QRgb *>(before.constScanLine(y + k)) + area.left());
+        if (same)
+            return k;
+    }
+    return -1;
+}
+
+// A panel of the main window's size, stepped by hand: Interval 0, so no timer moves it meanwhile.
+struct Ticker {
+    SecretPanel panel;
+    explicit Ticker(const QStringList &lines)
+    {
+        pex::res::registerFonts();
+        panel.resize(340, 225);
+        panel.setLines(lines);
+        panel.setInterval(0);
+        panel.setActive(true);
+        panel.show();
+    }
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            panel.step();
+    }
+    QImage image() { return shot(&panel); }
+    QRect area() const { return QRect(4, 4, 332, 217); }
+    int top() { return inkTop(image(), area()); }
+    bool empty() { return inkRows(image(), area()).isEmpty(); }
+};
+
+const QStringList kThreeLines = { QStringLiteral("ЖЖЖ ЖЖЖ"), QStringLiteral("Ж"), QStringLiteral("ЖЖЖ") };
+
+} // namespace
+
+class TestTicker : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void looksAsSet();
+    void firstLineRisesFromTheBottomEdge();
+    void onePixelPerStep_data();
+    void onePixelPerStep();
+    void linesCentredOneLineHeightPlusOneApart();
+    void emptyAreaAfterTheTextThenAgain();
+    void withoutCyclingItStopsEmpty();
+    void restartEmptiesTheAreaAtOnce();
+    void intervalZeroFreezesAndKeepsThePosition();
+    void hidingKeepsThePositionAndStepping();
+    void mainWindowTickerAcrossAGame();
+    void restartButton();
+    void welcomeTextStructure();
+    void welcomeTextClosingLines_data();
+    void welcomeTextClosingLines();
+    void welcomeTextFitsTheArea();
+};
+
+void TestTicker::looksAsSet()
+{
+    Ticker t({ QStringLiteral("ПЕТЕ ТЕПЕТЕ") });
+    QVERIFY(t.empty()); // just activated: the area is empty
+    t.steps(100);
+    const QImage img = t.image();
+    // A raised frame: light top and left edges, dark bottom and right ones; black inside.
+    const QColor light = img.pixelColor(0, 100), dark = img.pixelColor(339, 100);
+    QCOMPARE(img.pixelColor(100, 0), light);
+    QCOMPARE(img.pixelColor(100, 224), dark);
+    QVERIFY(light.lightness() > dark.lightness());
+    QCOMPARE(img.pixelColor(1, 1), QColor(Qt::black));
+    QCOMPARE(img.pixelColor(338, 223), QColor(Qt::black));
+    // The letters in the ticker's colour: full where a bar covers a pixel whole, a darker shade of
+    // the same colour at the smoothed edges.
+    bool found = false;
+    for (int y = 4; y < 221; ++y)
+        for (int x = 4; x < 336; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            found = found || c == kTextColour;
+            if (c.green() > 60) {
+                QVERIFY2(qAbs(c.red() * 233 - 124 * c.green()) <= 3 * 233 &&
+                             qAbs(c.blue() * 233 - 175 * c.green()) <= 3 * 233,
+                         qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(c.name())));
+            }
+        }
+    QVERIFY(found);
+    QCOMPARE(t.panel.font().pixelSize(), 13);
+}
+
+void TestTicker::firstLineRisesFromTheBottomEdge()
+{
+    Ticker t(kThreeLines);
+    const QRect area = t.area();
+    int first = -1;
+    for (int s = 1; s <= 40; ++s) {
+        t.steps(1);
+        const QList<int> rows = inkRows(t.image(), QRect(0, 0, 340, 225).adjusted(1, 1, -1, -1));
+        if (rows.isEmpty())
+            continue;
+        // The text shows first in the area's bottom row, and never in the margin below it.
+        QCOMPARE(rows.back(), area.bottom());
+        first = s;
+        break;
+    }
+    QVERIFY2(first > 0 && first < 20, "the first line came up within a line's height of steps");
+    // From then on it climbs: a few steps later its top is that many rows higher.
+    const int top = t.top();
+    t.steps(5);
+    QCOMPARE(t.top(), top - 5);
+}
+
+void TestTicker::onePixelPerStep_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::newRow("30") << 30;
+    QTest::newRow("100") << 100;
+    QTest::newRow("216") << 216;
+    QTest::newRow("a whole area and a bit") << 230;
+}
+
+void TestTicker::onePixelPerStep()
+{
+    QFETCH(int, steps);
+    Ticker t(kThreeLines);
+    t.steps(20);
+    const int at20 = t.top();
+    QVERIFY(at20 > 0);
+    t.steps(steps - 20);
+    const int expected = at20 - (steps - 20);
+    if (expected >= t.area().top()) {
+        QCOMPARE(t.top(), expected);
+    } else {
+        // The first line has gone through the top edge; the second follows it one line below.
+        const int lineStep = QFontMetrics(t.panel.font()).height() + 1;
+        QVERIFY(expected + lineStep > t.area().top());
+        const auto bands = inkBands(t.image(), t.area());
+        QVERIFY(bands.size() >= 2);
+        QCOMPARE(bands[bands.size() - 2].first, expected + lineStep);
+    }
+}
+
+void TestTicker::linesCentredOneLineHeightPlusOneApart()
+{
+    Ticker t({ QStringLiteral("Ж"), QStringLiteral("Ж"), QStringLiteral("ЖЖЖЖЖЖЖЖЖЖ") });
+    t.steps(150);
+    const QImage img = t.image();
+    const auto bands = inkBands(img, t.area());
+    QCOMPARE(bands.size(), 3);
+    const int apart = QFontMetrics(t.panel.font()).height() + 1;
+    QCOMPARE(bands[1].first - bands[0].first, apart);
+    QCOMPARE(bands[2].first - bands[1].first, apart);
+    // Each line's letters stand in the middle of the area, however long the line.
+    for (const auto &band : bands) {
+        int left = 340, right = -1;
+        for (int y = band.first; y <= band.second; ++y)
+            for (int x = 0; x < 340; ++x)
+                if (x > 1 && x < 338 && img.pixelColor(x, y) != QColor(Qt::black)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY2(qAbs((left + right) - (4 + 335)) <= 3,
+                 qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+    }
+}
+
+void TestTicker::emptyAreaAfterTheTextThenAgain()
+{
+    Ticker t(kThreeLines);
+    const int areaHeight = t.area().height();
+    const int lineStep = QFontMetrics(t.panel.font()).height() + 1;
+    const int textHeight = 3 * lineStep - 1;
+    t.steps(50);
+    const QImage at50 = t.image();
+
+    // The last line's top at the area's top edge: still there.
+    t.steps(areaHeight + 2 * lineStep - 50);
+    QVERIFY(!t.empty());
+    // Once its bottom has passed the top edge, the area stays empty for an area's height of steps.
+    t.steps(lineStep - 1);
+    QVERIFY(t.empty());
+    int steps = areaHeight + textHeight;
+    int next = -1;
+    for (int i = 0; i < 2 * areaHeight; ++i) {
+        t.steps(1);
+        ++steps;
+        if (!t.empty()) {
+            next = steps;
+            break;
+        }
+    }
+    // ... and then the first line rises again from the bottom edge.
+    QVERIFY(next > areaHeight + textHeight + areaHeight);
+    QCOMPARE(inkRows(t.image(), t.area()).back(), t.area().bottom());
+    // One pass later the picture is the same as in the first pass.
+    t.steps(2 * areaHeight + textHeight + 50 - steps);
+    QCOMPARE(t.image(), at50);
+}
+
+void TestTicker::withoutCyclingItStopsEmpty()
+{
+    Ticker t(kThreeLines);
+    t.panel.setCycled(false);
+    const int lineStep = QFontMetrics(t.panel.font()).height() + 1;
+    t.steps(2 * t.area().height() + 3 * lineStep + 100);
+    QVERIFY(t.empty());
+    QVERIFY(!t.panel.Active());
+}
+
+void TestTicker::restartEmptiesTheAreaAtOnce()
+{
+    Ticker t(kThreeLines);
+    t.steps(120);
+    QVERIFY(!t.empty());
+    t.panel.setActive(false);
+    QVERIFY(t.empty()); // inactive: frame and black only
+    t.steps(10);        // an inactive panel takes no steps
+    QVERIFY(t.empty());
+    t.panel.setActive(true);
+    QVERIFY(t.empty());
+    t.steps(60);
+
+    Ticker fresh(kThreeLines);
+    fresh.steps(60);
+    QCOMPARE(t.image(), fresh.image());
+}
+
+void TestTicker::intervalZeroFreezesAndKeepsThePosition()
+{
+    Ticker t(kThreeLines);
+    t.steps(40);
+    const int start = t.top();
+    t.panel.setInterval(10);
+    QTRY_VERIFY_WITH_TIMEOUT(t.top() < start - 3, 5000); // it steps by itself
+    t.panel.setInterval(0);
+    const QImage frozen = t.image();
+    const int frozenTop = t.top();
+    QTest::qWait(300);
+    QCOMPARE(t.image(), frozen);
+    // A non-zero interval goes on from the same place, not from the start.
+    t.panel.setInterval(10);
+    QTRY_VERIFY_WITH_TIMEOUT(t.top() < frozenTop, 5000);
+    t.panel.setInterval(0);
+    QVERIFY(frozenTop - t.top() < 50);
+}
+
+void TestTicker::hidingKeepsThePositionAndStepping()
+{
+    Ticker t(kThreeLines);
+    t.steps(40);
+    const int before = t.top();
+    t.panel.hide();
+    t.steps(25);
+    t.panel.show();
+    QCOMPARE(t.top(), before - 25);
+}
+
+void TestTicker::mainWindowTickerAcrossAGame()
+{
+    FormFixture f;
+    TForm1 *w = f.create();
+    w->show();
+    SecretPanel *sp = w->sp;
+    QCOMPARE(sp->parentWidget(), w->Panel1);
+    QCOMPARE(sp->geometry(), QRect(0, 0, 340, 225));
+    const QRect area(4, 4, 332, 217);
+    QVERIFY(inkRows(shot(sp), area).isEmpty()); // right after start-up the area is empty
+    QCOMPARE(sp->lines(), WelcomeText());
+
+    // It scrolls by itself, one pixel every 70 ms: well over three steps in a second.
+    QTRY_VERIFY_WITH_TIMEOUT(!inkRows(shot(sp), area).isEmpty(), 10000);
+    const int top = inkTop(shot(sp), area);
+    QTest::qWait(1000);
+    const int later = inkTop(shot(sp), area);
+    QVERIFY2(top - later >= 7 && top - later <= 20, qPrintable(QString::number(top - later)));
+
+    for (int i = 0; i < 300; ++i)
+        sp->step();
+    const QImage beforePlay = shot(sp);
+
+    w->Button1Click(); // Play: stopped and hidden
+    QVERIFY(!sp->isVisible());
+    QTest::qWait(400); // would be some six steps if it were still running
+    w->Timer1Timer();  // back to idle: shown, going on from where it was
+    QVERIFY(sp->isVisible());
+    const QImage afterGame = shot(sp);
+    QVERIFY(!inkRows(afterGame, area).isEmpty());
+    // The wait inside Play may let one step through before the ticker stops.
+    const int moved = shiftedBy(beforePlay, afterGame, area);
+    QVERIFY2(moved == 0 || moved == 1, qPrintable(QString::number(moved)));
+    // And it goes on from there.
+    QTRY_VERIFY_WITH_TIMEOUT(shiftedBy(afterGame, shot(sp), area) >= 3, 5000);
+}
+
+void TestTicker::restartButton()
+{
+    FormFixture f;
+    TForm1 *w = f.create();
+    for (int i = 0; i < 200; ++i)
+        w->sp->step();
+    const QRect area(4, 4, 332, 217);
+    QVERIFY(!inkRows(shot(w->sp), area).isEmpty());
+    w->show();
+    QTest::mouseClick(w->Button7, Qt::LeftButton);
+    QVERIFY(inkRows(shot(w->sp), area).isEmpty());
+    QVERIFY(w->sp->Active());
+    // The first line comes up again from the bottom edge.
+    QTRY_VERIFY_WITH_TIMEOUT(!inkRows(shot(w->sp), area).isEmpty(), 10000);
+    QCOMPARE(inkRows(shot(w->sp), area).back(), area.bottom());
+}
+
+void TestTicker::welcomeTextStructure()
+{
+    const QStringList text = WelcomeText();
+    QCOMPARE(text.size(), 103);
+    QList<int> empty;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isEmpty())
+            empty << i + 1;
+        QVERIFY2(text[i].size() <= 49, qPrintable(QStringLiteral("line %1").arg(i + 1)));
+        QVERIFY2(!text[i].endsWith(QLatin1Char(' ')), qPrintable(QStringLiteral("line %1").arg(i + 1)));
+    }
+    QCOMPARE(empty, QList<int>({ 8, 31, 33, 42, 51, 52, 83, 92, 93, 95, 101 }));
+    // The game is named in the welcome.
+    QVERIFY(text.mid(0, 7).join(QLatin1Char(' ')).contains(QStringLiteral("Pexilon")));
+    // Fifteen greetings, each opening with a friend's nickname and a colon.
+    static const QRegularExpression greeting(QStringLiteral("^[А-ЯЁ][а-яё]+: "));
+    int greetings = 0;
+    for (int i = 9; i <= 30; ++i)
+        greetings += greeting.match(text[i - 1]).hasMatch();
+    QCOMPARE(greetings, 15);
+    QVERIFY(greeting.match(text[8]).hasMatch()); // line 9 opens the first one
+    // The postscript's second line is indented by six blanks.
+    QVERIFY(text[102].startsWith(QStringLiteral("      ")) && text[102][6] != QLatin1Char(' '));
+}
+
+void TestTicker::welcomeTextClosingLines_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("96") << 96 << QStringLiteral("Буду я потихоньку завершать свою болтовню,");
+    QTest::newRow("97") << 97 << QStringLiteral("только скажу, что правила игры вы можете");
+    QTest::newRow("98") << 98 << QStringLiteral("прочитать нажав кнопку \"Помощь\", а");
+    QTest::newRow("99") << 99 << QStringLiteral("для ознакомления с теми, кто писал эту игру");
+    QTest::newRow("100") << 100 << QStringLiteral("нажмите кнопку \"Авторы\". Пока!");
+}
+
+void TestTicker::welcomeTextClosingLines()
+{
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QCOMPARE(WelcomeText().at(line - 1), text);
+}
+
+void TestTicker::welcomeTextFitsTheArea()
+{
+    // No line is cut at the sides of the text area.
+    pex::res::registerFonts();
+    SecretPanel panel;
+    const QFontMetrics fm(panel.font());
+    for (const QString &line : WelcomeText())
+        QVERIFY2(fm.horizontalAdvance(line) <= 332, qPrintable(line));
+}
+
+QTEST_MAIN(TestTicker)
+#include "tst_ticker.moc"
