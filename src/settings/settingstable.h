@@ -1,0 +1,38 @@
+// Every stored setting once: its key in data.ini, its kind, its default and the values it can take.
+//
+// The defaults are also the setting controls' state when the main window is created, which is why a
+// data.ini holding only defaults (or none) fires no handler at start-up and is never written then.
+#pragma once
+
+#include <array>
+
+namespace settings
+{
+
+inline constexpr char FileName[] = "data.ini";
+inline constexpr char Section[] = "sets";
+
+enum class Kind { Integer, Boolean, Text };
+
+struct Setting {
+    const char *key;
+    Kind kind;
+    int defaultNumber;           // Integer and Boolean (0 or 1)
+    const char16_t *defaultText; // Text
+    // The values the control holds. A stored integer outside them is limited by the radio group:
+    // above, to the last item; below 0, to no selection at all.
+    int low, high;
+};
+
+inline constexpr Setting Hard{ "hard", Kind::Integer, 0, nullptr, 0, 1 }; // skill: "Легко", "Усложнено"
+inline constexpr Setting Col{ "col", Kind::Boolean, 0, nullptr, 0, 1 };     // "2 игрока" checked
+inline constexpr Setting Pl1{ "pl1", Kind::Text, 0, u"Player1", 0, 0 };     // Edit1, mirrored in Edit3
+inline constexpr Setting Pl2{ "pl2", Kind::Text, 0, u"Player2", 0, 0 };     // Edit2
+inline constexpr Setting Nabor{ "nabor", Kind::Integer, 0, nullptr, 0, 4 }; // the picture set
+
+// The picture sets in the order of the nabor items ("Игры", "Цифры", "Цвета", "Приколы",
+// "Программы"): the letter that names their pictures. Not alphabetical: item 1 is D, item 3 is B.
+inline constexpr std::array<char, 5> PictureSetLetters{ 'A', 'D', 'C', 'B', 'E' };
+static_assert(PictureSetLetters.size() == Nabor.high - Nabor.low + 1);
+
+} // namespace settings
