@@ -277,8 +277,13 @@ void RadioGroup::layoutItems()
 RadioButton::RadioButton(QWidget *parent) : QRadioButton(parent)
 {
     setAutoExclusive(false);
-    connect(this, &QRadioButton::clicked, this, [this](bool) {
-        // A user's click always leaves the button checked; it fires only when it was not.
+    connect(this, &QRadioButton::clicked, this, [this](bool checked) {
+        // A user's click always leaves the button checked; it fires only when it was not. The click
+        // has already toggled the button, so unchecked now means it was checked before.
+        if (!checked) {
+            QRadioButton::setChecked(true);
+            return;
+        }
         QRadioButton::setChecked(false);
         setCheckedState(true);
     });
