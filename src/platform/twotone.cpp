@@ -1,0 +1,44 @@
+// Captions painted in two colours.
+#include "platform/twotone.h"
+
+#include <QPainter>
+
+namespace pex
+{
+
+void PaintTwoToneCaption(QLabel *label, const QColor &upper, const QColor &whole)
+{
+    if (!label || label->isHidden())
+        return;
+    QPainter p(label);
+    p.setFont(label->font());
+    const int w = label->width();
+    const int h = label->height();
+    const int split = h / 2;
+    // Each colour is drawn only in its own rows rather than the upper colour over the whole one:
+    // the edge pixels of smoothed letters would otherwise mix the two colours in the upper rows.
+    p.setClipRect(QRect(0, split, w, h - split));
+    p.setPen(whole);
+    p.drawText(QRect(0, 0, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label->text());
+    p.setClipRect(QRect(0, 0, w, split));
+    p.setPen(upper);
+    p.drawText(QRect(0, 0, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, label->text());
+}
+
+TwoToneLabel::TwoToneLabel(QWidget *parent) : Label(parent) {}
+
+void TwoToneLabel::setColors(const QColor &upper, const QColor &whole)
+{
+    m_upper = upper;
+    m_whole = whole;
+    update();
+}
+
+void TwoToneLabel::paintEvent(QPaintEvent *)
+{
+    // The background (when the label is opaque) is already filled; the white caption of a plain
+    // label is not drawn at all.
+    PaintTwoToneCaption(this, m_upper, m_whole);
+}
+
+} // namespace pex

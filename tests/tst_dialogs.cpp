@@ -1,0 +1,715 @@
+// Tests of the help, authors and preview windows, opened from the main window's buttons as a
+// user opens them, and read back from what they show.
+#include "dialogs/avtoryform.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/form3.h"
+#include "support/errorbox.h"
+#include "support/formfixture.h"
+
+#include <QClipboard>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <functional>
+
+using namespace pex;
+
+namespace
+{
+
+QImage shot(QWidget *w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Runs `body` from the event loop as soon as a modal window is up, then makes sure no window is
+// left open, so that a failing check cannot hang the test in the modal loop.
+class WhileOpen : public QObject
+{
+public:
+    explicit WhileOpen(std::function<void(QWidget *)> body) : m_body(std::move(body))
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+        m_poll.start();
+    }
+    bool ran() const { return m_ran; }
+    bool leftOpen() const { return m_leftOpen; }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (m_ran) {
+            // Whatever the body left open is closed here; the test then sees leftOpen().
+            if (m_window && m_window->isVisible()) {
+                m_leftOpen = true;
+                m_window->close();
+            } else {
+                m_poll.stop();
+            }
+            return;
+        }
+        if (!modal || !modal->isVisible() || modal->objectName() == QLatin1String("ErrorBox"))
+            return;
+        m_ran = true;
+        m_window = modal;
+        m_body(modal);
+    }
+    std::function<void(QWidget *)> m_body;
+    QPointer<QWidget> m_window;
+    QTimer m_poll;
+    bool m_ran = false;
+    bool m_leftOpen = false;
+};
+
+// Top-level widgets that are not the main window.
+QList<QWidget *> strayWindows(TForm1 *main)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != main && !w->inherits("QMessageBox"))
+            out << w;
+    return out;
+}
+
+// A key pressed as a user presses it: into the window, where it reaches the focused control.
+void press(QWidget *window, int key)
+{
+    QTest::keyClick(window->windowHandle(), Qt::Key(key));
+}
+
+bool isScaledColour(const QColor &c, const QColor &full, int tolerance)
+{
+    // On black, a smoothed edge pixel is the full colour times its coverage.
+    if (full.blue() > 0)
+        return qAbs(c.red() * full.blue() - full.red() * c.blue()) <= tolerance * full.blue() &&
+               qAbs(c.green() * full.blue() - full.green() * c.blue()) <= tolerance * full.blue();
+    return c.red() == 0 && c.blue() == 0;
+}
+
+// Rows of ink in a label, gathered in runs: one run per line of text.
+int textLines(const QImage &img)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < img.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < img.width() && !ink; ++x)
+            ink = img.pixelColor(x, y) != QColor(Qt::black);
+        if (ink && !inLine)
+            ++lines;
+        inLine = ink;
+    }
+    return lines;
+}
+
+// The brightest pixel of a label's letters; with letters of one colour, that colour.
+QColor brightest(const QImage &img)
+{
+    QColor best(Qt::black);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > best.red() + best.green() + best.blue())
+                best = c;
+        }
+    return best;
+}
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void helpWindow();
+    void helpText_data();
+    void helpText();
+    void helpTitleTwoToned();
+    void helpKeys_data();
+    void helpKeys();
+    void helpTypingChangesNothing();
+    void helpDuringAGameLeavesTheGame();
+
+    void authorsWindow();
+    void authorsLabels_data();
+    void authorsLabels();
+    void authorsAnimation();
+    void authorsKeys_data();
+    void authorsKeys();
+    void authorsBadClip_data();
+    void authorsBadClip();
+    void authorsAgainStartsAtTheFirstFrame();
+
+    void previewPictures_data();
+    void previewPictures();
+    void previewClosing_data();
+    void previewClosing();
+    void previewManyTimesThenAGame();
+    void previewWithAMissingPicture();
+
+private:
+    std::unique_ptr<FormFixture> m_fixture;
+    TForm1 *m_form = nullptr;
+};
+
+void TestDialogs::init()
+{
+    m_fixture = std::make_unique<FormFixture>();
+    m_form = m_fixture->create();
+    m_form->show();
+}
+
+void TestDialogs::cleanup()
+{
+    Animate::clearResourceOverridesForTests();
+    m_fixture.reset();
+    m_form = nullptr;
+}
+
+// --- Help ------------------------------------------------------------------------------------
+
+void TestDialogs::helpWindow()
+{
+    bool checked = false;
+    WhileOpen w([&](QWidget *modal) {
+        QCOMPARE(modal, static_cast<QWidget *>(Form3));
+        QCOMPARE(Form3->windowTitle(), QStringLiteral("Помощь"));
+        QCOMPARE(Form3->size(), QSize(337, 445));
+        QCOMPARE(Form3->minimumSize(), Form3->maximumSize()); // fixed dialog frame
+        QVERIFY(!Form3->windowIcon().isNull());
+        QCOMPARE(Form3->Label1->geometry(), QRect(100, 20, 134, 40));
+        QCOMPARE(Form3->Memo1->geometry(), QRect(8, 72, 324, 361));
+        const QImage img = shot(Form3);
+        QCOMPARE(img.pixelColor(3, 3), QColor(Qt::black));
+        QCOMPARE(img.pixelColor(330, 440), QColor(Qt::black));
+        // The text in white on black, with no frame and no scroll bars.
+        QCOMPARE(img.pixelColor(8, 72), QColor(Qt::black));
+        QCOMPARE(brightest(img.copy(8, 72, 324, 361)), QColor(Qt::white));
+        QVERIFY(!Form3->Memo1->verticalScrollBar()->isVisible());
+        QVERIFY(!Form3->Memo1->horizontalScrollBar()->isVisible());
+        QVERIFY(Form3->Memo1->isReadOnly());
+        // The text box holds the keyboard focus.
+        QCOMPARE(Form3->focusWidget(), static_cast<QWidget *>(Form3->Memo1));
+        checked = true;
+        Form3->close();
+    });
+    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QVERIFY(checked);
+    QVERIFY(!w.leftOpen());
+    QCOMPARE(Form3, nullptr);
+    QVERIFY(strayWindows(m_form).isEmpty());
+}
+
+void TestDialogs::helpText_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("blanks");
+    QTest::addColumn<QString>("text");
+    const struct {
+        int blanks;
+        const char *text;
+    } rows[] = {
+        { 0, "Правила игры:" },
+        { 4, "1) На поле имеются 40 картинок, по 2 одинаковые." },
+        { 4, "2) Нужно угадать расположение двух одинаковых картинок" },
+        { 4, "3) После того, как вы открыли 2 разные картинки, они," },
+        { 8, "после небольшой паузы, снова закроются." },
+        { 4, "4) Если вы угадали расположение двух одинаковых" },
+        { 8, "картинок, они пропадут с поля." },
+        { 0, "" },
+        { 0, "" },
+        { 0, "Уровни сложности:" },
+        { 7, "Нормально: обычный режим игры." },
+        { 7, "Сложно: после открытия двух картинок, один из рядов" },
+        { 24, "картинок смещается влево, в независимости от" },
+        { 24, "того, одинаковые или нет картинки вы открыли." },
+        { 22, "При смещении самая левая картинка становится" },
+        { 24, "в конец ряда." },
+        { 0, "" },
+        { 0, "" },
+        { 0, "Количество игроков:" },
+        { 7, "При игре двух игроков, они ходят по очереди (имя игрока," },
+        { 10, "который ходит в данный момент, будет помечено синим" },
+        { 10, "выделением). Если один игрок угадывает расположение" },
+        { 10, "двух одинаковых картинок, ход не переходит к другому." },
+        { 7, "Выигрывает тот игрок у кого разница промахи-попадания" },
+        { 10, "больше." },
+    };
+    int line = 0;
+    for (const auto &r : rows) {
+        ++line;
+        QTest::addRow("line %d", line) << line << r.blanks << QString::fromUtf8(r.text);
+    }
+}
+
+void TestDialogs::helpText()
+{
+    QFETCH(int, line);
+    QFETCH(int, blanks);
+    QFETCH(QString, text);
+    TForm3 form;
+    const QStringList shown = form.Memo1->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), 25);
+    QCOMPARE(shown[line - 1], QString(blanks, QLatin1Char(' ')) + text);
+}
+
+void TestDialogs::helpTitleTwoToned()
+{
+    WhileOpen w([&](QWidget *) {
+        Form3->Label1->update(); // a repaint, as after being covered: the colours are there at once
+        const QImage title = shot(Form3->Label1);
+        QCOMPARE(title.size(), QSize(134, 40));
+        int lime = 0, sky = 0, limeRows = 0, skyRows = 0;
+        for (int y = 0; y < 40; ++y) {
+            bool limeRow = false, skyRow = false;
+            for (int x = 0; x < 134; ++x) {
+                const QColor c = title.pixelColor(x, y);
+                if (c == QColor(Qt::black))
+                    continue;
+                if (y < 20) {
+                    QVERIFY2(isScaledColour(c, colors::clLime, 0),
+                             qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
+                    lime += c == colors::clLime;
+                    limeRow = true;
+                } else {
+                    QVERIFY2(isScaledColour(c, colors::clSkyBlue, 3),
+                             qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
+                    sky += c == colors::clSkyBlue;
+                    skyRow = true;
+                }
+            }
+            limeRows += limeRow;
+            skyRows += skyRow;
+        }
+        // Solid letters in both colours, a good part of the title in each.
+        QVERIFY(lime > 20);
+        QVERIFY(sky > 20);
+        QVERIFY(limeRows >= 6);
+        QVERIFY(skyRows >= 6);
+        Form3->close();
+    });
+    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QVERIFY(!w.leftOpen());
+}
+
+void TestDialogs::helpKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Space") << int(Qt::Key_Space) << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << false;
+    QTest::newRow("Page down") << int(Qt::Key_PageDown) << false;
+}
+
+void TestDialogs::helpKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    bool focusInText = false;
+    WhileOpen w([&](QWidget *modal) {
+        focusInText = modal->focusWidget() == Form3->Memo1;
+        press(modal, key);
+    });
+    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QVERIFY(focusInText);
+    QCOMPARE(!w.leftOpen(), closes);
+    QCOMPARE(Form3, nullptr);
+    QVERIFY(strayWindows(m_form).isEmpty());
+}
+
+void TestDialogs::helpTypingChangesNothing()
+{
+    QString before, after;
+    WhileOpen w([&](QWidget *modal) {
+        QPlainTextEdit *memo = Form3->Memo1;
+        before = memo->toPlainText();
+        QApplication::clipboard()->setText(QStringLiteral("вставка"));
+        QTest::keyClicks(modal->focusWidget(), QStringLiteral("Hello xyz"));
+        QTest::sendKeyEvent(QTest::Click, modal->focusWidget(), Qt::Key(0x416), QStringLiteral("Ж"),
+                            Qt::NoModifier);
+        for (int key : { Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Tab })
+            press(modal, key);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        after = memo->toPlainText();
+        Form3->close();
+    });
+    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(after, before);
+    QCOMPARE(before.split(QLatin1Char('\n')).size(), 25);
+}
+
+void TestDialogs::helpDuringAGameLeavesTheGame()
+{
+    m_form->Button1Click();
+    QList<QRect> places;
+    for (int i = 1; i <= 40; ++i) {
+        QVERIFY(Tiles[i]);
+        places << Tiles[i]->geometry();
+    }
+    WhileOpen w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
+    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QVERIFY(w.ran());
+    for (int i = 1; i <= 40; ++i) {
+        QVERIFY(Tiles[i]);
+        QCOMPARE(Tiles[i]->geometry(), places[i - 1]);
+        QVERIFY(Tiles[i]->isVisible());
+    }
+    QVERIFY(InputEnabled);
+    m_form->Timer1Timer();
+}
+
+// --- Authors ---------------------------------------------------------------------------------
+
+void TestDialogs::authorsWindow()
+{
+    WhileOpen w([&](QWidget *modal) {
+        QCOMPARE(modal, static_cast<QWidget *>(AvtoryForm));
+        QCOMPARE(AvtoryForm->windowTitle(), QStringLiteral("Автор и помошники"));
+        QCOMPARE(AvtoryForm->size(), QSize(290, 351));
+        QCOMPARE(AvtoryForm->minimumSize(), AvtoryForm->maximumSize());
+        const QImage img = shot(AvtoryForm);
+        QCOMPARE(img.pixelColor(2, 340), QColor(Qt::black));
+        QCOMPARE(img.pixelColor(280, 100), QColor(Qt::black));
+
+        QPushButton *b = AvtoryForm->Button1;
+        QCOMPARE(b->text(), QStringLiteral("Закрыть"));
+        QCOMPARE(b->geometry(), QRect(212, 298, 75, 25));
+        QVERIFY(b->font().italic());
+        QVERIFY(b->font().underline());
+        QCOMPARE(b->font().pixelSize(), 13);
+        QVERIFY(b->isDefault());
+        QCOMPARE(AvtoryForm->focusWidget(), static_cast<QWidget *>(b));
+        // Black letters on the button.
+        QImage face = shot(b);
+        int darkest = 255 * 3;
+        for (int y = 5; y < 20; ++y)
+            for (int x = 10; x < 65; ++x) {
+                const QColor c = face.pixelColor(x, y);
+                darkest = std::min(darkest, c.red() + c.green() + c.blue());
+            }
+        QVERIFY(darkest < 40);
+        AvtoryForm->close();
+    });
+    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QVERIFY(!w.leftOpen());
+    QCOMPARE(AvtoryForm, nullptr);
+    QVERIFY(strayWindows(m_form).isEmpty());
+}
+
+void TestDialogs::authorsLabels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QSize>("box"); // empty: sized to the text
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("caption");
+    const QColor gray = colors::clGray, silver = colors::clSilver, red = colors::clRed;
+    QTest::newRow("Label1") << "Label1" << QPoint(9, 8) << QSize() << gray << 1 << QString();
+    QTest::newRow("Label21") << "Label21" << QPoint(9, 62) << QSize() << gray << 1 << QString();
+    QTest::newRow("Label28") << "Label28" << QPoint(9, 134) << QSize() << gray << 1 << QString();
+    QTest::newRow("Label2") << "Label2" << QPoint(9, 190) << QSize() << gray << 1 << QString();
+    QTest::newRow("Label4") << "Label4" << QPoint(134, 24) << QSize(108, 33) << silver << 2
+                            << QStringLiteral("Написание кода Графика");
+    QTest::newRow("Label6") << "Label6" << QPoint(134, 78) << QSize(153, 50) << silver << 3
+                            << QStringLiteral("Помощь в создании Полезные советы Проверка орфографии");
+    QTest::newRow("Label29") << "Label29" << QPoint(134, 150) << QSize(134, 33) << silver << 2
+                             << QStringLiteral("Указание на ошибки Бета-тестер");
+    QTest::newRow("Label3") << "Label3" << QPoint(134, 206) << QSize(103, 19) << silver << 1
+                            << QStringLiteral("Подстрекание");
+    QTest::newRow("Label12") << "Label12" << QPoint(158, 247) << QSize() << red << 1
+                             << QStringLiteral("Pexilon");
+    QTest::newRow("Label13") << "Label13" << QPoint(188, 263) << QSize() << red << 1
+                             << QStringLiteral("V 1.0");
+}
+
+void TestDialogs::authorsLabels()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, at);
+    QFETCH(QSize, box);
+    QFETCH(QColor, colour);
+    QFETCH(int, lines);
+    QFETCH(QString, caption);
+    TAvtoryForm form;
+    form.show();
+    auto *label = form.findChild<Label *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->pos(), at);
+    if (box.isValid())
+        QCOMPARE(label->size(), box);
+    if (!caption.isEmpty())
+        QCOMPARE(label->text(), caption);
+    else // a credit line: a nickname, the full name, and a colon at the end
+        QVERIFY2(label->text().endsWith(QLatin1Char(':')) && label->text().count(QLatin1Char(' ')) >= 2,
+                 qPrintable(label->text()));
+    // What shows: the whole text in its colour, on as many lines as there are roles.
+    const QImage img = form.grab(label->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(brightest(img), colour);
+    QCOMPARE(textLines(img), lines);
+    if (!box.isValid()) {
+        const QFontMetrics fm(label->font());
+        QVERIFY(label->width() >= fm.horizontalAdvance(label->text()));
+    }
+}
+
+void TestDialogs::authorsAnimation()
+{
+    QImage first, second, eleventh;
+    QRect place;
+    int interval = 0;
+    bool playing = false;
+    WhileOpen w([&](QWidget *) {
+        Animate *a1 = AvtoryForm->a1;
+        place = a1->geometry();
+        interval = a1->frameIntervalMs();
+        playing = a1->isPlaying();
+        a1->stop(); // from here on the test moves the frames itself
+        first = shot(AvtoryForm).copy(place);
+        a1->step();
+        second = shot(AvtoryForm).copy(place);
+        for (int i = 0; i < 9; ++i)
+            a1->step();
+        eleventh = shot(AvtoryForm).copy(place);
+        AvtoryForm->close();
+    });
+    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(place, QRect(12, 212, 60, 115));
+    QVERIFY(playing);
+    QCOMPARE(interval, 160); // 6.25 frames a second
+    // The figure moves, and after ten frames the first one is back.
+    QVERIFY(first != second);
+    QCOMPARE(eleventh, first);
+    // The window's black around the figure, and a figure in it.
+    for (QPoint p : { QPoint(0, 0), QPoint(59, 0), QPoint(0, 114), QPoint(59, 114) })
+        QCOMPARE(first.pixelColor(p), QColor(Qt::black));
+    QVERIFY(brightest(first).lightness() > 128);
+}
+
+void TestDialogs::authorsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("a letter") << int(Qt::Key_Q) << false;
+}
+
+void TestDialogs::authorsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    WhileOpen w([&](QWidget *modal) { press(modal, key); });
+    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(!w.leftOpen(), closes);
+    QCOMPARE(AvtoryForm, nullptr);
+    QVERIFY(strayWindows(m_form).isEmpty());
+}
+
+void TestDialogs::authorsBadClip_data()
+{
+    QTest::addColumn<QByteArray>("clip");
+    const QByteArray real = res::bytes(QStringLiteral("avi"), QStringLiteral("SCELET"));
+    QVERIFY(!real.isEmpty());
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a clip") << QByteArray("GIF89a and nothing more");
+    QTest::newRow("cut short") << real.left(real.size() / 3);
+}
+
+void TestDialogs::authorsBadClip()
+{
+    QFETCH(QByteArray, clip);
+    Animate::overrideResourceForTests(QStringLiteral("SCELET"), clip);
+    ErrorBoxWatcher boxes;
+    bool opened = false;
+    QImage where;
+    WhileOpen w([&](QWidget *modal) {
+        opened = modal == AvtoryForm;
+        where = shot(AvtoryForm).copy(12, 212, 100, 125);
+        AvtoryForm->close();
+    });
+    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QVERIFY(opened); // the window opens all the same
+    QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Cannot open AVI.") }));
+    QCOMPARE(brightest(where), QColor(Qt::black)); // without animation
+    QCOMPARE(AvtoryForm, nullptr);
+}
+
+void TestDialogs::authorsAgainStartsAtTheFirstFrame()
+{
+    QImage firstOpening, secondOpening;
+    WhileOpen w1([&](QWidget *) {
+        AvtoryForm->a1->stop();
+        firstOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
+        for (int i = 0; i < 4; ++i)
+            AvtoryForm->a1->step();
+        QVERIFY(shot(AvtoryForm).copy(12, 212, 60, 115) != firstOpening);
+        AvtoryForm->close();
+    });
+    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QVERIFY(w1.ran());
+    WhileOpen w2([&](QWidget *) {
+        AvtoryForm->a1->stop();
+        secondOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
+        AvtoryForm->close();
+    });
+    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QVERIFY(w2.ran());
+    QCOMPARE(secondOpening, firstOpening);
+}
+
+// --- Preview ---------------------------------------------------------------------------------
+
+void TestDialogs::previewPictures_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("Игры") << 0 << "A";
+    QTest::newRow("Цифры") << 1 << "D";
+    QTest::newRow("Цвета") << 2 << "C";
+    QTest::newRow("Приколы") << 3 << "B";
+    QTest::newRow("Программы") << 4 << "E";
+}
+
+void TestDialogs::previewPictures()
+{
+    QFETCH(int, item);
+    QFETCH(QString, letter);
+    m_form->nabor->setItemIndex(item == 0 ? 1 : 0); // so that choosing the item is a change
+    m_form->nabor->setItemIndex(item);
+    QImage img;
+    QString title;
+    QSize client;
+    bool parentless = false;
+    WhileOpen w([&](QWidget *modal) {
+        QCOMPARE(modal, static_cast<QWidget *>(PreviewForm));
+        img = shot(PreviewForm);
+        title = PreviewForm->windowTitle();
+        client = PreviewForm->size();
+        parentless = PreviewForm->parentWidget() == nullptr;
+        PreviewForm->close();
+    });
+    QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(title, QStringLiteral("Просмотр"));
+    QCOMPARE(client, QSize(340, 226));
+    QVERIFY(parentless);
+    // The corners named in the rules, then every place of the board.
+    const struct {
+        QPoint at;
+        int picture;
+    } named[] = { { { 20, 20 }, 1 }, { { 58, 20 }, 1 }, { { 248, 20 }, 4 }, { { 286, 172 }, 20 } };
+    for (const auto &n : named)
+        QCOMPARE(img.copy(QRect(n.at, QSize(34, 34))),
+                 res::bitmap(letter + QString::number(n.picture)).convertToFormat(QImage::Format_RGB32));
+    for (int i = 1; i <= 40; ++i) {
+        const QRect place(20 + (i - 1) % 8 * 38, 20 + (i - 1) / 8 * 38, 34, 34);
+        const int picture = (i + 1) / 2;
+        QVERIFY2(img.copy(place) ==
+                     res::bitmap(letter + QString::number(picture)).convertToFormat(QImage::Format_RGB32),
+                 qPrintable(QStringLiteral("place %1").arg(i)));
+    }
+    // Black margins and gaps.
+    for (QPoint p : { QPoint(5, 5), QPoint(56, 30), QPoint(30, 56), QPoint(335, 221) })
+        QCOMPARE(img.pixelColor(p), QColor(Qt::black));
+}
+
+void TestDialogs::previewClosing_data()
+{
+    QTest::addColumn<QPoint>("click"); // (-1, -1): no click, a key instead
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    const QPoint none(-1, -1);
+    QTest::newRow("click on the first picture") << QPoint(30, 30) << 0 << true;
+    QTest::newRow("click on the last picture") << QPoint(300, 190) << 0 << true;
+    QTest::newRow("click in a gap between pictures") << QPoint(56, 40) << 0 << true;
+    QTest::newRow("click in a gap between rows") << QPoint(100, 56) << 0 << true;
+    QTest::newRow("click in the top margin") << QPoint(170, 5) << 0 << true;
+    QTest::newRow("click in the bottom right margin") << QPoint(335, 220) << 0 << true;
+    QTest::newRow("Escape") << none << int(Qt::Key_Escape) << true;
+    QTest::newRow("Enter") << none << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on the keypad") << none << int(Qt::Key_Enter) << false;
+    QTest::newRow("Space") << none << int(Qt::Key_Space) << false;
+    QTest::newRow("a letter") << none << int(Qt::Key_P) << false;
+}
+
+void TestDialogs::previewClosing()
+{
+    QFETCH(QPoint, click);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    const QList<QWidget *> before = strayWindows(m_form);
+    WhileOpen w([&](QWidget *modal) {
+        if (click.x() >= 0)
+            QTest::mouseClick(modal->windowHandle(), Qt::LeftButton, {}, click);
+        else
+            press(modal, key);
+    });
+    QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(!w.leftOpen(), closes);
+    // Nothing left behind: no window, no picture, empty slots.
+    QCOMPARE(PreviewForm, nullptr);
+    QCOMPARE(strayWindows(m_form), before);
+    for (int i = 1; i <= 40; ++i)
+        QVERIFY(!Tiles[i]);
+    QVERIFY(m_form->findChildren<Image *>().size() == 1); // the end picture only
+}
+
+void TestDialogs::previewManyTimesThenAGame()
+{
+    for (int round = 0; round < 3; ++round) {
+        WhileOpen w(
+            [&](QWidget *modal) { QTest::mouseClick(modal->windowHandle(), Qt::LeftButton, {}, {}); });
+        QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+        QVERIFY(w.ran());
+        QVERIFY(!w.leftOpen());
+    }
+    QVERIFY(strayWindows(m_form).isEmpty());
+    m_form->Button1Click();
+    for (int i = 1; i <= 40; ++i) {
+        QVERIFY(Tiles[i]);
+        QCOMPARE(Tiles[i]->parentWidget(), m_form->Panel1);
+        QCOMPARE(Tiles[i]->pictureName, QStringLiteral("null"));
+    }
+    m_form->Timer1Timer();
+}
+
+void TestDialogs::previewWithAMissingPicture()
+{
+    // A picture that cannot be loaded: the error is shown, the preview is not, and the pictures
+    // made before it are released all the same.
+    SetLetter = 'Z';
+    ErrorBoxWatcher boxes;
+    WhileOpen w([&](QWidget *modal) { modal->close(); });
+    QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Resource Z1 not found.") }));
+    QVERIFY(!w.ran());
+    QCOMPARE(PreviewForm, nullptr);
+    for (int i = 1; i <= 40; ++i)
+        QVERIFY(!Tiles[i]);
+    QVERIFY(strayWindows(m_form).isEmpty());
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
