@@ -469,10 +469,14 @@ private Q_SLOTS:
         const IniFile f(dir.filePath(QStringLiteral("data.ini")));
         const QByteArray before = "[sets]\r\nhard=1\r\n";
         writeBytes(f.fileName(), before);
-        FileSizeLimit limit(4);
-        f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
-        QCOMPARE(errorOf([&] { f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 0); }),
-                 QStringLiteral("Unable to write to ") + f.fileName());
+        QString same, changed;
+        {
+            FileSizeLimit limit(4); // no file can be written whole now
+            same = errorOf([&] { f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1); });
+            changed = errorOf([&] { f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 0); });
+        }
+        QCOMPARE(same, QString());
+        QCOMPARE(changed, QStringLiteral("Unable to write to ") + f.fileName());
         QCOMPARE(readBytes(f.fileName()), before);
     }
 
