@@ -1,0 +1,712 @@
+// Records on the main window and in the records window: start-up, record entry, what the window
+// shows, its blinking row, how it closes, and a whole game that earns a place.
+#include "app/form1.h"
+#include "game/state.h"
+#include "platform/appdir.h"
+#include "platform/errors.h"
+#include "records/form4.h"
+#include "records/scorefile.h"
+#include "support/errorbox.h"
+#include "support/formfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QtEndian>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace
+{
+
+const QColor Green{ 192, 220, 192 };
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray reference()
+{
+    return readAll(QStringLiteral(PEXILON_SOURCE_DIR "/tests/data/score_default.dat"));
+}
+
+ino_t inode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The colour most of a widget's pixels have, as drawn: its background.
+QColor background(QWidget *w)
+{
+    const QImage img = w->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y) & 0xffffff];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best, -1))
+            best = it.key();
+    return QColor(best);
+}
+
+// Whether the widget shows a pixel close to c (the strokes of its text).
+bool hasPixelNear(QWidget *w, const QColor &c)
+{
+    const QImage img = w->grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (qAbs(p.red() - c.red()) < 40 && qAbs(p.green() - c.green()) < 40 &&
+                qAbs(p.blue() - c.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+// How a row looks: "green" (black text on light green), "black" (white text on black) or "other".
+QString rowLook(TForm4 *f, int place)
+{
+    auto *name = f->findChild<pex::Label *>(QStringLiteral("NameLabel%1").arg(place));
+    auto *misses = f->findChild<pex::Label *>(QStringLiteral("MissLabel%1").arg(place));
+    if (!name || !misses)
+        return QStringLiteral("none");
+    if (background(name) == Green && background(misses) == Green && hasPixelNear(name, Qt::black) &&
+        hasPixelNear(misses, Qt::black))
+        return QStringLiteral("green");
+    if (background(name) == Qt::black && background(misses) == Qt::black && hasPixelNear(name, Qt::white) &&
+        hasPixelNear(misses, Qt::white))
+        return QStringLiteral("black");
+    return QStringLiteral("other");
+}
+
+QStringList rowTexts(TForm4 *f)
+{
+    QStringList out;
+    for (int p = 1; p <= 5; ++p) {
+        auto *name = f->findChild<pex::Label *>(QStringLiteral("NameLabel%1").arg(p));
+        auto *misses = f->findChild<pex::Label *>(QStringLiteral("MissLabel%1").arg(p));
+        if (name && misses)
+            out << name->text() + QLatin1Char('|') + misses->text();
+    }
+    return out;
+}
+
+// Waits for the records window to be shown modally, lets the test look at it, then makes sure it
+// closes (noting whether the test's own actions had left it open).
+class WindowCatcher : public QObject
+{
+public:
+    std::function<void(TForm4 *)> onOpen;
+    int opened = 0;
+    bool leftOpen = false;
+
+    WindowCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &WindowCatcher::poll);
+        m_timer.start(10);
+    }
+
+private:
+    void poll()
+    {
+        auto *f = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
+        if (!f || !f->isVisible() || f == m_seen)
+            return;
+        m_seen = f;
+        ++opened;
+        m_timer.stop();
+        if (onOpen)
+            onOpen(f);
+        if (f->isVisible()) {
+            leftOpen = true;
+            f->close();
+        }
+        m_timer.start();
+    }
+    QPointer<TForm4> m_seen;
+    QTimer m_timer;
+};
+
+// A record file whose every slot holds its own names and misses, the trailer 7.
+QByteArray distinctFile()
+{
+    TScoreRecord r = DefaultScoreRecord();
+    for (int s = 0; s < 10; ++s)
+        for (int p = 0; p < 5; ++p) {
+            r.Table.Slots[s].Places[p].Name = CopyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
+            r.Table.Slots[s].Places[p].MissCount = 10 * s + p;
+        }
+    r.Trailer = 7;
+    return ScoreRecordBytes(r);
+}
+
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<FormFixture> fx;
+
+    QString scorePath() const { return fx->path(QStringLiteral("score.dat")); }
+
+    TForm1 *start(const QByteArray &file = QByteArray("<none>"))
+    {
+        if (file != "<none>")
+            writeAll(scorePath(), file);
+        TForm1 *w = fx->create();
+        w->show();
+        return w;
+    }
+
+    // The records button, as the player presses it.
+    void pressRecords(TForm1 *w) { QTest::mouseClick(w->Button10, Qt::LeftButton); }
+
+private Q_SLOTS:
+    void init() { fx = std::make_unique<FormFixture>(); }
+    void cleanup()
+    {
+        fx.reset();
+        pex::setExeDirForTests(QString());
+    }
+
+    // --- start-up -------------------------------------------------------------------------------
+
+    void startupCreatesTheDefaultFile()
+    {
+        ErrorBoxWatcher boxes;
+        TForm1 *w = start();
+        QCOMPARE(readAll(scorePath()), reference());
+        QCOMPARE(ScoreRecordBytes(w->Scores), reference());
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+
+    void startupNeverReplacesAFile()
+    {
+        const QByteArray mine = distinctFile();
+        writeAll(scorePath(), mine);
+        const ino_t before = inode(scorePath());
+        TForm1 *w = start();
+        QCOMPARE(readAll(scorePath()), mine);
+        QCOMPARE(inode(scorePath()), before);
+        QCOMPARE(ScoreRecordBytes(w->Scores), mine);
+    }
+
+    void startupWithAFileOfSize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QByteArray>("trailerAfterSave");
+        const QStringList beyond{ "Read beyond end of file." };
+        QTest::newRow("0 bytes") << 0 << beyond << QByteArray();
+        QTest::newRow("800 bytes") << 800 << beyond << QByteArray("00000000");
+        QTest::newRow("803 bytes") << 803 << beyond << QByteArray("07080900");
+        QTest::newRow("805 bytes") << 805 << QStringList() << QByteArray("0708090a");
+    }
+    void startupWithAFileOfSize()
+    {
+        QFETCH(int, size);
+        QFETCH(QStringList, errors);
+        QFETCH(QByteArray, trailerAfterSave);
+        const QByteArray full = reference().left(800) + QByteArray("\x07\x08\x09\x0a\x0b", 5);
+        const QByteArray file = full.left(size);
+        ErrorBoxWatcher boxes;
+        TForm1 *w = start(file);
+        QCOMPARE(boxes.texts(), errors);
+        // What the read brought in, then zeros.
+        QByteArray expected = file.left(804);
+        expected.append(QByteArray(804 - expected.size(), '\0'));
+        QCOMPARE(ScoreRecordBytes(w->Scores), expected);
+
+        // A result of 0 misses: into a table of zeros nothing enters and the file stays as it is.
+        WindowCatcher catcher;
+        Misses[-1] = 0;
+        w->Edit3->setTextByCode(QStringLiteral("Ann"));
+        w->CheckRecord();
+        if (trailerAfterSave.isEmpty()) {
+            QCOMPARE(readAll(scorePath()), file);
+            QCOMPARE(catcher.opened, 0);
+            return;
+        }
+        const QByteArray saved = readAll(scorePath());
+        QCOMPARE(saved.size(), 804);
+        QCOMPARE(saved.left(16).toHex(' '), QByteArray("41 6e 6e 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+        QCOMPARE(saved.mid(16, 784), full.mid(0, 64) + full.mid(80, 720));
+        QCOMPARE(saved.mid(800).toHex(), trailerAfterSave);
+        QCOMPARE(catcher.opened, 1);
+    }
+
+    void startupFailures_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("score.dat is a folder") << "folder"
+                                               << "File access denied.";
+        QTest::newRow("the program's folder is a file") << "under file"
+                                                        << "Invalid filename.";
+    }
+    void startupFailures()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, text);
+        if (what == "folder") {
+            QVERIFY(QDir(fx->dir.path()).mkdir("score.dat"));
+        } else {
+            writeAll(fx->path("plain"), "x");
+            pex::setExeDirForTests(fx->path("plain"));
+        }
+        ErrorBoxWatcher boxes;
+        TForm1 *w = fx->create();
+        QCOMPARE(boxes.texts(), QStringList{ text });
+        QVERIFY(w->isWindow());
+        QCOMPARE(ScoreRecordBytes(w->Scores), QByteArray(804, '\0'));
+    }
+
+    // --- record entry ---------------------------------------------------------------------------
+
+    void checkRecord_data()
+    {
+        QTest::addColumn<bool>("hard");
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("98 into a new slot") << false << 0 << QList<int>{ 99, 99, 99, 99, 99 } << 98 << 1
+                                            << QList<int>{ 98, 99, 99, 99, 99 } << 0;
+        QTest::newRow("20 into 10/20/20/30/40, hard, Цвета")
+            << true << 2 << QList<int>{ 10, 20, 20, 30, 40 } << 20 << 4 << QList<int>{ 10, 20, 20, 20, 30 }
+            << 560;
+        QTest::newRow("50 into 10/20/30/40/50") << false << 3 << QList<int>{ 10, 20, 30, 40, 50 } << 50 << 0
+                                                << QList<int>{ 10, 20, 30, 40, 50 } << 240;
+        QTest::newRow("0 into 0/5/7/9/11, Программы")
+            << false << 4 << QList<int>{ 0, 5, 7, 9, 11 } << 0 << 2 << QList<int>{ 0, 0, 5, 7, 9 } << 320;
+        QTest::newRow("no picture set selected, hard")
+            << true << -1 << QList<int>{ 1, 2, 3, 4, 5 } << 3 << 4 << QList<int>{ 1, 2, 3, 3, 4 } << 400;
+    }
+    void checkRecord()
+    {
+        QFETCH(bool, hard);
+        QFETCH(int, set);
+        QFETCH(QList<int>, before);
+        QFETCH(int, misses);
+        QFETCH(int, place);
+        QFETCH(QList<int>, after);
+        QFETCH(int, offset);
+
+        TScoreRecord r = ScoreRecordFromBytes(distinctFile());
+        TScoreSlot &slot = r.Table.Slots[offset / 80];
+        for (int p = 0; p < 5; ++p)
+            slot.Places[p].MissCount = before[p];
+        const QByteArray file = ScoreRecordBytes(r);
+        TForm1 *w = start(file);
+        const ino_t original = inode(scorePath());
+        w->HardMode = hard;
+        w->nabor->setItemIndex(set);
+        QCOMPARE(w->nabor->itemIndex(), set);
+        w->Edit3->setTextByCode(QStringLiteral("Вася"));
+        Misses[-1] = misses;
+
+        WindowCatcher catcher;
+        QStringList shown;
+        QStringList looks;
+        catcher.onOpen = [&](TForm4 *f) {
+            shown = rowTexts(f);
+            QTest::qWait(450); // past the first tick of the blink
+            for (int p = 1; p <= 5; ++p)
+                looks << rowLook(f, p);
+        };
+        w->CheckRecord();
+
+        const QByteArray saved = readAll(scorePath());
+        if (place == 0) {
+            QCOMPARE(saved, file);
+            QCOMPARE(inode(scorePath()), original); // not even rewritten
+            QCOMPARE(catcher.opened, 0);
+            return;
+        }
+        // Only the 80 bytes of the game's slot change; the trailer 7 stays.
+        QCOMPARE(saved.size(), 804);
+        QCOMPARE(saved.left(offset), file.left(offset));
+        QCOMPARE(saved.mid(offset + 80), file.mid(offset + 80));
+        QCOMPARE(saved.mid(800).toHex(), QByteArray("07000000"));
+        QStringList expectedNames;
+        for (int p = 1; p <= 5; ++p)
+            expectedNames << QStringLiteral("s%1p%2").arg(offset / 80).arg(p);
+        expectedNames.insert(place - 1, QStringLiteral("Вася"));
+        QStringList expectedRows;
+        const TScoreSlot &stored = ScoreRecordFromBytes(saved).Table.Slots[offset / 80];
+        for (int p = 0; p < 5; ++p) {
+            expectedRows << expectedNames[p] + QLatin1Char('|') + QString::number(after[p]);
+            QCOMPARE(NameText(stored.Places[p].Name), expectedNames[p]);
+            QCOMPARE(stored.Places[p].MissCount, after[p]);
+        }
+        QCOMPARE(saved.mid(offset + 16 * (place - 1), 12).toHex(), QByteArray("c2e0f1ff0000000000000000"));
+        QCOMPARE(ScoreRecordBytes(w->Scores), saved);
+        // The window shows the new row, and that row alone blinks.
+        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(shown, expectedRows);
+        QStringList expectedLooks(5, QStringLiteral("black"));
+        expectedLooks[place - 1] = QStringLiteral("green");
+        QCOMPARE(looks, expectedLooks);
+    }
+
+    void failedSaveKeepsTheEntryAndOpensNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("score.dat became a folder") << "folder"
+                                                   << "File access denied.";
+        QTest::newRow("the folder is gone") << "gone"
+                                            << "Invalid filename.";
+    }
+    void failedSaveKeepsTheEntryAndOpensNothing()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, text);
+        TForm1 *w = start();
+        // The name is typed first: with the folder gone, its own setting could not be stored either.
+        w->Edit3->setTextByCode(QStringLiteral("First"));
+        Misses[-1] = 5;
+        QVERIFY(QFile::remove(scorePath()));
+        if (what == "folder")
+            QVERIFY(QDir(fx->dir.path()).mkdir("score.dat"));
+        else
+            pex::setExeDirForTests(fx->path("gone"));
+        ErrorBoxWatcher boxes;
+        WindowCatcher catcher;
+        // As the game end calls it: the error leaves the handler and is shown in the error box.
+        pex::guard([w] { w->CheckRecord(); });
+        QCOMPARE(boxes.texts(), QStringList{ text });
+        QCOMPARE(catcher.opened, 0);
+        QCOMPARE(NameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+
+        // The next save that succeeds writes it too.
+        if (what == "folder")
+            QVERIFY(QDir(fx->dir.path()).rmdir("score.dat"));
+        else
+            pex::setExeDirForTests(fx->dir.path());
+        w->Edit3->setTextByCode(QStringLiteral("Second"));
+        Misses[-1] = 6;
+        pex::guard([w] { w->CheckRecord(); });
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(catcher.opened, 1);
+        const TScoreRecord saved = ScoreRecordFromBytes(readAll(scorePath()));
+        QCOMPARE(NameText(saved.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(NameText(saved.Table.Slots[0].Places[1].Name), QStringLiteral("Second"));
+        QCOMPARE(saved.Table.Slots[0].Places[2].MissCount, 99);
+    }
+
+    // --- the records window ---------------------------------------------------------------------
+
+    void windowLooks()
+    {
+        TForm1 *w = start();
+        WindowCatcher catcher;
+        QString title;
+        QSize client;
+        QRect heading, panel;
+        QStringList heads;
+        QColor headingInk;
+        bool minimizable = true;
+        bool wrapped = false;
+        catcher.onOpen = [&](TForm4 *f) {
+            title = f->windowTitle();
+            client = f->size();
+            minimizable =
+                f->windowFlags().testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+            heading = f->Label9->geometry();
+            panel = f->Panel1->geometry();
+            wrapped = f->Label9->wordWrap();
+            for (pex::Label *l :
+                 { f->Label6, f->Label7, f->Label8, f->Label1, f->Label2, f->Label3, f->Label4, f->Label5 })
+                heads << QStringLiteral("%1@%2,%3").arg(l->text()).arg(l->x()).arg(l->y());
+            headingInk = pex::colors::clInfoBk();
+            QVERIFY(hasPixelNear(f->Label9, headingInk));
+            QCOMPARE(background(f), QColor(Qt::black));
+            QCOMPARE(background(f->Panel1), QColor(Qt::black));
+            QVERIFY(hasPixelNear(f->Label7, Qt::white));
+        };
+        pressRecords(w);
+        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(title, QStringLiteral("Рекорды"));
+        QCOMPARE(client, QSize(330, 236));
+        QVERIFY(!minimizable);
+        QCOMPARE(heading, QRect(45, 9, 238, 37));
+        QVERIFY(wrapped);
+        QCOMPARE(panel, QRect(10, 52, 313, 174));
+        QCOMPARE(heads, QStringList({ "Место@8,8", "Имя@64,8", "Кол-во промахов@196,8", "1@21,36", "2@21,63",
+                                      "3@21,90", "4@21,117", "5@21,144" }));
+    }
+
+    void rowsComeFromTheFile()
+    {
+        // "Усложнено" and "Программы": bytes 720 to 799.
+        TScoreRecord r = ScoreRecordFromBytes(distinctFile());
+        TScoreSlot &slot = r.Table.Slots[9];
+        const QByteArray names[5] = { QByteArray("\xc2\xe0\xf1\xff\0\0\0\0\0\0\0\0", 12),
+                                      QByteArray("Bob\0xyz", 7), QByteArray("ABCDEFGHIJKL"),
+                                      QByteArray("<b>x</b>"), QByteArray("Player      ") };
+        const int misses[5] = { 0, 7, -3, 2147483647, 99 };
+        for (int p = 0; p < 5; ++p) {
+            slot.Places[p].Name = {};
+            std::copy(names[p].begin(), names[p].end(), slot.Places[p].Name.begin());
+            slot.Places[p].MissCount = misses[p];
+        }
+        TForm1 *w = start(ScoreRecordBytes(r));
+        w->HardMode = true;
+        w->nabor->setItemIndex(4);
+        WindowCatcher catcher;
+        QStringList rows, places, looks;
+        int paddedWidth = 0, markupWidth = 0;
+        QFontMetrics metrics(QFont{});
+        catcher.onOpen = [&](TForm4 *f) {
+            rows = rowTexts(f);
+            for (int p = 1; p <= 5; ++p) {
+                auto *name = f->findChild<pex::Label *>(QStringLiteral("NameLabel%1").arg(p));
+                auto *count = f->findChild<pex::Label *>(QStringLiteral("MissLabel%1").arg(p));
+                places << QStringLiteral("%1,%2 %3,%4")
+                              .arg(name->x())
+                              .arg(name->y())
+                              .arg(count->x())
+                              .arg(count->y());
+            }
+            auto *markup = f->findChild<pex::Label *>(QStringLiteral("NameLabel4"));
+            auto *padded = f->findChild<pex::Label *>(QStringLiteral("NameLabel5"));
+            metrics = markup->fontMetrics();
+            markupWidth = markup->width();
+            paddedWidth = padded->width();
+            QTest::qWait(700); // two ticks of a blink, if any
+            for (int p = 1; p <= 5; ++p)
+                looks << rowLook(f, p);
+        };
+        pressRecords(w);
+        QCOMPARE(rows, QStringList({ "Вася|0", "Bob|7", "ABCDEFGHIJKL|-3", "<b>x</b>|2147483647",
+                                     "Player      |99" }));
+        QCOMPARE(places, QStringList({ "64,36 196,36", "64,63 196,63", "64,90 196,90", "64,117 196,117",
+                                       "64,144 196,144" }));
+        // Markup shows literally, and the six spaces after "Player" widen the label.
+        QVERIFY(markupWidth >= metrics.horizontalAdvance(QStringLiteral("<b>x</b>")));
+        QVERIFY(paddedWidth >= metrics.horizontalAdvance(QStringLiteral("Player      ")));
+        QVERIFY(paddedWidth > metrics.horizontalAdvance(QStringLiteral("Player")) + 6);
+        // Opened with the records button, nothing blinks.
+        QCOMPARE(looks, QStringList(5, QStringLiteral("black")));
+
+        // Every opening reads the file anew.
+        writeAll(scorePath(), reference());
+        catcher.onOpen = [&](TForm4 *f) { rows = rowTexts(f); };
+        pressRecords(w);
+        QCOMPARE(catcher.opened, 2);
+        QCOMPARE(rows, QStringList(5, QStringLiteral("Player      |99")));
+    }
+
+    void noPictureSetShowsTheFirstSet()
+    {
+        TForm1 *w = start(distinctFile());
+        w->HardMode = true;
+        w->nabor->setItemIndex(-1);
+        WindowCatcher catcher;
+        QStringList rows;
+        catcher.onOpen = [&](TForm4 *f) { rows = rowTexts(f); };
+        pressRecords(w);
+        QCOMPARE(rows, QStringList({ "s5p1|50", "s5p2|51", "s5p3|52", "s5p4|53", "s5p5|54" }));
+    }
+
+    void blinkingRowAlternates()
+    {
+        TScoreRecord r = DefaultScoreRecord();
+        const int before[5] = { 10, 20, 30, 40, 50 };
+        for (int p = 0; p < 5; ++p)
+            r.Table.Slots[0].Places[p].MissCount = before[p];
+        TForm1 *w = start(ScoreRecordBytes(r));
+        Misses[-1] = 25;
+        WindowCatcher catcher;
+        QStringList seen;   // how row 3 looked, each change once
+        QStringList others; // how the other rows looked, each change once
+        catcher.onOpen = [&](TForm4 *f) {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 1500) {
+                const QString look = rowLook(f, 3);
+                if (seen.isEmpty() || seen.last() != look)
+                    seen << look;
+                for (int p : { 1, 2, 4, 5 }) {
+                    const QString other = rowLook(f, p);
+                    if (others.isEmpty() || others.last() != other)
+                        others << other;
+                }
+                QTest::qWait(40);
+            }
+        };
+        w->CheckRecord();
+        QCOMPARE(catcher.opened, 1);
+        // White on black at first, then black on light green, and back, every 300 ms.
+        QVERIFY2(seen.size() >= 4, qPrintable(seen.join(' ')));
+        for (int i = 0; i < seen.size(); ++i)
+            QCOMPARE(seen[i], i % 2 == 0 ? QStringLiteral("black") : QStringLiteral("green"));
+        QCOMPARE(others, QStringList{ "black" });
+    }
+
+    void anyKeyCloses_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << "Form4";
+        QTest::newRow("a letter") << int(Qt::Key_A) << "Form4";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << "Form4";
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "Form4";
+        QTest::newRow("F5") << int(Qt::Key_F5) << "Form4";
+        QTest::newRow("Space, sent to a name") << int(Qt::Key_Space) << "NameLabel2";
+        QTest::newRow("Control, sent to the panel") << int(Qt::Key_Control) << "Panel1";
+    }
+    void anyKeyCloses()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, target);
+        TForm1 *w = start();
+        WindowCatcher catcher;
+        bool closed = false;
+        catcher.onOpen = [&](TForm4 *f) {
+            QWidget *to = target == "Form4" ? f : f->findChild<QWidget *>(target);
+            QVERIFY(to);
+            QTest::keyPress(to, Qt::Key(key));
+            closed = QTest::qWaitFor([f] { return !f->isVisible(); }, 1000);
+        };
+        pressRecords(w);
+        QCOMPARE(catcher.opened, 1);
+        QVERIFY(closed);
+        QVERIFY(!catcher.leftOpen);
+        QCOMPARE(Form4, nullptr); // destroyed by its opener
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("column head Имя") << "Label7" << QPoint(3, 3) << true;
+        QTest::newRow("heading") << "Label9" << QPoint(119, 10) << true;
+        QTest::newRow("place number") << "Label3" << QPoint(2, 3) << true;
+        QTest::newRow("panel") << "Panel1" << QPoint(300, 160) << true;
+        QTest::newRow("window") << "Form4" << QPoint(4, 230) << true;
+        QTest::newRow("a name") << "NameLabel2" << QPoint(3, 3) << false;
+        QTest::newRow("a miss count") << "MissLabel4" << QPoint(3, 3) << false;
+    }
+    void clicks()
+    {
+        QFETCH(QString, target);
+        QFETCH(QPoint, at);
+        QFETCH(bool, closes);
+        TForm1 *w = start();
+        WindowCatcher catcher;
+        bool closed = false;
+        catcher.onOpen = [&](TForm4 *f) {
+            QWidget *to = target == "Form4" ? f : f->findChild<QWidget *>(target);
+            QVERIFY(to);
+            QVERIFY(to->rect().contains(at));
+            QTest::mouseClick(to, Qt::LeftButton, {}, at);
+            closed = QTest::qWaitFor([f] { return !f->isVisible(); }, closes ? 1000 : 300);
+        };
+        pressRecords(w);
+        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(closed, closes);
+        QCOMPARE(catcher.leftOpen, !closes);
+    }
+
+    void missingFileThenWindowWithoutRows()
+    {
+        TForm1 *w = start();
+        QVERIFY(QFile::remove(scorePath()));
+        ErrorBoxWatcher boxes;
+        WindowCatcher catcher;
+        QStringList errorsBeforeWindow, rows;
+        int labels = 0;
+        catcher.onOpen = [&](TForm4 *f) {
+            errorsBeforeWindow = boxes.texts();
+            rows = rowTexts(f);
+            labels = int(f->findChildren<pex::Label *>().size());
+            f->Blim(2); // nothing to blink: the ticks change nothing
+            QTest::qWait(400);
+        };
+        pressRecords(w);
+        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(errorsBeforeWindow, QStringList{ "File not found." });
+        QCOMPARE(boxes.texts(), QStringList{ "File not found." });
+        QCOMPARE(rows, QStringList());
+        QCOMPARE(labels, 9); // heading, column heads and place numbers
+    }
+
+    void shortFileStillShowsItsTable()
+    {
+        ErrorBoxWatcher boxes;
+        TForm1 *w = start(distinctFile().left(800));
+        QCOMPARE(boxes.texts(), QStringList{ "Read beyond end of file." });
+        w->nabor->setItemIndex(1);
+        WindowCatcher catcher;
+        QStringList rows;
+        catcher.onOpen = [&](TForm4 *f) { rows = rowTexts(f); };
+        pressRecords(w);
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(rows, QStringList({ "s1p1|10", "s1p2|11", "s1p3|12", "s1p4|13", "s1p5|14" }));
+    }
+
+    // --- a whole game ---------------------------------------------------------------------------
+
+    void wholeGameEarnsPlaceOne()
+    {
+        TForm1 *w = start();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->Edit3->setTextByCode(QStringLiteral("Ёжик"));
+        WindowCatcher catcher;
+        QStringList rows, looks;
+        catcher.onOpen = [&](TForm4 *f) {
+            rows = rowTexts(f);
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 1000) {
+                const QString look = rowLook(f, 1);
+                if (looks.isEmpty() || looks.last() != look)
+                    looks << look;
+                QTest::qWait(40);
+            }
+        };
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QVERIFY(Tiles[1]);
+        for (int tag = 1; tag <= 20; ++tag) {
+            QList<int> pair;
+            for (int i = 1; i <= 40; ++i)
+                if (DealtTags[i] == tag)
+                    pair << i;
+            QCOMPARE(pair.size(), 2);
+            QTest::mouseClick(Tiles[pair[0]], Qt::LeftButton);
+            QTRY_VERIFY(!AwaitingFirstPick);
+            QTest::mouseClick(Tiles[pair[1]], Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(PairsLeft, 20 - tag, 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.opened, 1, 10000);
+        QCOMPARE(rows, QStringList({ "Ёжик|0", "Player      |99", "Player      |99", "Player      |99",
+                                     "Player      |99" }));
+        QVERIFY2(looks.size() >= 3, qPrintable(looks.join(' ')));
+        QCOMPARE(looks.mid(0, 3), QStringList({ "black", "green", "black" }));
+        const QByteArray saved = readAll(scorePath());
+        QCOMPARE(saved.left(16).toHex(' '), QByteArray("a8 e6 e8 ea 00 00 00 00 00 00 00 00 00 00 00 00"));
+        QCOMPARE(saved.mid(16), reference().mid(16));
+    }
+};
+
+QTEST_MAIN(TestRecords)
+#include "tst_records.moc"
