@@ -17,7 +17,7 @@
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-    FormFixture fx;
+    std::unique_ptr<FormFixture> fx; // a fresh folder for every test: settings written by one never reach the next
     TForm1 *w = nullptr;
 
     QWidget *control(const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); }
@@ -45,7 +45,9 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void init()
     {
-        w = fx.create();
+        w = nullptr;
+        fx = std::make_unique<FormFixture>();
+        w = fx->create();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
@@ -66,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(w->Edit1->text(), QStringLiteral("Player1"));
         QCOMPARE(w->Edit2->text(), QStringLiteral("Player2"));
         QVERIFY(w->Edit3->isEnabled() && !w->Edit1->isEnabled() && !w->Edit2->isEnabled());
-        QVERIFY(!QFile::exists(fx.path(QStringLiteral("data.ini"))));
+        QVERIFY(!QFile::exists(fx->path(QStringLiteral("data.ini"))));
     }
 
     void controlsAtTheirPlaces_data()

@@ -7,12 +7,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTest>
 
 class TestPlay : public QObject
 {
     Q_OBJECT
-    FormFixture fx;
+    std::unique_ptr<FormFixture> fx; // a fresh folder for every test: settings written by one never reach the next
     TForm1 *w = nullptr;
     QTimer modalCloser;
 
@@ -119,7 +120,9 @@ private Q_SLOTS:
 
     void init()
     {
-        w = fx.create();
+        w = nullptr;
+        fx = std::make_unique<FormFixture>();
+        w = fx->create();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
@@ -368,6 +371,24 @@ private Q_SLOTS:
         click(w->Image1);
         QVERIFY(w->sp->isVisible());
         QCOMPARE(w->sp->Interval(), 70);
+    }
+
+    // Last: the program's end stops the event loops for good.
+    void exitDuringAShift()
+    {
+        startGame(1, true);
+        bool shiftReturned = false;
+        QTimer::singleShot(0, this, [&] {
+            makePair();
+            shiftReturned = true;
+        });
+        QTimer::singleShot(300, this, [this] { QTest::mouseClick(w->Button9, Qt::LeftButton); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(shiftReturned);
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(w->isVisible()); // nothing asked, nothing closed by hand: the loop just ended
     }
 };
 

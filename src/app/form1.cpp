@@ -187,6 +187,14 @@ void TForm1::createControls()
     sp->setActive(true);
     sp->raise();
 
+    // The groups' captions sit on their frame line, as on a classic form.
+    const QString groupLook = QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+        " padding: 0px 2px; }");
+    for (QGroupBox *group : {static_cast<QGroupBox *>(skill), colvo, static_cast<QGroupBox *>(nabor)})
+        group->setStyleSheet(groupLook);
+
     // Keyboard focus: the difficulty, the players' group, the picture set. Buttons take none.
     QList<QWidget *> order;
     for (int i = 0; i < skill->count(); ++i)
