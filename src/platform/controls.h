@@ -170,13 +170,7 @@ public:
     explicit Edit(QWidget *parent = nullptr);
     void setMaxTyped(int n) { m_maxTyped = n; }
     // Sets the text by code: taken whole, fires Change when it differs from the current text.
-    // The start of a long name stays in view, as in a classic edit box.
-    void setTextByCode(const QString &text)
-    {
-        setText(text);
-        if (!hasFocus())
-            setCursorPosition(0);
-    }
+    void setTextByCode(const QString &text) { setText(text); }
 Q_SIGNALS:
     void Change();
 
