@@ -109,7 +109,7 @@ void writeFile(const QString &path, QByteArrayView data)
         raise(errno, path);
 }
 
-void replaceFile(const QString &path, QByteArrayView data)
+void replaceFile(const QString &path, QByteArrayView data, bool inPlaceWhenFolderRefuses)
 {
     // A link is followed, so that the file it names gets the new content and the link stays.
     QString target = path;
@@ -132,6 +132,10 @@ void replaceFile(const QString &path, QByteArrayView data)
         temp = QFile::encodeName(
             info.path() + QStringLiteral("/.%1.%2.%3").arg(info.fileName()).arg(::getpid()).arg(attempt));
         fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EACCES && inPlaceWhenFolderRefuses && fileExists(target)) {
+            writeFile(target, data);
+            return;
+        }
         if (fd < 0 && errno != EEXIST)
             raise(errno, target, true);
     }

@@ -23,8 +23,9 @@ void writeFile(const QString &path, QByteArrayView data);
 
 // Gives the file exactly the content data in one atomic step: the bytes go to a new file beside it,
 // which then takes the old file's place. A failure at any point, a full disk or a crash leaves the
-// old file as it was.
-void replaceFile(const QString &path, QByteArrayView data);
+// old file as it was. With inPlaceWhenFolderRefuses, a folder that takes no new file while the file
+// itself is writable gets the file rewritten in place instead (not atomic, but not refused).
+void replaceFile(const QString &path, QByteArrayView data, bool inPlaceWhenFolderRefuses = false);
 
 // Opens the existing file and reads into.size() bytes into `into`. A file that holds fewer bytes
 // raises "Read beyond end of file"; the bytes it did hold are in `into` all the same.

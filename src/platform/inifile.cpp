@@ -1,11 +1,12 @@
 // INI files as the classic Windows profile functions keep them.
 #include "platform/inifile.h"
 
+#include "platform/fileio.h"
+
 #include "platform/cp1251.h"
 #include "platform/errors.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -295,16 +296,11 @@ void IniFile::writeRaw(const QString &section, const QString &key, const QByteAr
 
     // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
     // file. Where the folder takes no new file but the file itself is writable, write in place.
-    QSaveFile out(m_path);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
+    try {
+        replaceFile(m_path, updated, true);
+    } catch (const Error &) {
         writeFailed();
-    // Qt 6.4's commit() reports success even when its own final flush failed (a full disk, a file
-    // size limit) and then renames the torn file over the old one; so flush here and check.
-    if (out.write(updated) != updated.size() || !out.flush())
-        out.cancelWriting();
-    if (!out.commit())
-        writeFailed();
+    }
 }
 
 void IniFile::writeFailed() const
