@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTest>
@@ -68,7 +69,9 @@ private Q_SLOTS:
         QCOMPARE(w->Edit1->text(), QStringLiteral("Player1"));
         QCOMPARE(w->Edit2->text(), QStringLiteral("Player2"));
         QVERIFY(w->Edit3->isEnabled() && !w->Edit1->isEnabled() && !w->Edit2->isEnabled());
+        // A first start writes no settings but creates the records file.
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("data.ini"))));
+        QCOMPARE(QFileInfo(fx->path(QStringLiteral("score.dat"))).size(), 804);
     }
 
     void controlsAtTheirPlaces_data()
