@@ -1,6 +1,7 @@
 // The INI file: what a read finds, the bytes a write leaves, and writes that cannot be done.
 #include "platform/errors.h"
 #include "platform/inifile.h"
+#include "support/filetools.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,40 +19,6 @@ namespace ini = pex::ini;
 
 namespace
 {
-
-// File access as an ordinary user, for this thread. The tests run as root, to whom a folder's
-// permission bits mean nothing; an ordinary user's file system identity makes them bind again.
-class AsOrdinaryUser
-{
-public:
-    AsOrdinaryUser()
-    {
-        if (::geteuid() != 0)
-            return;
-        ::setfsgid(65534);
-        ::setfsuid(65534);
-        m_switched = true;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (m_switched) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-
-private:
-    bool m_switched = false;
-};
-
-bool folderTakesNewFiles(const QString &dir)
-{
-    QFile probe(dir + QStringLiteral("/probe"));
-    if (!probe.open(QIODevice::WriteOnly))
-        return false;
-    probe.remove();
-    return true;
-}
 
 // Limits the size of any file this process writes, as a full disk would: the write past the limit
 // fails. (The signal that would end the process at that point is ignored.)
@@ -76,23 +43,6 @@ QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QString errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const pex::Error &e) {
-        return e.text();
-    }
-    return QString();
 }
 
 // How many of this process's open files are the given file.

@@ -2,6 +2,7 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "records/scorefile.h"
+#include "support/filetools.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,24 +27,6 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// The text of the error fn raises, or an empty text when it raises none.
-QString errorOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const pex::Error &e) {
-        return e.text();
-    }
-    return QString();
 }
 
 std::array<char, 12> name12(const QByteArray &bytes)
@@ -235,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(!pex::fileExists(tmp.filePath("missing")));
         QDir(tmp.path()).mkdir("folder");
         QVERIFY(!pex::fileExists(tmp.filePath("folder")));
-        writeAll(tmp.filePath("file"), "x");
+        writeBytes(tmp.filePath("file"), "x");
         QVERIFY(pex::fileExists(tmp.filePath("file")));
     }
 
@@ -247,7 +230,7 @@ private Q_SLOTS:
         const Setup missing = [](const QString &d) { return d + "/score.dat"; };
         const Setup missingFolder = [](const QString &d) { return d + "/nowhere/score.dat"; };
         const Setup underFile = [](const QString &d) {
-            writeAll(d + "/plain", "x");
+            writeBytes(d + "/plain", "x");
             return d + "/plain/score.dat";
         };
         const Setup folder = [](const QString &d) {
@@ -311,7 +294,7 @@ private Q_SLOTS:
 
     void tooManyOpenFiles()
     {
-        writeAll(tmp.filePath("score.dat"), QByteArray(804, 'x'));
+        writeBytes(tmp.filePath("score.dat"), QByteArray(804, 'x'));
         // The lowest free descriptor becomes the limit, so the next open finds none.
         const int probe = ::open("/dev/null", O_RDONLY);
         QVERIFY(probe > 2);
@@ -327,7 +310,7 @@ private Q_SLOTS:
 
     void shortReadKeepsWhatItRead()
     {
-        writeAll(tmp.filePath("short.dat"), "abc");
+        writeBytes(tmp.filePath("short.dat"), "abc");
         char buffer[6] = { 0, 0, 0, 0, 0, 0 };
         QCOMPARE(errorOf([&] { pex::readFile(tmp.filePath("short.dat"), buffer); }),
                  QStringLiteral("Read beyond end of file"));
@@ -345,7 +328,7 @@ private Q_SLOTS:
         const QString path = tmp.filePath("score.dat");
         QByteArray old = ScoreRecordBytes(DefaultScoreRecord());
         old[800] = 7;
-        writeAll(path, old);
+        writeBytes(path, old);
         QString replaced, written;
         {
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -366,7 +349,7 @@ private Q_SLOTS:
     {
         const QString target = tmp.filePath("real.dat");
         const QString link = tmp.filePath("linked.dat");
-        writeAll(target, "old");
+        writeBytes(target, "old");
         QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
         QVERIFY(QFile::link(target, link));
         pex::replaceFile(link, "new content");

@@ -4,6 +4,7 @@
 #include "game/state.h"
 #include "platform/appdir.h"
 #include "support/errorbox.h"
+#include "support/filetools.h"
 #include "support/formfixture.h"
 
 #include <QDir>
@@ -28,13 +29,6 @@ QByteArray fileBytes(const QString &path)
         return NoFile;
     QByteArray b = f.readAll();
     return b.isNull() ? QByteArray("") : b;
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // The item a player sees selected; -1 for none. Fails the test when two are.
@@ -101,40 +95,6 @@ private:
     int m_fd = -1;
     bool m_justCreated = false;
 };
-
-// File access as an ordinary user, for this thread: the tests run as root, to whom a folder's
-// permission bits mean nothing.
-class AsOrdinaryUser
-{
-public:
-    AsOrdinaryUser()
-    {
-        if (::geteuid() != 0)
-            return;
-        ::setfsgid(65534);
-        ::setfsuid(65534);
-        m_switched = true;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (m_switched) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-
-private:
-    bool m_switched = false;
-};
-
-bool folderTakesNewFiles(const QString &dir)
-{
-    QFile probe(dir + QStringLiteral("/probe"));
-    if (!probe.open(QIODevice::WriteOnly))
-        return false;
-    probe.remove();
-    return true;
-}
 
 } // namespace
 
