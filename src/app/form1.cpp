@@ -9,7 +9,6 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QScreen>
 
 using namespace pex;
 
@@ -61,6 +60,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setFixedSize(342, 398);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setAutoFillBackground(true);
+    centreOnScreen(this);
     createControls();
     wireHandlers();
     // An error while reading the settings ends the creation handler there, shown in the error box;
@@ -192,7 +192,7 @@ void TForm1::createControls()
         "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
         " padding: 0px 2px; }");
-    for (QGroupBox *group : {static_cast<QGroupBox *>(skill), colvo, static_cast<QGroupBox *>(nabor)})
+    for (QGroupBox *group : { static_cast<QGroupBox *>(skill), colvo, static_cast<QGroupBox *>(nabor) })
         group->setStyleSheet(groupLook);
 
     // Keyboard focus: the difficulty, the players' group, the picture set. Buttons take none.
@@ -242,17 +242,4 @@ void TForm1::closeEvent(QCloseEvent *e)
 {
     e->accept();
     pex::terminate();
-}
-
-void TForm1::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
 }

@@ -74,13 +74,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     void createControls();
     void wireHandlers();
     void ReleaseTiles();
-    bool m_placed = false;
 };
 
 extern TForm1 *Form1;

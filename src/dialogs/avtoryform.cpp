@@ -3,6 +3,7 @@
 
 #include "dialogs/dialogs.h"
 #include "platform/errors.h"
+#include "platform/modal.h"
 
 using namespace pex;
 
@@ -95,7 +96,7 @@ TAvtoryForm::TAvtoryForm(QWidget *parent) : QDialog(parent)
 
     Button1->setFocus();
     new dialogs::KeyPreview(this, [this](int key) { return FormKeyDown(key); });
-    dialogs::centreOnScreen(this);
+    centreOnScreen(this);
     // A clip that cannot be opened is reported in the error box; the window opens all the same.
     guard([this] { FormCreate(); });
 }

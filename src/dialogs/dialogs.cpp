@@ -16,7 +16,6 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 
 using namespace pex;
 
@@ -48,26 +47,6 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 namespace
 {
 
-class Centring : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (QScreen *s = w->screen()) {
-                QRect frame = w->frameGeometry();
-                frame.moveCenter(s->availableGeometry().center());
-                w->move(frame.topLeft());
-            }
-        }
-        return false;
-    }
-};
-
 // The preview's own handlers: any click on the window closes it, and keys go to PreviewKeyDown
 // only, so the dialog's built-in Enter and Escape handling never runs.
 class PreviewEvents : public QObject
@@ -98,11 +77,6 @@ protected:
 };
 
 } // namespace
-
-void centreOnScreen(QWidget *window)
-{
-    window->installEventFilter(new Centring(window));
-}
 
 } // namespace dialogs
 
@@ -140,7 +114,7 @@ void TForm1::Button8Click()
     PreviewForm->setAutoFillBackground(true);
     PreviewForm->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    dialogs::centreOnScreen(PreviewForm);
+    centreOnScreen(PreviewForm);
     PreviewForm->installEventFilter(new dialogs::PreviewEvents(PreviewForm));
     PreviewForm->setWindowTitle(QStringLiteral("Просмотр"));
 

@@ -32,7 +32,4 @@ private:
     std::function<bool(int)> m_handler;
 };
 
-// Places the window centred on its screen's work area each time it is shown.
-void centreOnScreen(QWidget *window);
-
 } // namespace dialogs

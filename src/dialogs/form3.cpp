@@ -5,6 +5,7 @@
 #include "dialogs/form3.h"
 
 #include "dialogs/dialogs.h"
+#include "platform/modal.h"
 #include "platform/resources.h"
 
 TForm3 *Form3 = nullptr;
@@ -86,7 +87,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
     Memo1->setFocus();
 
     new dialogs::KeyPreview(this, [this](int key) { return FormKeyDown(key); });
-    dialogs::centreOnScreen(this);
+    pex::centreOnScreen(this);
 }
 
 bool TForm3::FormKeyDown(int key)

@@ -2,6 +2,7 @@
 #include "platform/modal.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace pex
 {
@@ -14,6 +15,35 @@ bool g_terminating = false;
 bool terminating()
 {
     return g_terminating;
+}
+
+namespace
+{
+class CentreOnFirstShow : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (QScreen *s = w->screen()) {
+                QRect frame = w->frameGeometry();
+                frame.moveCenter(s->availableGeometry().center());
+                w->move(frame.topLeft());
+            }
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
+void centreOnScreen(QWidget *window)
+{
+    window->installEventFilter(new CentreOnFirstShow(window));
 }
 
 void terminate()

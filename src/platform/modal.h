@@ -10,6 +10,10 @@
 namespace pex
 {
 
+// Places the window centred on the desktop when it is first shown (later shows, such as a restore
+// after minimising, leave it where it is).
+void centreOnScreen(QWidget *window);
+
 // True once the program has been told to end: waits and modal windows then return at once,
 // so that no handler still running can hold the program up.
 bool terminating();

@@ -3,10 +3,10 @@
 
 #include "app/form1.h"
 #include "platform/errors.h"
+#include "platform/modal.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScreen>
 
 using namespace pex;
 
@@ -45,6 +45,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(330, 236);
+    centreOnScreen(this);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colors::clBlack);
@@ -181,17 +182,4 @@ void TForm4::mouseReleaseEvent(QMouseEvent *e)
     e->accept();
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         guard([this] { Label9Click(); });
-}
-
-void TForm4::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_placed) {
-        m_placed = true;
-        if (QScreen *s = screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
 }

@@ -35,10 +35,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
-    bool m_placed = false;
 };
 
 extern TForm4 *Form4;
