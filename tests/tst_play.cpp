@@ -13,7 +13,8 @@
 class TestPlay : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<FormFixture> fx; // a fresh folder for every test: settings written by one never reach the next
+    std::unique_ptr<FormFixture>
+        fx; // a fresh folder for every test: settings written by one never reach the next
     TForm1 *w = nullptr;
     QTimer modalCloser;
 
@@ -371,6 +372,63 @@ private Q_SLOTS:
         click(w->Image1);
         QVERIFY(w->sp->isVisible());
         QCOMPARE(w->sp->Interval(), 70);
+    }
+
+    void recordsWindowOutlastsTheEndScreen()
+    {
+        // A one-player game that earns a place opens the records window inside the last click's
+        // handling; kept open past the three seconds, the window behind it returns to idle and
+        // releases the board while that handling still waits.
+        modalCloser.stop();
+        QElapsedTimer open;
+        bool idleBehind = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (!open.isValid())
+                open.start();
+            if (open.elapsed() > 3500) {
+                idleBehind = idle();
+                modal->close();
+            }
+        });
+        watch.start(50);
+        startGame(1);
+        play(QStringLiteral("20p"));
+        watch.stop();
+        modalCloser.start();
+        QVERIFY(open.isValid());
+        QVERIFY(idleBehind);
+        QVERIFY(idle());
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY(!Tiles[i]);
+    }
+
+    void rowHeadAdvancesWithinItsRow_data()
+    {
+        QTest::addColumn<int>("head");
+        QTest::addColumn<int>("next");
+        QTest::newRow("1") << 1 << 2;
+        QTest::newRow("7") << 7 << 8;
+        QTest::newRow("8") << 8 << 1;
+        QTest::newRow("16") << 16 << 9;
+        QTest::newRow("24") << 24 << 17;
+        QTest::newRow("32") << 32 << 25;
+        QTest::newRow("40") << 40 << 33;
+    }
+
+    void rowHeadAdvancesWithinItsRow()
+    {
+        QFETCH(int, head);
+        QFETCH(int, next);
+        QCOMPARE(NextInRow(head), next);
+        // Eight shifts of a row bring it back to where it was.
+        int h = head;
+        for (int i = 0; i < 8; ++i)
+            h = NextInRow(h);
+        QCOMPARE(h, head);
     }
 
     // Last: the program's end stops the event loops for good.
