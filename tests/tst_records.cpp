@@ -349,7 +349,7 @@ private Q_SLOTS:
             expectedNames << QStringLiteral("s%1p%2").arg(offset / 80).arg(p);
         expectedNames.insert(place - 1, QStringLiteral("Вася"));
         QStringList expectedRows;
-        const TScoreSlot &stored = ScoreRecordFromBytes(saved).Table.Slots[offset / 80];
+        const TScoreSlot stored = ScoreRecordFromBytes(saved).Table.Slots[offset / 80];
         for (int p = 0; p < 5; ++p) {
             expectedRows << expectedNames[p] + QLatin1Char('|') + QString::number(after[p]);
             QCOMPARE(NameText(stored.Places[p].Name), expectedNames[p]);
