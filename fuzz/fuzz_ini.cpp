@@ -7,7 +7,8 @@
 //
 // Not part of the normal build. Build and run from the repository root:
 //   clang++-14 -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/fuzz_ini.cpp src/platform/inifile.cpp src/platform/cp1251.cpp src/platform/errors.cpp \
+//     fuzz/fuzz_ini.cpp src/platform/inifile.cpp src/platform/fileio.cpp src/platform/cp1251.cpp \
+//     src/platform/errors.cpp \
 //     $(pkg-config --cflags --libs Qt6Widgets) -o /tmp/fuzz_ini
 //   mkdir -p /tmp/fuzz_ini_corpus && /tmp/fuzz_ini /tmp/fuzz_ini_corpus -max_total_time=60
 #include "platform/inifile.h"
