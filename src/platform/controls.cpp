@@ -39,6 +39,17 @@ QFont pixelFont(const QString &family, int pixelHeight, bool bold)
     return f;
 }
 
+namespace
+{
+// A click is a left-button release inside the control. The mouse events stop at the control, so a
+// click never reaches the one underneath (a tile's click is not the board's, a name's not the panel's).
+bool releasedInside(QWidget *w, QMouseEvent *e)
+{
+    e->accept();
+    return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 Label::Label(QWidget *parent) : QLabel(parent)
 {
@@ -108,8 +119,7 @@ void Label::mousePressEvent(QMouseEvent *e)
 
 void Label::mouseReleaseEvent(QMouseEvent *e)
 {
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (releasedInside(this, e))
         Q_EMIT Click();
 }
 
@@ -151,8 +161,7 @@ void Image::mousePressEvent(QMouseEvent *e)
 
 void Image::mouseReleaseEvent(QMouseEvent *e)
 {
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (releasedInside(this, e))
         Q_EMIT Click();
 }
 
@@ -190,8 +199,7 @@ void Panel::mousePressEvent(QMouseEvent *e)
 
 void Panel::mouseReleaseEvent(QMouseEvent *e)
 {
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    if (releasedInside(this, e))
         Q_EMIT Click();
 }
 

@@ -130,16 +130,26 @@ void CreateScoreFile(const TScoreRecord &record)
     pex::replaceFile(ScoreFilePath(), ScoreRecordBytes(record));
 }
 
+namespace
+{
+// Reads the file's first `size` bytes into `into`. Whatever the read brought in stays, also when it
+// fails: a short file's bytes are kept, followed by zeros.
+template <typename T> void ReadKeeping(T &into, qsizetype size, T (*fromBytes)(QByteArrayView))
+{
+    QByteArray bytes(size, '\0');
+    try {
+        pex::readFile(ScoreFilePath(), std::span<char>(bytes.data(), size_t(bytes.size())));
+    } catch (...) {
+        into = fromBytes(bytes);
+        throw;
+    }
+    into = fromBytes(bytes);
+}
+} // namespace
+
 void LoadScoreFile(TScoreRecord &into)
 {
-    QByteArray bytes(RecordBytes, '\0');
-    // Whatever the read brought in stays, also when it fails: the start-up keeps a short file's bytes.
-    struct Keep {
-        TScoreRecord &into;
-        const QByteArray &bytes;
-        ~Keep() { into = ScoreRecordFromBytes(bytes); }
-    } keep{ into, bytes };
-    pex::readFile(ScoreFilePath(), std::span<char>(bytes.data(), size_t(bytes.size())));
+    ReadKeeping(into, RecordBytes, ScoreRecordFromBytes);
 }
 
 void SaveScoreFile(const TScoreRecord &record)
@@ -149,11 +159,5 @@ void SaveScoreFile(const TScoreRecord &record)
 
 void ViewScoreFile(TScoreTable &into)
 {
-    QByteArray bytes(TableBytes, '\0');
-    struct Keep {
-        TScoreTable &into;
-        const QByteArray &bytes;
-        ~Keep() { into = ScoreTableFromBytes(bytes); }
-    } keep{ into, bytes };
-    pex::readFile(ScoreFilePath(), std::span<char>(bytes.data(), size_t(bytes.size())));
+    ReadKeeping(into, TableBytes, ScoreTableFromBytes);
 }
