@@ -22,7 +22,7 @@ case $mode in
     rm -rf "$scratch"
     DESTDIR=$scratch cmake --install "$build" --prefix /usr >/dev/null
     actual=$(cd "$scratch" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
-    diff -u --label expected --label installed "$expected" - <<<"$actual" ||
+    diff -u --label expected --label installed <(grep -v '^#' "$expected") - <<<"$actual" ||
       fail "the installed files differ from $expected"
     # Everything readable by all, only the program executable.
     while read -r f; do

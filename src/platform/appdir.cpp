@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -39,11 +38,17 @@ QString withSeparator(QString dir)
 
 // True when the folder takes a new file: the writers put each new content into a fresh file
 // beside the old one. A real file is tried rather than the permission bits, since access control
-// lists, read-only mounts and network file systems all have their say.
+// lists, read-only mounts and network file systems all have their say. The probe's name carries
+// the process id, so that two copies starting at once do not meet; it is removed at once.
 bool folderTakesNewFiles(const QString &dir)
 {
-    QTemporaryFile probe(dir + QStringLiteral(".pexilon-probe-XXXXXX"));
-    return probe.open(); // removed again when probe goes
+    const QByteArray probe = QFile::encodeName(dir + QStringLiteral(".pexilon-probe-%1").arg(::getpid()));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST; // a leftover of a crashed copy with our number: the folder took it
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
 }
 
 // True when a regular file stands at path and may be written. Opening it for writing without
