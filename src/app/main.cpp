@@ -1,5 +1,6 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/form1.h"
+#include "platform/quiet.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    pex::quietLibraryChatter();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pexilon"));
     QApplication::setApplicationVersion(QStringLiteral(PEXILON_VERSION));

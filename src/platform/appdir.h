@@ -1,4 +1,6 @@
-// The folder beside the executable, where data.ini and score.dat live.
+// The executable's folder, and the folder that holds data.ini and score.dat: beside the executable
+// where the player may write there (a portable copy, the build folder), in the player's own data
+// folder where not (an installed game under /usr/games).
 #pragma once
 
 #include <QString>
@@ -9,7 +11,22 @@ namespace pex
 // The executable's directory with a trailing separator.
 QString exeDir();
 
-// Test seam: tests point the program's files at a temporary folder. The program itself
+// The directory of data.ini and score.dat with a trailing separator. Chosen by chooseDataDir() at
+// the first call and kept for the whole run, so that both files always live in the same place.
+QString dataDir();
+
+// The choice itself: besideExe (with its trailing separator) when the player can keep files there,
+// that is when the folder takes new files or a score.dat the player may write already stands in it;
+// otherwise the player's data folder (playerDataDir()), created when missing. Judged with the
+// process's file-system identity, as the later writes will be.
+QString chooseDataDir(const QString &besideExe);
+
+// The player's own folder for the game's files, with a trailing separator:
+// $XDG_DATA_HOME/pexilon/, by default ~/.local/share/pexilon/.
+QString playerDataDir();
+
+// Test seam: tests point the program's files at a temporary folder; dataDir() is then that folder
+// as it is, writable or not, so that tests see the errors of an unwritable one. The program itself
 // never calls this; it reads no command line and no environment variable.
 void setExeDirForTests(const QString &dir);
 

@@ -120,7 +120,7 @@ int EnterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &na
 
 QString ScoreFilePath()
 {
-    return pex::exeDir() + QStringLiteral("score.dat");
+    return pex::dataDir() + QStringLiteral("score.dat");
 }
 
 void CreateScoreFile(const TScoreRecord &record)

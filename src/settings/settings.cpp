@@ -20,7 +20,7 @@ namespace
 
 pex::IniFile dataIni()
 {
-    return pex::IniFile(pex::exeDir() + QLatin1String(FileName));
+    return pex::IniFile(pex::dataDir() + QLatin1String(FileName));
 }
 
 QString keyOf(const Setting &s)

@@ -1,6 +1,7 @@
-// mediagen: writes every medium of the game under <root>/resources and a contact sheet of them
-// under <root>/docs. Run it offscreen; its inputs are the system's Noto Color Emoji, Tango icons
-// and Liberation/DejaVu fonts (see resources/CREDITS.md).
+// mediagen: writes every medium of the game under <root>/resources, the program icon for the
+// desktop's icon theme under <root>/dist/icons and a contact sheet of the media under <root>/docs.
+// Run it offscreen; its inputs are the system's Noto Color Emoji, Tango icons and Liberation/DejaVu
+// fonts (see resources/CREDITS.md).
 #include "formats.h"
 #include "media.h"
 
@@ -16,6 +17,9 @@ namespace
 {
 
 QString root;
+
+// The sizes of the program icon in the desktop's icon theme (hicolor), one picture drawn for each.
+const int kThemeIconSizes[] = { 16, 24, 32, 48, 64, 128, 256 };
 
 void write(const QString &relative, const QByteArray &bytes, qsizetype expected = -1)
 {
@@ -152,6 +156,12 @@ int main(int argc, char **argv)
 
         const QImage icon = gen::mainIcon();
         write("resources/icon/MAINICON.ico", gen::icon8(icon), 6 + 16 + 2216);
+        for (int size : kThemeIconSizes) {
+            const QString path = QStringLiteral("dist/icons/%1x%1.png").arg(size);
+            QDir().mkpath(root + "/dist/icons");
+            if (!gen::themeIcon(size).save(root + "/" + path))
+                throw std::runtime_error(("cannot write " + path).toStdString());
+        }
 
         const QList<gen::Glyph> glyphs = gen::glyphs();
         QDir().mkpath(root + "/resources/glyph");

@@ -26,6 +26,8 @@ QImage tileBack();
 // 340 x 226; the words stand within columns 46-297 and rows top..top+80.
 QImage endPicture(int top);
 QImage mainIcon();
+// The same design for the desktop's icon theme, size x size pixels with soft edges.
+QImage themeIcon(int size);
 
 struct Glyph {
     QString name;   // file name under resources/glyph without ".png"

@@ -422,14 +422,12 @@ QImage endPicture(int top)
     return img;
 }
 
-QImage mainIcon()
+namespace
 {
-    // Two tiles of the game: one face down with its green back, one turned up with a question mark.
-    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-
+// The icon's design on a square of 32 units: two tiles of the game, one face down with its green
+// back, one turned up with a question mark. The painter maps the 32 units onto the image.
+void paintIconDesign(QPainter &p)
+{
     p.save();
     p.translate(10, 14);
     p.rotate(-14);
@@ -455,6 +453,16 @@ QImage mainIcon()
     p.setPen(QColor(0, 140, 60));
     p.drawText(QRectF(-9, -12, 18, 24), Qt::AlignCenter, QStringLiteral("?"));
     p.restore();
+}
+} // namespace
+
+QImage mainIcon()
+{
+    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintIconDesign(p);
     p.end();
 
     // The stored icon is opaque or clear, nothing between: edge pixels of more than half cover
@@ -467,6 +475,90 @@ QImage mainIcon()
             out.setPixel(x, y, qAlpha(c) >= 128 ? (c | 0xFF000000u) : 0u);
         }
     return out;
+}
+
+namespace
+{
+// A tile on the pixel grid: an aqua outline `width` pixels wide around an inner fill, with the
+// outermost pixels of each corner left out so that it reads as rounded.
+void pixelTile(QImage &img, const QRect &r, int width, QRgb fill)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const int i = std::min(x - r.left(), r.right() - x), j = std::min(y - r.top(), r.bottom() - y);
+            if (i + j < width)
+                continue;
+            img.setPixel(x, y, i < width || j < width ? kAqua | 0xFF000000u : fill);
+        }
+}
+
+// Pixel art: each 'x' of the rows becomes one pixel of colour at `at`.
+void stamp(QImage &img, QPoint at, const QList<const char *> &rows, QRgb colour)
+{
+    for (int y = 0; y < rows.size(); ++y)
+        for (int x = 0; rows[y][x]; ++x)
+            if (rows[y][x] == 'x')
+                img.setPixel(at.x() + x, at.y() + y, colour | 0xFF000000u);
+}
+
+// The design laid out by hand for the small sizes, where a tilted outline or a font's question
+// mark would smear into half-covered pixels: the tiles stand upright, every line is whole pixels.
+QImage smallThemeIcon(int size)
+{
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+    const QRgb ringGreen = qRgb(0, 230, 0), markGreen = qRgb(0, 140, 60);
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    if (size == 16) {
+        pixelTile(img, QRect(1, 1, 8, 11), 1, black);
+        stamp(img, QPoint(3, 5), { ".x.", "x.x", ".x." }, ringGreen);
+        pixelTile(img, QRect(7, 4, 8, 11), 1, white);
+        stamp(img, QPoint(9, 6), { ".xx.", "x..x", "...x", "..x.", ".x..", "....", ".x.." }, markGreen);
+    } else if (size == 24) {
+        pixelTile(img, QRect(1, 1, 12, 16), 1, black);
+        stamp(img, QPoint(3, 5),
+              { "..xxx..", ".x...x.", "x..x..x", "x.x.x.x", "x..x..x", ".x...x.", "..xxx.." }, ringGreen);
+        pixelTile(img, QRect(11, 7, 12, 16), 1, white);
+        stamp(img, QPoint(14, 9),
+              { ".xxxxx.", "xx...xx", "xx...xx", ".....xx", "....xx.", "...xx..", "..xx...", "..xx...",
+                ".......", "..xx...", "..xx..." },
+              markGreen);
+    } else {
+        pixelTile(img, QRect(1, 1, 16, 21), 2, black);
+        stamp(img, QPoint(3, 6),
+              { "...xxxxx...", ".xx.....xx.", ".x.......x.", "x...xxx...x", "x..x...x..x", "x..x...x..x",
+                "x..x...x..x", "x...xxx...x", ".x.......x.", ".xx.....xx.", "...xxxxx..." },
+              ringGreen);
+        pixelTile(img, QRect(15, 10, 16, 21), 2, white);
+        stamp(img, QPoint(19, 14),
+              { "..xxxx..", ".xxxxxx.", "xx....xx", "xx....xx", "......xx", ".....xx.", "....xx..",
+                "...xx...", "...xx...", "...xx...", "........", "...xx...", "...xx..." },
+              markGreen);
+    }
+    return img;
+}
+} // namespace
+
+QImage themeIcon(int size)
+{
+    if (size <= 32)
+        return smallThemeIcon(size);
+    // The design overhangs its 32 units a little (MAINICON cuts the corners off); here it is
+    // fitted whole, with a margin of a thirty-second of the size at every side.
+    const QRectF design(-3, -1, 36, 34);
+    const qreal margin = size / 32.0;
+    const qreal scale = (size - 2 * margin) / std::max(design.width(), design.height());
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(size / 2.0, size / 2.0);
+    p.scale(scale, scale);
+    p.translate(-design.center());
+    paintIconDesign(p);
+    p.end();
+    return img.convertToFormat(QImage::Format_ARGB32);
 }
 
 QList<Glyph> glyphs()

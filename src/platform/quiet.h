@@ -1,0 +1,18 @@
+// Keeps the libraries beneath the game from writing to the terminal on a normal start.
+//
+// Without a sound card ALSA prints eight error lines at every start; Qt notes that XDG_RUNTIME_DIR
+// is not set when the game runs outside a desktop session's environment, and that its Wayland
+// plugin is missing in a Wayland session, where it then runs the game through X. None of this is
+// an error of the game, which goes on without sound or through X. The game's own errors never went
+// to the terminal; they are shown in the error box as before.
+#pragma once
+
+namespace pex
+{
+
+// Silences ALSA's error printing and those two notices of Qt; every other message of Qt goes on as
+// before. Call at the very start of main(), before the application object
+// and before the sound device is opened.
+void quietLibraryChatter();
+
+} // namespace pex

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Checks of what `cmake --install` puts on a system, run by CTest (defined in dist/CMakeLists.txt):
+#
+#   install_check.sh files BUILD SCRATCH EXPECTED   install BUILD into SCRATCH (as DESTDIR, prefix /usr)
+#                                                   and compare the files with the list EXPECTED
+#   install_check.sh desktop SCRATCH                 the desktop entry: desktop-file-validate, and its
+#                                                   command and icon are installed
+#   install_check.sh appstream SCRATCH SOURCE        the AppStream file: appstreamcli validate --no-net,
+#                                                   its launchable is installed, its screenshots exist
+#                                                   under SOURCE/docs
+#   install_check.sh icons SCRATCH                   every hicolor PNG has the size of its folder
+#   install_check.sh manpage SCRATCH                 the manual page formats without a warning
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
+
+mode=$1; shift
+case $mode in
+  files)
+    build=$1 scratch=$2 expected=$3
+    rm -rf "$scratch"
+    DESTDIR=$scratch cmake --install "$build" --prefix /usr >/dev/null
+    actual=$(cd "$scratch" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+    diff -u --label expected --label installed <(grep -v '^#' "$expected") - <<<"$actual" ||
+      fail "the installed files differ from $expected"
+    # Everything readable by all, only the program executable.
+    while read -r f; do
+      want=644; [[ $f == usr/games/pexilon ]] && want=755
+      got=$(stat -c %a "$scratch/$f")
+      [[ $got == "$want" ]] || fail "$f has mode $got, expected $want"
+    done <<<"$actual"
+    echo "installed exactly the $(wc -l <<<"$actual") expected files"
+    ;;
+  desktop)
+    need desktop-file-validate desktop-file-utils
+    root=$1 entry=$1/usr/share/applications/pexilon.desktop
+    out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
+    [[ -z $out ]] || fail "desktop-file-validate has remarks: $out"
+    exec=$(sed -n 's/^Exec=//p' "$entry"); icon=$(sed -n 's/^Icon=//p' "$entry")
+    [[ -x $root/usr/games/${exec%% *} ]] || fail "Exec=$exec is not an installed program in /usr/games"
+    [[ -f $root/usr/share/icons/hicolor/48x48/apps/$icon.png ]] || fail "Icon=$icon is not in the hicolor theme"
+    echo "desktop entry valid: Exec=$exec, Icon=$icon"
+    ;;
+  appstream)
+    need appstreamcli appstream
+    root=$1 source=$2
+    files=("$root"/usr/share/metainfo/*.metainfo.xml)
+    [[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one metainfo file, found: ${files[*]}"
+    file=${files[0]}
+    out=$(appstreamcli validate --no-net --pedantic --no-color "$file" 2>&1) || fail "appstreamcli: $out"
+    ! grep -E '^[EWIP]: ' <<<"$out" || fail "appstreamcli has remarks"
+    launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$file")
+    [[ -f $root/usr/share/applications/$launchable ]] || fail "launchable $launchable is not installed"
+    # Each screenshot is a file of the project under docs/, addressed by its path in the repository.
+    shots=$(grep -o '<image[^>]*>[^<]*</image>' "$file" | sed 's:.*>\(.*\)</image>:\1:')
+    [[ -n $shots ]] || fail "no screenshots"
+    while read -r url; do
+      path=docs/${url#*/docs/}
+      [[ -f $source/$path ]] || fail "screenshot $url: no $path in the source tree"
+    done <<<"$shots"
+    echo "metainfo valid: $(basename "$file"), launchable $launchable, $(wc -l <<<"$shots") screenshots"
+    ;;
+  icons)
+    root=$1/usr/share/icons/hicolor
+    n=0
+    for png in "$root"/*/apps/pexilon.png; do
+      folder=$(basename "$(dirname "$(dirname "$png")")")
+      [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || fail "$png is not a PNG"
+      w=$((16#$(od -An -tx1 -j16 -N4 "$png" | tr -d ' \n')))
+      h=$((16#$(od -An -tx1 -j20 -N4 "$png" | tr -d ' \n')))
+      [[ ${w}x$h == "$folder" ]] || fail "$png is ${w}x$h"
+      n=$((n + 1))
+    done
+    [[ $n -gt 0 ]] || fail "no icons in $root"
+    echo "$n icons, each of its folder's size"
+    ;;
+  manpage)
+    need groff groff-base
+    page=$1/usr/share/man/man6/pexilon.6.gz
+    out=$(gzip -dc "$page" | groff -man -ww -z -K utf8 -Tutf8 2>&1) || fail "groff: $out"
+    [[ -z $out ]] || fail "groff warns: $out"
+    echo "manual page formats without a warning"
+    ;;
+  *) fail "unknown check $mode" ;;
+esac

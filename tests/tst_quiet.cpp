@@ -1,0 +1,243 @@
+// A quiet console: the libraries beneath the game print nothing on a normal start, with or without a
+// sound device, while Qt's notes about real faults still get through.
+#include "platform/quiet.h"
+#include "support/gamerun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace
+{
+
+// What the code under test writes to the process's stderr (file descriptor 2, where ALSA writes).
+QByteArray stderrOf(const std::function<void()> &fn)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return "cannot capture stderr";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(capture.handle(), 2);
+    fn();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
+
+using AlsaErrorHandler = void (*)(const char *, int, const char *, int, const char *, ...);
+struct Alsa {
+    void *lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    int (*pcmOpen)(void **, const char *, int, int) = nullptr;
+    int (*pcmClose)(void *) = nullptr;
+    int (*setErrorHandler)(AlsaErrorHandler) = nullptr;
+    Alsa()
+    {
+        if (!lib)
+            return;
+        pcmOpen = reinterpret_cast<decltype(pcmOpen)>(::dlsym(lib, "snd_pcm_open"));
+        pcmClose = reinterpret_cast<decltype(pcmClose)>(::dlsym(lib, "snd_pcm_close"));
+        setErrorHandler =
+            reinterpret_cast<decltype(setErrorHandler)>(::dlsym(lib, "snd_lib_error_set_handler"));
+    }
+    bool usable() const { return pcmOpen && pcmClose && setErrorHandler; }
+    // Asks for a device that exists on no machine: ALSA reports it whether there is a card or not.
+    void openMissingDevice() const
+    {
+        void *pcm = nullptr;
+        if (pcmOpen(&pcm, "pexilon_no_such_device", 0 /* playback */, 0) == 0)
+            pcmClose(pcm);
+    }
+};
+
+QStringList passed; // the messages the filter handed on
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    passed.append(message);
+}
+
+bool waylandPluginInstalled()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({ QStringLiteral("*wayland*") }, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+class TestQuiet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ALSA's own reporting, as the game would meet it without the silencing. Runs first, before
+    // anything in this process silences ALSA, and shows that the capture sees what ALSA prints.
+    void alsaSpeaksUnlessSilenced()
+    {
+        const Alsa alsa;
+        if (!alsa.usable())
+            QSKIP("no ALSA library on this system");
+        QVERIFY(stderrOf([&] { alsa.openMissingDevice(); }).contains("pexilon_no_such_device"));
+    }
+
+    void alsaIsSilenced()
+    {
+        const Alsa alsa;
+        if (!alsa.usable())
+            QSKIP("no ALSA library on this system");
+        QCOMPARE(stderrOf([] { pex::quietLibraryChatter(); }), QByteArray());
+        QCOMPARE(stderrOf([&] { alsa.openMissingDevice(); }), QByteArray());
+    }
+
+    void qtMessages_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("shown");
+        const QByteArray general("default"), plugin("qt.qpa.plugin");
+        QTest::newRow("XDG_RUNTIME_DIR not set")
+            << int(QtWarningMsg) << general
+            << "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-nobody'" << false;
+        QTest::newRow("runtime folder not a folder")
+            << int(QtWarningMsg) << general
+            << "QStandardPaths: runtime directory '/run/user/1000' is not a directory, but a regular file"
+            << true;
+        QTest::newRow("runtime folder of another user")
+            << int(QtWarningMsg) << general
+            << "QStandardPaths: runtime directory '/tmp/runtime-x' is not owned by UID 1000, but a directory"
+            << true;
+        QTest::newRow("no Wayland plugin")
+            << int(QtWarningMsg) << plugin << R"(Could not find the Qt platform plugin "wayland" in "")"
+            << false;
+        QTest::newRow("no X plugin") << int(QtWarningMsg) << plugin
+                                     << R"(Could not find the Qt platform plugin "xcb" in "")" << true;
+        QTest::newRow("the same words, another category")
+            << int(QtWarningMsg) << general << R"(Could not find the Qt platform plugin "wayland" in "")"
+            << true;
+        QTest::newRow("a critical message")
+            << int(QtCriticalMsg) << general << "QStandardPaths: XDG_RUNTIME_DIR not set, and more" << true;
+        QTest::newRow("any other warning")
+            << int(QtWarningMsg) << general << "QWidget: something is wrong" << true;
+    }
+
+    void qtMessages()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, category);
+        QFETCH(QString, message);
+        QFETCH(bool, shown);
+        // The filter hands on to whatever handler was there before it: here a recorder.
+        static const bool installed = [] {
+            qInstallMessageHandler(recordMessage);
+            pex::quietLibraryChatter();
+            return true;
+        }();
+        Q_UNUSED(installed);
+        passed.clear();
+        const QLoggingCategory cat(category.constData());
+        QMessageLogger logger(__FILE__, __LINE__, Q_FUNC_INFO, cat.categoryName());
+        if (type == QtCriticalMsg)
+            logger.critical("%s", qPrintable(message));
+        else
+            logger.warning("%s", qPrintable(message));
+        QCOMPARE(passed, shown ? QStringList{ message } : QStringList());
+    }
+
+    // The real program, started for a moment as a player would start it and ended again: nothing
+    // on its stdout or stderr.
+    void programStartsQuietly_data()
+    {
+        QTest::addColumn<QString>("audioDriver"); // empty: SDL's own choice
+        QTest::addColumn<QString>("audioDevice"); // AUDIODEV, ALSA's device name
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("runtimeDirIsAFile");
+        QTest::addColumn<QByteArray>("expected"); // a piece of stderr, or empty for none at all
+        QTest::newRow("ALSA, no card") << "alsa"
+                                       << ""
+                                       << "offscreen" << false << QByteArray();
+        QTest::newRow("ALSA, a device that is not there") << "alsa"
+                                                          << "pexilon_no_such_device"
+                                                          << "offscreen" << false << QByteArray();
+        QTest::newRow("dummy sound") << "dummy"
+                                     << ""
+                                     << "offscreen" << false << QByteArray();
+        QTest::newRow("SDL's own choice of sound") << ""
+                                                   << ""
+                                                   << "offscreen" << false << QByteArray();
+        QTest::newRow("Wayland session without its plugin") << "dummy"
+                                                            << ""
+                                                            << "wayland;offscreen" << false << QByteArray();
+        // A real fault of the set-up still shows.
+        QTest::newRow("runtime folder is a file") << "dummy"
+                                                  << ""
+                                                  << "offscreen" << true << QByteArray("is not a directory");
+    }
+
+    void programStartsQuietly()
+    {
+        QFETCH(QString, audioDriver);
+        QFETCH(QString, audioDevice);
+        QFETCH(QString, platform);
+        QFETCH(bool, runtimeDirIsAFile);
+        QFETCH(QByteArray, expected);
+        if (platform.startsWith(QLatin1String("wayland")) && waylandPluginInstalled())
+            QSKIP("Qt's Wayland plugin is installed here; it would look for a compositor");
+
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        const QString folder = tmp.filePath(QStringLiteral("game")),
+                      home = tmp.filePath(QStringLiteral("home")),
+                      scratch = tmp.filePath(QStringLiteral("tmp"));
+        for (const QString &dir : { folder, home, scratch })
+            QVERIFY(QDir().mkdir(dir) && giveToOrdinaryUser(dir));
+        const QString game = copyGame(QStringLiteral(PEXILON_GAME), folder);
+        QVERIFY(!game.isEmpty());
+
+        QProcessEnvironment env = playerEnvironment(home, scratch);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (audioDriver.isEmpty())
+            env.remove(QStringLiteral("SDL_AUDIODRIVER"));
+        else
+            env.insert(QStringLiteral("SDL_AUDIODRIVER"), audioDriver);
+        if (!audioDevice.isEmpty())
+            env.insert(QStringLiteral("AUDIODEV"), audioDevice);
+        if (runtimeDirIsAFile) {
+            const QString file = tmp.filePath(QStringLiteral("runtime"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), file);
+        }
+
+        QProcess p;
+        startGame(p, game, env);
+        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+        // Start-up is over once the records file stands: settings read, window made, sound asked for.
+        const QString score = folder + QStringLiteral("/score.dat");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(score).size() == 804 || p.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(p.state(), QProcess::Running);
+        endGame(p);
+        const QByteArray err = p.readAllStandardError(), out = p.readAllStandardOutput();
+        QCOMPARE(out, QByteArray());
+        if (expected.isEmpty())
+            QCOMPARE(err, QByteArray());
+        else
+            QVERIFY2(err.contains(expected), err.constData());
+    }
+};
+
+QTEST_MAIN(TestQuiet)
+#include "tst_quiet.moc"
