@@ -17,6 +17,8 @@
 //    top-level window as soon as it is created, so no drawing is missed; Qt creates its windows
 //    without a background, so mapping draws nothing and the first damage is the program's first
 //    frame reaching the X server;
+//  - CPU to first paint: the program's CPU time (all threads) when its first frame arrived. On a
+//    machine shared with other work the wall times above swing widely, this one much less;
 //  - peak memory: VmHWM in /proc/PID/status at the end of the idle phase (and of the board phase);
 //  - idle CPU: the process's CPU clock (clock_getcpuclockid: every thread, also those that ended)
 //    over --idle seconds, starting --settle seconds after the first paint;
@@ -203,7 +205,7 @@ Phase compare(const Snapshot &a, const Snapshot &b, int updates, int pid)
 struct Run {
     bool ok = false;
     std::string error;
-    double mapMs = NAN, paintMs = NAN;
+    double mapMs = NAN, paintMs = NAN, paintCpuMs = NAN;
     Phase idle, board;
 };
 
@@ -302,7 +304,12 @@ public:
     double firstPaint() const
     {
         const auto it = firstDamage.find(window);
-        return it == firstDamage.end() ? -1 : it->second;
+        return it == firstDamage.end() ? -1 : it->second.at;
+    }
+    double firstPaintCpu() const
+    {
+        const auto it = firstDamage.find(window);
+        return it == firstDamage.end() ? NAN : it->second.cpuMs;
     }
 
     xcb_window_t window = XCB_NONE; // the program's window, once mapped
@@ -363,7 +370,8 @@ private:
             }
         } else if (type == damageEvent) {
             auto *e = reinterpret_cast<xcb_damage_notify_event_t *>(ev);
-            firstDamage.emplace(e->drawable, at);
+            if (!firstDamage.count(e->drawable))
+                firstDamage[e->drawable] = { at, processCpuMs(pid) };
             if (counting && e->drawable == window)
                 ++updates;
             xcb_damage_subtract(conn, e->damage, XCB_NONE, XCB_NONE); // report the next drawing too
@@ -378,7 +386,10 @@ private:
     bool hasXtest = false;
     int pid = 0;
     std::map<xcb_window_t, xcb_damage_damage_t> damages;
-    std::map<xcb_window_t, double> firstDamage;
+    struct Seen {
+        double at, cpuMs;
+    };
+    std::map<xcb_window_t, Seen> firstDamage;
 };
 
 bool exited(int pid, int &status)
@@ -435,6 +446,7 @@ Run runOnce(Display &x, const Program &program, const Options &o, bool measure =
     } else {
         run.mapMs = x.mappedAt - start;
         run.paintMs = x.firstPaint() - start;
+        run.paintCpuMs = x.firstPaintCpu();
         run.ok = true;
     }
     if (run.ok && measure) {
@@ -593,10 +605,11 @@ int main(int argc, char **argv)
                 std::printf("round %d %-10s FAILED: %s\n", round + 1, programs[i].name.c_str(),
                             r.error.c_str());
             } else {
-                std::printf("round %d %-10s mapped %6.1f ms, painted %6.1f ms, peak %5.1f MiB, idle %5.2f %% "
-                            "%6.1f wake-ups/s %4.1f updates/s",
-                            round + 1, programs[i].name.c_str(), r.mapMs, r.paintMs, r.idle.peakMiB,
-                            r.idle.cpuPct, r.idle.wakeups, r.idle.updates);
+                std::printf(
+                    "round %d %-10s mapped %6.1f ms, painted %6.1f ms (cpu %5.1f ms), peak %5.1f MiB, "
+                    "idle %5.2f %% %6.1f wake-ups/s %4.1f updates/s",
+                    round + 1, programs[i].name.c_str(), r.mapMs, r.paintMs, r.paintCpuMs, r.idle.peakMiB,
+                    r.idle.cpuPct, r.idle.wakeups, r.idle.updates);
                 if (o.board)
                     std::printf(" | board %5.2f %% %6.1f wake-ups/s %4.1f updates/s", r.board.cpuPct,
                                 r.board.wakeups, r.board.updates);
@@ -615,6 +628,7 @@ int main(int argc, char **argv)
     std::vector<Metric> metrics = {
         { "window mapped, ms", "%.1f", [](const Run &r) { return r.mapMs; } },
         { "first paint, ms", "%.1f", [](const Run &r) { return r.paintMs; } },
+        { "CPU to first paint, ms", "%.1f", [](const Run &r) { return r.paintCpuMs; } },
         { "peak memory, MiB", "%.1f", [](const Run &r) { return r.idle.peakMiB; } },
         { "idle CPU, % of a core", "%.2f", [](const Run &r) { return r.idle.cpuPct; } },
         { "wake-ups/s, all threads", "%.1f", [](const Run &r) { return r.idle.wakeups; } },
