@@ -26,6 +26,7 @@
 //    same seconds, and those of SDL's audio thread (named "SDLAudio...") alone;
 //  - screen updates: DamageNotify events on the window over the same seconds (re-armed after each);
 //  - X server CPU, when --server-pid names the server (./dev bench passes its private Xvfb's).
+// --verbose adds, for every run, the figures of each thread and the resident memory by mapping.
 // Then, unless --no-board, a click (XTEST) at 121 + 46, 69 + 12 inside the window, the middle of the
 // game's "Играть": the dealt board hides and freezes the ticker, and the figures are taken again.
 // The bare window has nothing there, so for it the second phase is simply more idle time.
@@ -41,6 +42,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -156,6 +158,47 @@ Snapshot snapshot(int pid, int serverPid)
     return s;
 }
 
+// Resident memory of the process by what it maps (a file, the heap, anonymous memory), largest
+// first: where a program's memory beyond another's lies.
+std::string residentByMapping(int pid)
+{
+    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/smaps"));
+    std::map<std::string, long> kib;
+    std::string line, name;
+    while (std::getline(in, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16) {
+            // "start-end perms offset dev inode   name"
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields, name);
+            name.erase(0, name.find_first_not_of(' '));
+            if (name.empty())
+                name = "[anonymous]";
+            name = fs::path(name).filename().string();
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kib[name] += std::atol(line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    long total = 0;
+    for (const auto &[n, k] : kib) {
+        sorted.push_back({ k, n });
+        total += k;
+    }
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::ostringstream out;
+    char row[160];
+    for (size_t i = 0; i < sorted.size() && i < 14; ++i) {
+        std::snprintf(row, sizeof row, "      %7.2f MiB  %s\n", double(sorted[i].first) / 1024,
+                      sorted[i].second.c_str());
+        out << row;
+    }
+    std::snprintf(row, sizeof row, "      %7.2f MiB  in all\n", double(total) / 1024);
+    out << row;
+    return out.str();
+}
+
 bool isSoundThread(const std::string &name)
 {
     return name.rfind("SDLAudio", 0) == 0;
@@ -207,6 +250,7 @@ struct Run {
     std::string error;
     double mapMs = NAN, paintMs = NAN, paintCpuMs = NAN;
     Phase idle, board;
+    std::string maps; // resident memory by mapping at the end of the idle phase, for --verbose
 };
 
 // One X connection for the whole benchmark: it watches every top-level window being created,
@@ -255,6 +299,10 @@ public:
         for (const auto &[window, damage] : damages)
             xcb_damage_destroy(conn, damage);
         damages.clear();
+        // Whatever the run before left on its way is read and dropped here.
+        free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+        while (xcb_generic_event_t *ev = xcb_poll_for_event(conn))
+            free(ev);
         firstDamage.clear();
         pid = childPid;
         window = XCB_NONE;
@@ -370,6 +418,11 @@ private:
             }
         } else if (type == damageEvent) {
             auto *e = reinterpret_cast<xcb_damage_notify_event_t *>(ev);
+            // Window ids come back when a program ends and the next one starts: an event of the run
+            // before, still on its way, must not pass for the new window's first frame.
+            const auto mine = damages.find(e->drawable);
+            if (mine == damages.end() || mine->second != e->damage)
+                return;
             if (!firstDamage.count(e->drawable))
                 firstDamage[e->drawable] = { at, processCpuMs(pid) };
             if (counting && e->drawable == window)
@@ -461,6 +514,8 @@ Run runOnce(Display &x, const Program &program, const Options &o, bool measure =
             return compare(a, b, x.updates, pid);
         };
         run.idle = phase();
+        if (o.verbose)
+            run.maps = residentByMapping(pid);
         if (o.board) {
             if (x.clickAt(o.clickX, o.clickY))
                 run.board = phase();
@@ -615,6 +670,7 @@ int main(int argc, char **argv)
                                 r.board.wakeups, r.board.updates);
                 std::printf("\n");
                 if (o.verbose) {
+                    std::printf("    idle, resident memory by mapping:\n%s", r.maps.c_str());
                     std::printf("    idle, per thread:\n%s", r.idle.detail.c_str());
                     if (o.board)
                         std::printf("    with a board, per thread:\n%s", r.board.detail.c_str());

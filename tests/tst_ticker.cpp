@@ -463,9 +463,9 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     SecretPanel *sp = w->sp;
     QString where;
-    // By its own timer, as on the idle screen; stopped before comparing, so that no step falls
-    // between the two pictures.
-    QTest::qWait(1500);
+    // By its own timer, as on the idle screen, for a line and more; stopped before comparing, so
+    // that no step falls between the two pictures.
+    QTRY_VERIFY_WITH_TIMEOUT(sp->position() >= 20, 10000);
     sp->setInterval(0);
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
     // Stepped on, with other controls of the window around it.
