@@ -1,6 +1,7 @@
 // Tests of the welcome ticker: where the text stands after a number of steps, read from the pixels
 // the panel shows; the empty area after the text, the restart, the freeze; the ticker on the main
-// window across a game; and the welcome text itself.
+// window across a game; that what reaches the screen step by step (the backing store's pixels,
+// moved and patched) is what a whole repaint draws; and the welcome text itself.
 #include "support/formfixture.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
@@ -13,9 +14,51 @@ namespace
 
 const QColor kTextColour(124, 233, 175);
 
+// A whole repaint of the widget as it stands now (grab() renders it afresh).
 QImage shot(QWidget *w)
 {
     return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the screen shows of the widget: the pixels its window last flushed, which a step builds by
+// moving the old picture and painting the new row. Offscreen, the window grab reads them from
+// the backing store.
+QImage onScreen(QWidget *w)
+{
+    QWidget *window = w->window();
+    const QPoint at = w->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Runs the event loop until the window has painted and flushed what is pending.
+void drawn()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Compares the screen with a whole repaint; on a difference, says where the first one is.
+bool screenIsWholeRepaint(QWidget *w, QString &where)
+{
+    drawn();
+    const QImage screen = onScreen(w), whole = shot(w);
+    if (screen.size() != whole.size()) {
+        where = QStringLiteral("the screen grab is %1 x %2").arg(screen.width()).arg(screen.height());
+        return false;
+    }
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (screen.pixel(x, y) != whole.pixel(x, y)) {
+                where = QStringLiteral("first difference at %1,%2: screen %3, whole repaint %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(QColor(screen.pixel(x, y)).name(), QColor(whole.pixel(x, y)).name());
+                return false;
+            }
+    return true;
 }
 
 // Rows of the image, inside `area`, that show any text.
@@ -111,6 +154,9 @@ private Q_SLOTS:
     void hidingKeepsThePositionAndStepping();
     void mainWindowTickerAcrossAGame();
     void restartButton();
+    void screenMatchesAWholeRepaint_data();
+    void screenMatchesAWholeRepaint();
+    void mainWindowScreenMatchesAWholeRepaint();
     void welcomeTextStructure();
     void welcomeTextClosingLines_data();
     void welcomeTextClosingLines();
@@ -366,6 +412,88 @@ void TestTicker::restartButton()
     // The first line comes up again from the bottom edge.
     QTRY_VERIFY_WITH_TIMEOUT(!inkRows(shot(w->sp), area).isEmpty(), 10000);
     QCOMPARE(inkRows(shot(w->sp), area).back(), area.bottom());
+}
+
+void TestTicker::screenMatchesAWholeRepaint_data()
+{
+    QTest::addColumn<int>("passes");       // whole passes of the text before `steps`
+    QTest::addColumn<int>("steps");        // steps after them
+    QTest::addColumn<int>("restartAfter"); // a restart ("Сначала") after this many steps; -1: none
+    QTest::addColumn<int>("drawEvery");    // steps between two turns of the event loop
+    QTest::newRow("first line entering") << 0 << 40 << -1 << 1;
+    QTest::newRow("lines crossing the area") << 0 << 700 << -1 << 1;
+    QTest::newRow("the end of a pass and the next") << 1 << 250 << -1 << 1;
+    QTest::newRow("restart in the middle") << 0 << 900 << 450 << 1;
+    QTest::newRow("steps faster than the painting") << 0 << 800 << -1 << 7;
+    QTest::newRow("restart between paints") << 0 << 600 << 301 << 4;
+}
+
+void TestTicker::screenMatchesAWholeRepaint()
+{
+    QFETCH(int, passes);
+    QFETCH(int, steps);
+    QFETCH(int, restartAfter);
+    QFETCH(int, drawEvery);
+    Ticker t(WelcomeText());
+    QVERIFY(QTest::qWaitForWindowExposed(&t.panel));
+    QString where;
+    QVERIFY2(screenIsWholeRepaint(&t.panel, where), qPrintable(where));
+    const int total = passes * t.panel.cycleLength() + steps;
+    for (int i = 1; i <= total; ++i) {
+        t.panel.step();
+        if (i == restartAfter) {
+            t.panel.setActive(false);
+            t.panel.setActive(true);
+        }
+        if (i % drawEvery == 0)
+            drawn();
+        // Checked now and then along the way, and at the end.
+        if (i % 97 == 0 || i == total || i == restartAfter)
+            QVERIFY2(screenIsWholeRepaint(&t.panel, where),
+                     qPrintable(QStringLiteral("after %1 steps: %2").arg(i).arg(where)));
+    }
+    QVERIFY(!t.empty()); // the text is in the area: the comparison was not of two empty areas
+}
+
+void TestTicker::mainWindowScreenMatchesAWholeRepaint()
+{
+    FormFixture f;
+    TForm1 *w = f.create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    SecretPanel *sp = w->sp;
+    QString where;
+    // By its own timer, as on the idle screen, for a line and more; stopped before comparing, so
+    // that no step falls between the two pictures.
+    QTRY_VERIFY_WITH_TIMEOUT(sp->position() >= 20, 10000);
+    sp->setInterval(0);
+    QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+    // Stepped on, with other controls of the window around it.
+    for (int i = 1; i <= 400; ++i) {
+        sp->step();
+        drawn();
+    }
+    QVERIFY(!inkRows(onScreen(sp), QRect(4, 4, 332, 217)).isEmpty());
+    QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+    // "Сначала": empty at once, and the text comes up again as a whole repaint would show it.
+    QTest::mouseClick(w->Button7, Qt::LeftButton);
+    QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+    QVERIFY(inkRows(onScreen(sp), QRect(4, 4, 332, 217)).isEmpty());
+    for (int i = 1; i <= 150; ++i) {
+        sp->step();
+        drawn();
+    }
+    QVERIFY(!inkRows(onScreen(sp), QRect(4, 4, 332, 217)).isEmpty());
+    QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+    // A game hides it and the return to idle shows it again where it was.
+    w->Button1Click();
+    w->Timer1Timer();
+    sp->setInterval(0);
+    for (int i = 1; i <= 100; ++i) {
+        sp->step();
+        drawn();
+    }
+    QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
 }
 
 void TestTicker::welcomeTextStructure()

@@ -1,8 +1,12 @@
 // The welcome ticker.
 //
-// Each step repaints only the text area, straight into the widget in paintEvent: Qt's backing
-// store composes the whole area off screen and shows it at once, so a step never shows half-drawn.
-// Only the lines that cross the area are drawn, so a step costs the same at any point of the text.
+// A step moves what the text area already shows up by one pixel (QWidget::scroll: Qt's backing
+// store shifts its own pixels) and paints only the row that comes in at the bottom edge. The shift
+// and the new row reach the screen together in one flush, so a step never shows half-drawn, and
+// the picture is the same, pixel for pixel, as a repaint of the whole area. Where Qt cannot shift
+// (the area is covered by another widget or has a repaint pending) it repaints the whole area
+// itself. paintEvent draws only the lines that cross the region asked for, so the one new row
+// costs at most a line or two of text.
 #include "ticker/secretpanel.h"
 
 #include <QEvent>
@@ -88,8 +92,11 @@ void SecretPanel::step()
             setActive(false);
             return;
         }
+        // Empty before and after; a whole repaint once a pass keeps the start plainly right.
+        update(textArea());
+        return;
     }
-    update(textArea());
+    scroll(0, -1, textArea());
 }
 
 void SecretPanel::changeEvent(QEvent *e)
@@ -105,20 +112,24 @@ void SecretPanel::paintEvent(QPaintEvent *e)
     pex::Panel::paintEvent(e); // the frame; clipped away when only the text area is redrawn
     if (!m_active || m_lines.isEmpty())
         return;
+    // Only what lies in the text area and in the region asked for: after a step, one row.
+    const QRect clip = area & e->rect();
+    if (clip.isEmpty())
+        return;
     QPainter p(this);
-    p.setClipRect(area & e->rect());
+    p.setClipRect(clip);
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
     const int stepY = lineStep();
     const int lineHeight = fontMetrics().height();
     // The first line's top, in widget coordinates: at the area's bottom edge after no steps.
     const int firstTop = area.bottom() + 1 - m_position;
-    const int from = std::max(0, (area.top() - lineHeight - firstTop) / stepY);
+    const int from = std::max(0, (clip.top() - lineHeight - firstTop) / stepY);
     for (int i = from; i < m_lines.size(); ++i) {
         const int top = firstTop + i * stepY;
-        if (top > area.bottom())
+        if (top > clip.bottom())
             break;
-        if (top + lineHeight <= area.top())
+        if (top + lineHeight <= clip.top())
             continue;
         p.drawText(QRect(area.left(), top, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop,
                    m_lines[i]);

@@ -1,0 +1,277 @@
+// In play: what a player waits for and what the game burns while it waits, in process and
+// offscreen, on the real main window with a dealt board.
+//  - click to face: from a click on a face-down tile (Qt's own mouse path, QTest) to the end of the
+//    event-loop pass in which the tile painted its face; for first picks (a few hundred, each put
+//    back face down without a click) and for the second pick of a miss;
+//  - a miss (the 500 ms wait with both faces shown, then both turned back) and a row shift of the
+//    harder difficulty: the GUI thread's CPU over the whole handling, split into painting (every
+//    UpdateRequest, Paint and Expose, timed in QApplication::notify) and the rest;
+//  - the help window (two-tone title) and the authors window (its clip playing) kept open: CPU of
+//    the GUI thread and of the whole process, and the GUI thread's wake-ups, after a second of
+//    settling; once with the main window's ticker going on behind them, as in the game, and once
+//    with it stopped, the window alone.
+// The sound device is open (SDL's dummy driver unless SDL_AUDIODRIVER says otherwise), so a pick's
+// sound is prepared as in the game. bench_pause has the bare Pause and row shift without this split.
+//
+//   cmake -DPEXILON_BENCH=ON ... && build/bench/bench_play [picks, default 300] [seconds, default 5]
+#include "app/form1.h"
+#include "game/state.h"
+#include "platform/appdir.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
+#include "ticker/secretpanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+#include <vector>
+
+namespace
+{
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+long threadSwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+// Times the painting: the outermost UpdateRequest, Paint or Expose being delivered, in GUI-thread
+// CPU. And notes when a watched widget has been painted and the window flushed: the end of the
+// outermost delivery in which the widget got its paint event (also inside a nested event loop).
+class TimedApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    double paintCpuMs = 0;
+    QElapsedTimer clock;
+    QObject *watched = nullptr;
+    double watchedPaintedMs = -1; // on `clock`
+
+    bool notify(QObject *receiver, QEvent *e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::Paint && receiver == watched)
+            watchedPainted = true;
+        if (depth > 0 || (t != QEvent::UpdateRequest && t != QEvent::Paint && t != QEvent::Expose))
+            return QApplication::notify(receiver, e);
+        ++depth;
+        const double start = threadCpuMs();
+        const bool done = QApplication::notify(receiver, e);
+        paintCpuMs += threadCpuMs() - start;
+        --depth;
+        if (watchedPainted && watchedPaintedMs < 0)
+            watchedPaintedMs = double(clock.nsecsElapsed()) / 1e6;
+        return done;
+    }
+
+    void watch(QObject *w)
+    {
+        watched = w;
+        watchedPainted = false;
+        watchedPaintedMs = -1;
+        clock.start();
+    }
+
+private:
+    int depth = 0;
+    bool watchedPainted = false;
+};
+
+struct Percentiles {
+    double median, p99, max;
+};
+
+Percentiles percentiles(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const size_t p99 = size_t(std::ceil(0.99 * double(n))) - 1;
+    return { median, v[std::min(p99, n - 1)], v.back() };
+}
+
+// Clicks the tile and runs the event loop until its face is painted; the milliseconds it took. The
+// second pick of a miss paints inside the game's own wait, so the time is taken where it paints.
+double clickToPaint(TimedApp &app, pex::Image *tile)
+{
+    app.watch(tile);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    while (app.watchedPaintedMs < 0 && app.clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double ms = app.watchedPaintedMs;
+    app.watch(nullptr);
+    return ms < 0 ? NAN : ms;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct Split {
+    double wallMs, cpuMs, paintMs;
+};
+
+// GUI-thread CPU of f(), and how much of it went to painting.
+template <typename F> Split split(TimedApp &app, F f)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = threadCpuMs(), paint0 = app.paintCpuMs;
+    f();
+    return { double(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpu0, app.paintCpuMs - paint0 };
+}
+
+void printSplit(const char *what, const std::vector<Split> &runs)
+{
+    Split sum{ 0, 0, 0 };
+    for (const Split &s : runs) {
+        sum.wallMs += s.wallMs;
+        sum.cpuMs += s.cpuMs;
+        sum.paintMs += s.paintMs;
+    }
+    const double n = double(runs.size());
+    std::printf("%-26s wall %6.1f ms  GUI-thread cpu %6.2f ms: painting %6.2f ms, the rest %6.2f ms "
+                "(mean of %d)\n",
+                what, sum.wallMs / n, sum.cpuMs / n, sum.paintMs / n, (sum.cpuMs - sum.paintMs) / n,
+                int(runs.size()));
+}
+
+// Opens a modal window with `open` and measures `seconds` of it after a second of settling.
+template <typename F> void modalWindow(const char *what, double seconds, F open)
+{
+    double cpu0 = 0, proc0 = 0;
+    long sw0 = 0;
+    double cpu = 0, proc = 0;
+    long sw = 0;
+    QTimer::singleShot(1000, [&] {
+        cpu0 = threadCpuMs();
+        proc0 = processCpuMs();
+        sw0 = threadSwitches();
+    });
+    QTimer::singleShot(1000 + int(seconds * 1000), [&] {
+        cpu = threadCpuMs() - cpu0;
+        proc = processCpuMs() - proc0;
+        sw = threadSwitches() - sw0;
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    open();
+    std::printf("%-30s GUI thread %.3f %% of a core, %.1f wake-ups/s; whole process %.3f %% (over %.0f s)\n",
+                what, cpu / 10 / seconds, double(sw) / seconds, proc / 10 / seconds, seconds);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    const int picks = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    const double seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 5.0;
+
+    TimedApp app(argc, argv);
+    QTemporaryDir dir;
+    pex::setExeDirForTests(dir.path());
+    pex::res::registerFonts();
+    pex::prepareSound();
+    pex::soundDeviceOpen(5000);
+    std::printf("SDL audio driver: %s\n", qgetenv("SDL_AUDIODRIVER").constData());
+
+    TForm1 form;
+    form.show();
+    settle();
+    form.Button1Click();
+    settle();
+
+    // First picks, each put back face down (and the game state with it) without a second click.
+    std::vector<double> first;
+    for (int k = 0; k < picks; ++k) {
+        pex::Image *tile = Tiles[1 + k % 40];
+        const double ms = clickToPaint(app, tile);
+        if (!std::isnan(ms))
+            first.push_back(ms);
+        AwaitingFirstPick = true;
+        tile->loadBitmap(QStringLiteral("null"));
+        settle();
+    }
+    const Percentiles p = percentiles(first);
+    std::printf("click to face, first pick    median %.2f ms, 99th percentile %.2f ms, worst %.2f ms "
+                "(%d picks)\n",
+                p.median, p.p99, p.max, int(first.size()));
+
+    // Misses: the second pick's face, then the whole handling.
+    std::vector<double> second;
+    std::vector<Split> misses;
+    for (int k = 0; k < 10; ++k) {
+        pex::Image *a = Tiles[1 + 2 * k];
+        pex::Image *b = nullptr;
+        for (int i = 1; i <= 40 && !b; ++i)
+            if (Tiles[i] && Tiles[i] != a && Tiles[i]->tag != a->tag)
+                b = Tiles[i];
+        clickToPaint(app, a);
+        misses.push_back(split(app, [&] {
+            second.push_back(clickToPaint(app, b));
+            QElapsedTimer clock;
+            clock.start();
+            while (!(InputEnabled && b->pictureName == QStringLiteral("null")) && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            settle();
+        }));
+    }
+    const Percentiles q = percentiles(second);
+    std::printf("click to face, second pick   median %.2f ms, worst %.2f ms (%d misses)\n", q.median, q.max,
+                int(second.size()));
+    printSplit("a miss, click to the end", misses);
+
+    // Row shifts of the harder difficulty.
+    form.Timer1Timer();
+    form.skill->setItemIndex(1);
+    form.Button1Click();
+    settle();
+    std::vector<Split> shifts;
+    for (int k = 0; k < 5; ++k)
+        shifts.push_back(split(app, [&] {
+            form.ShiftRandomRow();
+            settle();
+        }));
+    printSplit("a row shift", shifts);
+    form.Timer1Timer();
+    settle();
+
+    // As in the game, the main window's ticker goes on behind them; and alone, with it stopped.
+    modalWindow("help window, ticker behind", seconds, [&] { form.Button6Click(); });
+    modalWindow("authors window, ticker behind", seconds, [&] { form.Button5Click(); });
+    form.sp->setInterval(0);
+    modalWindow("help window alone", seconds, [&] { form.Button6Click(); });
+    modalWindow("authors window alone", seconds, [&] { form.Button5Click(); });
+    form.sp->setInterval(70);
+
+    pex::shutdownSound();
+    return 0;
+}
