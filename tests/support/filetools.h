@@ -3,11 +3,15 @@
 
 #include "platform/errors.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // File access as an ordinary user, for this thread. The tests run as root, to whom a folder's
@@ -61,4 +65,45 @@ inline QString errorOf(const std::function<void()> &fn)
         return e.text();
     }
     return QString();
+}
+
+// What stands at a path, as `ls -l` would tell it: "none", "folder", "FIFO", "device", "link to
+// <target>: <what the target is>", or for a regular file its size and a digest of its bytes.
+inline QString whatIsAt(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(st.st_mode)) {
+        const QString target = QFile::symLinkTarget(path);
+        return QStringLiteral("link to %1: %2").arg(target, whatIsAt(target));
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("FIFO");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("device");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("other");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable file");
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&f);
+    return QStringLiteral("file of %1 bytes, sha1 %2, mode %3")
+        .arg(st.st_size)
+        .arg(QString::fromLatin1(hash.result().toHex()))
+        .arg(st.st_mode & 07777, 0, 8);
+}
+
+// A folder that an ordinary user can reach: QTemporaryDir makes its folder for root alone.
+inline QString reachableFolder(const QTemporaryDir &tmp, const QString &name, mode_t mode)
+{
+    ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
+    const QString folder = tmp.filePath(name);
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), mode);
+    return folder;
 }
