@@ -257,20 +257,28 @@ private Q_SLOTS:
                      qPrintable(f));
     }
 
-    // A device is never replaced, not even by root, to whom the folder /dev is open.
+    // A device is never replaced, not even by root, who may make files in any folder.
     void aDeviceIsNeverReplacedByRoot()
     {
         QTemporaryDir tmp;
-        const QString link = tmp.filePath(QStringLiteral("score.dat"));
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), link));
-        QCOMPARE(errorOf([&] { pex::replaceFile(link, QByteArray(804, 'x')); }),
-                 QStringLiteral("File access denied"));
-        QCOMPARE(whatIsAt(QStringLiteral("/dev/null")), QStringLiteral("device"));
+        const QString device = privateDevice(tmp.path(), QStringLiteral("null"), 1, 3);
+        if (device.isEmpty())
+            QSKIP("no device can be made here");
+        for (const QString name : { QStringLiteral("score.dat"), QStringLiteral("data.ini") }) {
+            const QString link = tmp.filePath(name);
+            QVERIFY(QFile::link(device, link));
+        }
         QCOMPARE(errorOf([&] {
-                     pex::IniFile(link).writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+                     pex::replaceFile(tmp.filePath(QStringLiteral("score.dat")), QByteArray(804, 'x'));
                  }),
-                 QStringLiteral("Unable to write to ") + link);
-        QCOMPARE(whatIsAt(QStringLiteral("/dev/null")), QStringLiteral("device"));
+                 QStringLiteral("File access denied"));
+        QCOMPARE(whatIsAt(device), QStringLiteral("device"));
+        const QString ini = tmp.filePath(QStringLiteral("data.ini"));
+        QCOMPARE(errorOf([&] {
+                     pex::IniFile(ini).writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+                 }),
+                 QStringLiteral("Unable to write to ") + ini);
+        QCOMPARE(whatIsAt(device), QStringLiteral("device"));
     }
 
     // Where the folder lets anyone make files but keeps each file its owner's to rename (the sticky

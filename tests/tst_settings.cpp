@@ -253,8 +253,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("FIFO") << "FIFO";
-        QTest::newRow("link to /dev/zero") << "/dev/zero";
-        QTest::newRow("link to /dev/null") << "/dev/null";
+        QTest::newRow("link to a zero device") << "zero";
+        QTest::newRow("link to a null device") << "null";
         QTest::newRow("100 MB file") << "huge";
         QTest::newRow("folder") << "folder";
     }
@@ -271,7 +271,11 @@ private Q_SLOTS:
         } else if (kind == "folder") {
             QVERIFY(QDir().mkdir(iniPath()));
         } else {
-            QVERIFY(QFile::link(kind, iniPath()));
+            // The test runs as root: its own device, so that a wrong write could not replace /dev's.
+            const QString device = privateDevice(fx->dir.path(), kind, 1, kind == "zero" ? 5 : 3);
+            if (device.isEmpty())
+                QSKIP("no device can be made here");
+            QVERIFY(QFile::link(device, iniPath()));
         }
         const QString was = whatIsAt(iniPath());
         ErrorBoxWatcher boxes;

@@ -136,7 +136,12 @@ public:
         m_process.readLine();
         return true;
     }
-    void go() { m_process.write("go\n"); }
+    // Sent at once: QProcess would otherwise keep it until the event loop or a wait on this copy.
+    bool go()
+    {
+        m_process.write("go\n");
+        return m_process.waitForBytesWritten(30000);
+    }
     // Waits for the end; returns what the copy said went wrong, or an empty text.
     QString finished()
     {
@@ -198,14 +203,14 @@ class TestTwoCopies : public QObject
         QVERIFY(a.started());
         QVERIFY(b.started());
         if (atOnce) {
-            a.go();
-            b.go();
+            QVERIFY(a.go());
+            QVERIFY(b.go());
             QCOMPARE(a.finished(), QString());
             QCOMPARE(b.finished(), QString());
         } else {
-            a.go();
+            QVERIFY(a.go());
             QCOMPARE(a.finished(), QString());
-            b.go();
+            QVERIFY(b.go());
             QCOMPARE(b.finished(), QString());
         }
     }

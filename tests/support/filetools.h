@@ -12,6 +12,7 @@
 #include <functional>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // File access as an ordinary user, for this thread. The tests run as root, to whom a folder's
@@ -106,4 +107,16 @@ inline QString reachableFolder(const QTemporaryDir &tmp, const QString &name, mo
     QDir().mkpath(folder);
     ::chmod(QFile::encodeName(folder).constData(), mode);
     return folder;
+}
+
+// A character device of the given numbers in a test's own folder (1,3 is the null device, 1,5 the
+// zero device): a test that runs as root links to this rather than to /dev, so that a writer that
+// wrongly replaces the link's target replaces only the test's own node. Empty when the system
+// lets no device be made here.
+inline QString privateDevice(const QString &folder, const QString &name, unsigned major, unsigned minor)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, ::makedev(major, minor)) != 0)
+        return QString();
+    return path;
 }
