@@ -264,7 +264,7 @@ private Q_SLOTS:
         const QString device = privateDevice(tmp.path(), QStringLiteral("null"), 1, 3);
         if (device.isEmpty())
             QSKIP("no device can be made here");
-        for (const QString name : { QStringLiteral("score.dat"), QStringLiteral("data.ini") }) {
+        for (const QString &name : { QStringLiteral("score.dat"), QStringLiteral("data.ini") }) {
             const QString link = tmp.filePath(name);
             QVERIFY(QFile::link(device, link));
         }

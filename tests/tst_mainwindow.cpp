@@ -10,16 +10,15 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QTest>
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<FormFixture>
-        fx; // a fresh folder for every test: settings written by one never reach the next
+    std::unique_ptr<FormFixture> fx; // a fresh folder for every test: settings written by one never reach the next
     TForm1 *w = nullptr;
 
     QWidget *control(const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); }

@@ -5,8 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
-class ErrorBoxWatcher : public QObject
-{
+class ErrorBoxWatcher : public QObject {
 public:
     ErrorBoxWatcher();
     // Texts of the boxes seen so far, in order; each box has been closed with OK.
