@@ -35,7 +35,8 @@ TScoreEntry getEntry(const char *at)
 QByteArray padded(QByteArrayView bytes, qsizetype size)
 {
     QByteArray out(size, '\0');
-    std::memcpy(out.data(), bytes.data(), size_t(std::min(bytes.size(), size)));
+    if (!bytes.isEmpty()) // an empty view may have no data pointer at all
+        std::memcpy(out.data(), bytes.data(), size_t(std::min(bytes.size(), size)));
     return out;
 }
 
