@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +52,39 @@ pid_t deadPid()
     ::waitpid(child, nullptr, 0);
     return child;
 }
+
+// Another running process of this program (a copy that might be saving): a child that waits until
+// it is dropped.
+class RunningCopy
+{
+public:
+    pid_t start()
+    {
+        if (::pipe(m_wait) != 0)
+            return 0;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_wait[1]);
+            char c;
+            while (::read(m_wait[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::close(m_wait[0]);
+        return m_pid;
+    }
+    ~RunningCopy()
+    {
+        if (m_pid > 0) {
+            ::close(m_wait[1]);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    int m_wait[2] = { -1, -1 };
+    pid_t m_pid = 0;
+};
 
 // The result the save enters: 1 miss, "Bob", into the first slot (its first place).
 bool enterBob(TScoreRecord &record, bool fromFile)
@@ -136,6 +170,7 @@ private Q_SLOTS:
         };
 
         QStringList leftovers, decoys;
+        RunningCopy runningCopy;
         if (kind == "read-only file") {
             regular(path, before, 0444);
         } else if (kind == "read-only folder, writable file" || kind == "huge file") {
@@ -158,14 +193,17 @@ private Q_SLOTS:
         } else if (kind == "leftover temp file") {
             regular(path, before, 0666);
             const QString dead = QString::number(deadPid());
+            // A process id soon goes to another process: one that runs another program is no save.
+            const QString other = QString::number(::getppid());
             leftovers << QStringLiteral(".%1.%2.0").arg(name, dead)
-                      << QStringLiteral(".%1.%2.17").arg(name, dead);
-            // Not ours to remove: another name, a running process's file, not a regular file.
+                      << QStringLiteral(".%1.%2.17").arg(name, dead)
+                      << QStringLiteral(".%1.%2.3").arg(name, other);
+            // Not ours to remove: another name, a running copy's file, not a regular file.
             decoys << QStringLiteral(".%1.%2.x").arg(name, dead) << QStringLiteral(".%1..0").arg(name)
                    << QStringLiteral("%1.%2.0").arg(name, dead)
                    << QStringLiteral(".%1.%2.0.bak").arg(name, dead)
                    << QStringLiteral(".%1x.%2.0").arg(name, dead)
-                   << QStringLiteral(".%1.%2.0").arg(name).arg(::getppid());
+                   << QStringLiteral(".%1.%2.0").arg(name).arg(runningCopy.start());
             for (const QString &f : leftovers + decoys)
                 writeBytes(folder + QLatin1Char('/') + f, "half a save");
             QVERIFY(QDir(folder).mkdir(QStringLiteral(".%1.%2.1").arg(name, dead)));

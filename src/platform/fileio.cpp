@@ -164,22 +164,46 @@ pid_t leftoverPid(const char *entry, const QByteArray &name)
     return pid_t(pid.toInt());
 }
 
+// The name of the program a process runs, from /proc; empty when it cannot be told.
+QByteArray programOf(const QByteArray &proc)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(proc.constData(), buffer, sizeof buffer);
+    if (n <= 0 || n == ssize_t(sizeof buffer))
+        return QByteArray();
+    QByteArray exe(buffer, n);
+    if (exe.endsWith(" (deleted)")) // the program was rebuilt or updated since it started
+        exe.chop(10);
+    return nameOf(exe);
+}
+
+// Whether the file of a save by process pid may still be in use: the process runs, and it runs this
+// program (or which program it runs cannot be told). A process id is soon given to another process
+// once its own has ended, so a running process of another program proves nothing.
+bool mayBeWriting(pid_t pid)
+{
+    if (pid == ::getpid())
+        return false; // this process is not half-way through a save of the file
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    const QByteArray self = programOf("/proc/self/exe");
+    const QByteArray other = programOf("/proc/" + QByteArray::number(pid) + "/exe");
+    return self.isEmpty() || other.isEmpty() || self == other;
+}
+
 // Removes what saves of `name` cut short by a crash or a kill have left in the folder: a new file
 // that never took the old one's place. Called under the folder's write lock, so no other copy of the
-// program is half-way through a save; the pid in the name must also be this process's or no running
-// process's, so that a program that does not take the lock keeps its file. Anything else stays,
-// and a failure to remove one is no failure of the save.
+// program is half-way through a save; a copy that runs and might not take the lock (an older one)
+// keeps its file all the same. Anything else stays, and a failure to remove one is no failure of the
+// save.
 void removeLeftovers(const QByteArray &folder, const QByteArray &name)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return;
-    const pid_t self = ::getpid();
     while (const dirent *e = ::readdir(dir)) {
         const pid_t pid = leftoverPid(e->d_name, name);
-        if (pid <= 0)
-            continue;
-        if (pid != self && !(::kill(pid, 0) != 0 && errno == ESRCH))
+        if (pid <= 0 || mayBeWriting(pid))
             continue;
         struct stat st;
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
