@@ -9,7 +9,8 @@
 // Run as root, the child takes an ordinary user's file identity (as the tests' AsOrdinaryUser
 // does), since root ignores a folder's permission bits. Each save starts from a freshly made old
 // file, so the trials are independent; settings files mix short names with names of up to 2047
-// characters, so that both ways of writing in place (within one page, across pages) are met.
+// characters, and half of them carry comments of some KB, so that both ways of writing in place
+// (within one page, across pages) are met.
 #include "platform/fileio.h"
 #include "platform/inifile.h"
 #include "records/scorefile.h"
@@ -79,18 +80,28 @@ QByteArray randomName(int length)
 QByteArray randomNameOfSomeLength()
 {
     const int kind = uniform(0, 9);
-    return randomName(kind < 4 ? uniform(0, 20) : kind < 7 ? uniform(1000, 1500) : uniform(1800, 2047));
+    return randomName(kind < 3 ? uniform(0, 20) : kind < 5 ? uniform(1000, 1500) : uniform(1800, 2047));
 }
 
 const char *const Keys[] = { "hard", "col", "pl1", "pl2", "nabor" };
 
-// A settings file as the program leaves one: the five keys in some order.
+// A settings file: the five keys in some order, as the program leaves one, and in half the files a few
+// KB of comment lines among them, as a player who edits the file might leave one. The two names of at
+// most 2047 characters alone hardly make a file longer than a page; the comments make many.
 QByteArray randomIni()
 {
     std::vector<QByteArray> lines{ "hard=" + QByteArray::number(uniform(0, 1)),
                                    "col=" + QByteArray::number(uniform(0, 1)),
                                    "pl1=" + randomNameOfSomeLength(), "pl2=" + randomNameOfSomeLength(),
                                    "nabor=" + QByteArray::number(uniform(0, 4)) };
+    if (uniform(0, 1)) {
+        QByteArray comments;
+        const int size = uniform(1000, 6000);
+        while (comments.size() < size)
+            comments += "; " + randomName(uniform(10, 70)) + "\r\n";
+        comments.chop(2);
+        lines.push_back(comments);
+    }
     std::shuffle(lines.begin(), lines.end(), rng);
     QByteArray file = "[sets]\r\n";
     for (const QByteArray &l : lines)
@@ -177,6 +188,7 @@ template <typename Save> bool saveInChild(Save save, qint64 delayNs, qint64 *too
 
 struct Counts {
     int kills = 0, old = 0, fresh = 0, between = 0, torn = 0, ended = 0;
+    int acrossPages = 0; // in-place updates of data.ini that move lines across pages (four writes)
 };
 
 struct Case {
@@ -196,15 +208,18 @@ Trial makeTrial(const Case &c, const QString &path)
 {
     Trial t;
     if (c.ini) {
-        t.old = randomIni();
-        t.writtenKey = uniform(0, 4);
-        const QString key = QString::fromLatin1(Keys[t.writtenKey]);
+        // A value that is already there is no save at all: the program writes nothing then.
         QByteArray value;
-        if (t.writtenKey == 2 || t.writtenKey == 3)
-            value = randomNameOfSomeLength();
-        else
-            value = QByteArray::number(t.writtenKey == 4 ? uniform(-3, 9) : uniform(0, 1));
-        t.updated = pex::ini::withValue(t.old, "sets", Keys[t.writtenKey], pex::ini::storedForm(value));
+        do {
+            t.old = randomIni();
+            t.writtenKey = uniform(0, 4);
+            if (t.writtenKey == 2 || t.writtenKey == 3)
+                value = randomNameOfSomeLength();
+            else
+                value = QByteArray::number(t.writtenKey == 4 ? uniform(-3, 9) : uniform(0, 1));
+            t.updated = pex::ini::withValue(t.old, "sets", Keys[t.writtenKey], pex::ini::storedForm(value));
+        } while (t.updated == t.old);
+        const QString key = QString::fromLatin1(Keys[t.writtenKey]);
         t.save = [path, key, value] {
             pex::IniFile(path).writeString(QStringLiteral("sets"), key, QString::fromLatin1(value));
         };
@@ -254,6 +269,9 @@ Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint
     for (int i = 0; i < kills; ++i) {
         Trial t = makeTrial(c, path);
         putFile(path, t.old);
+        if (c.ini && c.refusing &&
+            pex::ini::inPlacePatch(t.old, t.updated, pex::pageSize()).writes.size() > 1)
+            ++n.acrossPages;
         // Log-uniform: as many kills between 1 and 10 us, where the writes of an in-place update
         // follow each other, as between 1 and 10 ms, where the system flushes the file to disk.
         const double logDelay =
@@ -338,6 +356,10 @@ int main(int argc, char **argv)
             "quarter, evenly on a log scale; %d saves had ended before their kill; leftover temp files "
             "after the next save: %d)\n",
             n.torn, window / 1000.0, n.ended, left);
+        if (c.ini && c.refusing)
+            std::printf(
+                "    (%d of these saves moved lines across pages, in four writes; the others wrote once)\n",
+                n.acrossPages);
         std::fflush(stdout);
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
