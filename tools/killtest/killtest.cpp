@@ -253,9 +253,10 @@ Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint
 {
     const QString name = c.ini ? QStringLiteral("data.ini") : QStringLiteral("score.dat");
     const QString path = folder + QLatin1Char('/') + name;
-    // How long a save takes here: kills are spread over that time and a little beyond it.
+    // How long a save takes here (flushing to disk makes it vary with the machine's load): kills are
+    // spread over that time and a little beyond it.
     std::vector<qint64> took;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 25; ++i) {
         Trial t = makeTrial(c, path);
         putFile(path, t.old);
         qint64 ns = 0;
@@ -263,7 +264,7 @@ Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint
         took.push_back(ns);
     }
     std::sort(took.begin(), took.end());
-    *window = took[took.size() / 2] * 5 / 4;
+    *window = took[took.size() * 9 / 10] * 5 / 4; // the time most saves take here, and a quarter more
 
     Counts n;
     for (int i = 0; i < kills; ++i) {
@@ -352,8 +353,9 @@ int main(int argc, char **argv)
         if (c.ini && c.refusing)
             std::printf("%d half-way (readable, every other key intact), ", n.between);
         std::printf(
-            "%d torn\n    (kills from 1 us to %.0f us after the save began, a save's usual time and a "
-            "quarter, evenly on a log scale; %d saves had ended before their kill; leftover temp files "
+            "%d torn\n    (kills from 1 us to %.0f us after the save began (the time 90% of saves take here, "
+            "and a quarter), evenly on a log scale; %d saves had ended before their kill; leftover temp "
+            "files "
             "after the next save: %d)\n",
             n.torn, window / 1000.0, n.ended, left);
         if (c.ini && c.refusing)
