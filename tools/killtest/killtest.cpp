@@ -353,7 +353,7 @@ int main(int argc, char **argv)
         if (c.ini && c.refusing)
             std::printf("%d half-way (readable, every other key intact), ", n.between);
         std::printf(
-            "%d torn\n    (kills from 1 us to %.0f us after the save began (the time 90% of saves take here, "
+            "%d torn\n    (kills from 1 us to %.0f us after the save began (the time 90%% of saves take here, "
             "and a quarter), evenly on a log scale; %d saves had ended before their kill; leftover temp "
             "files "
             "after the next save: %d)\n",
