@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
@@ -55,6 +56,45 @@ int openHandlesOn(const QString &path)
         if (!target.isEmpty() && fd.symLinkTarget() == target)
             ++n;
     return n;
+}
+
+// Every state a kill can leave while the update runs on a file that holds `file`: the system writes
+// a page at a time and a killed process ends between pages, so a state follows each page-sized piece
+// of each write (ascending, or descending for a back-to-front write), and the new length.
+QList<QByteArray> statesDuring(QByteArray file, const pex::Patch &patch)
+{
+    QList<QByteArray> states{ file };
+    const qint64 page = patch.pageSize;
+    for (const pex::PatchWrite &w : patch.writes) {
+        QList<QPair<qint64, qint64>> pieces;
+        for (qint64 at = w.offset; at < w.offset + w.bytes.size();) {
+            const qint64 end = qMin(w.offset + w.bytes.size(), (at / page + 1) * page);
+            pieces.append({ at, end });
+            at = end;
+        }
+        if (w.backToFront)
+            std::reverse(pieces.begin(), pieces.end());
+        for (const auto &[from, to] : pieces) {
+            if (file.size() < to)
+                file.resize(to, '\0');
+            file.replace(from, to - from, w.bytes.mid(from - w.offset, to - from));
+            states.append(file);
+        }
+    }
+    file.resize(patch.length, '\0');
+    states.append(file);
+    return states;
+}
+
+const QByteArrayView SettingKeys[] = { "hard", "col", "pl1", "pl2", "nabor" };
+
+// What each key of the settings reads in a file, "-" for a missing one.
+QByteArrayList settingValues(QByteArrayView file)
+{
+    QByteArrayList out;
+    for (QByteArrayView key : SettingKeys)
+        out << ini::findValue(file, "sets", key).value_or(QByteArray("-"));
+    return out;
 }
 
 } // namespace
@@ -427,6 +467,143 @@ private Q_SLOTS:
         }
         QCOMPARE(same, QString());
         QCOMPARE(changed, QStringLiteral("Unable to write to ") + f.fileName());
+        QCOMPARE(readBytes(f.fileName()), before);
+    }
+
+    // A kill at any moment of an in-place update leaves a file that is not empty and in which every
+    // key but the one being written reads as before; once done, the file is what withValue() makes.
+    void inPlaceUpdateSurvivesAKillAnywhere_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray longName(1500, 'L');
+        QTest::newRow("all keys") << QByteArray(
+            "[sets]\r\nhard=1\r\ncol=0\r\npl1=Ann\r\npl2=Bob\r\nnabor=3\r\n");
+        QTest::newRow("LF, other order") << QByteArray("[sets]\nnabor=3\npl2=Bob\ncol=1\npl1=Ann\nhard=0\n");
+        QTest::newRow("no ending on the last line") << QByteArray("[sets]\r\npl1=Ann\r\npl2=Bob\r\nnabor=2");
+        QTest::newRow("comments and blank lines")
+            << QByteArray("; Pexilon\r\n[sets]\r\n; who\r\npl1=Ann\r\n\r\nnabor=4\r\n\r\n; end\r\n");
+        QTest::newRow("another section first")
+            << QByteArray("[window]\r\nleft=10\r\n[sets]\r\npl2=Bob\r\ncol=1\r\npl1=Ann\r\n");
+        QTest::newRow("some keys missing") << QByteArray("[sets]\r\ncol=1\r\n");
+        QTest::newRow("no section") << QByteArray("; nothing yet\r\n");
+        QTest::newRow("long names") << "[sets]\r\nhard=1\r\npl1=" + longName +
+                                           "\r\ncol=1\r\npl2=" + longName + "x\r\nnabor=2\r\n";
+        QTest::newRow("long names, no ending")
+            << "[sets]\r\npl1=" + longName + "\r\npl2=" + longName + "\r\nhard=1";
+    }
+    void inPlaceUpdateSurvivesAKillAnywhere()
+    {
+        QFETCH(QByteArray, file);
+        const QList<QPair<QByteArray, QByteArray>> changes{
+            { "hard", "0" },
+            { "hard", "1" },
+            { "col", "1" },
+            { "pl1", "" },
+            { "pl1", "A" },
+            { "pl1", "Annabel" },
+            { "pl1", QByteArray(3000, 'N') },
+            { "pl2", "Bo" },
+            { "pl2", "Boris Godunov" },
+            { "nabor", "-3" },
+        };
+        int checked = 0;
+        for (const qint64 page : { 8, 16, 64, 4096 }) {
+            for (const auto &[key, value] : changes) {
+                const QByteArray updated = ini::withValue(file, "sets", key, value);
+                const pex::Patch patch = ini::inPlacePatch(file, updated, page);
+                const QList<QByteArray> states = statesDuring(file, patch);
+                QCOMPARE(states.last(), updated);
+                const QByteArrayList before = settingValues(file);
+                const qsizetype written =
+                    std::find(std::begin(SettingKeys), std::end(SettingKeys), key) - SettingKeys;
+                for (const QByteArray &state : states) {
+                    QVERIFY2(!state.isEmpty(), key.constData());
+                    QByteArrayList now = settingValues(state);
+                    QByteArrayList expected = before;
+                    now.removeAt(written);
+                    expected.removeAt(written);
+                    if (now != expected)
+                        QFAIL(
+                            qPrintable(QStringLiteral("page %1, %2=%3: after a kill the file reads\n%4")
+                                           .arg(page)
+                                           .arg(QString::fromLatin1(key), QString::fromLatin1(value.left(20)),
+                                                QString::fromLatin1(state.left(400)))));
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 0);
+    }
+
+    // Where the folder takes no new file, the file is updated in place to the same bytes the new-file
+    // way gives, also across pages; it keeps its inode and no other file appears.
+    void inPlaceUpdateInAFolderThatRefusesNewFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("value");
+        const QByteArray base = "[sets]\r\nhard=0\r\npl1=Ann\r\npl2=Bob\r\nnabor=1\r\n";
+        QTest::newRow("same length") << base << QByteArray("hard") << "1";
+        QTest::newRow("longer name") << base << QByteArray("pl1") << "Annabel";
+        QTest::newRow("shorter name") << base << QByteArray("pl1") << "A";
+        QTest::newRow("empty name") << base << QByteArray("pl2") << "";
+        QTest::newRow("new key") << base << QByteArray("col") << "1";
+        QTest::newRow("no ending, shorter")
+            << QByteArray("[sets]\r\npl1=Annabel\r\nnabor=1") << QByteArray("pl1") << "Ann";
+        QTest::newRow("across pages, longer") << "[sets]\r\npl1=" + QByteArray(3000, 'a') +
+                                                     "\r\npl2=" + QByteArray(2000, 'b') + "\r\nhard=1\r\n"
+                                              << QByteArray("pl1") << QString(3100, QLatin1Char('c'));
+        QTest::newRow("across pages, shorter") << "[sets]\r\npl1=" + QByteArray(3000, 'a') +
+                                                      "\r\npl2=" + QByteArray(2000, 'b') + "\r\nhard=1\r\n"
+                                               << QByteArray("pl1") << "Ann";
+    }
+    void inPlaceUpdateInAFolderThatRefusesNewFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        writeBytes(f.fileName(), file);
+        QVERIFY(::chmod(QFile::encodeName(f.fileName()).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
+        struct stat before;
+        QVERIFY(::stat(QFile::encodeName(f.fileName()).constData(), &before) == 0);
+        {
+            AsOrdinaryUser user;
+            if (folderTakesNewFiles(dir.path()))
+                QSKIP("a read-only folder still takes new files for this user");
+            f.writeString(QStringLiteral("sets"), QString::fromLatin1(key), value);
+        }
+        QCOMPARE(readBytes(f.fileName()), ini::withValue(file, "sets", key, value.toLatin1()));
+        struct stat after;
+        QVERIFY(::stat(QFile::encodeName(f.fileName()).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{ QStringLiteral("data.ini") });
+    }
+
+    // A write in place that would need more room than the file may take fails before it writes
+    // anything: a limit met half-way would leave the lines after the change shifted by half.
+    void inPlaceUpdateWithoutRoomLeavesTheFile()
+    {
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        const QByteArray before = "[sets]\r\npl1=Ann\r\nnabor=2\r\n";
+        writeBytes(f.fileName(), before);
+        QVERIFY(::chmod(QFile::encodeName(f.fileName()).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0555) == 0);
+        QString error;
+        {
+            AsOrdinaryUser user;
+            if (folderTakesNewFiles(dir.path()))
+                QSKIP("a read-only folder still takes new files for this user");
+            FileSizeLimit limit(before.size() + 3);
+            error = errorOf([&] {
+                f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Annabel"));
+            });
+        }
+        QCOMPARE(error, QStringLiteral("Unable to write to ") + f.fileName());
         QCOMPARE(readBytes(f.fileName()), before);
     }
 

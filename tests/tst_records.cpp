@@ -7,6 +7,7 @@
 #include "records/form4.h"
 #include "records/scorefile.h"
 #include "support/errorbox.h"
+#include "support/filetools.h"
 #include "support/formfixture.h"
 
 #include <QApplication>
@@ -409,6 +410,108 @@ private Q_SLOTS:
         QCOMPARE(NameText(saved.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
         QCOMPARE(NameText(saved.Table.Slots[0].Places[1].Name), QStringLiteral("Second"));
         QCOMPARE(saved.Table.Slots[0].Places[2].MissCount, 99);
+    }
+
+    // Another copy of the game saved its records after this one loaded the file: the result goes
+    // into the table as the file holds it now, losing neither copy's records; the row that blinks is
+    // the place it takes there, and Scores holds that table.
+    void checkRecordEntersIntoTheFileAsItIsNow_data()
+    {
+        QTest::addColumn<QList<int>>("otherSlot0"); // slot 0 as the other copy left it
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("the other's record above")
+            << QList<int>{ 3, 99, 99, 99, 99 } << 5 << 2
+            << QStringList{ "Other|3", "Вася|5", "Player      |99", "Player      |99", "Player      |99" };
+        QTest::newRow("the other's records fill the slot")
+            << QList<int>{ 1, 2, 3, 4, 5 } << 5 << 0 << QStringList();
+    }
+    void checkRecordEntersIntoTheFileAsItIsNow()
+    {
+        QFETCH(QList<int>, otherSlot0);
+        QFETCH(int, misses);
+        QFETCH(int, place);
+        QFETCH(QStringList, rows);
+        TForm1 *w = start(reference());
+        // The other copy's saves, in the slot of this game and in another one.
+        TScoreRecord other = ScoreRecordFromBytes(reference());
+        for (int p = 0; p < 5; ++p)
+            if (otherSlot0[p] != 99) {
+                other.Table.Slots[0].Places[p].Name = CopyName12(QStringLiteral("Other"));
+                other.Table.Slots[0].Places[p].MissCount = otherSlot0[p];
+            }
+        other.Table.Slots[9].Places[0] = { CopyName12(QStringLiteral("Hard")), 1 };
+        writeAll(scorePath(), ScoreRecordBytes(other));
+        const ino_t before = inode(scorePath());
+
+        w->Edit3->setTextByCode(QStringLiteral("Вася"));
+        Misses[-1] = misses;
+        WindowCatcher catcher;
+        QStringList shown, looks;
+        catcher.onOpen = [&](TForm4 *f) {
+            shown = rowTexts(f);
+            QTest::qWait(450);
+            for (int p = 1; p <= 5; ++p)
+                looks << rowLook(f, p);
+        };
+        w->CheckRecord();
+
+        const QByteArray saved = readAll(scorePath());
+        QCOMPARE(ScoreRecordBytes(w->Scores), saved);
+        if (place == 0) {
+            QCOMPARE(saved, ScoreRecordBytes(other));
+            QCOMPARE(inode(scorePath()), before);
+            QCOMPARE(catcher.opened, 0);
+            return;
+        }
+        TScoreRecord expected = other;
+        EnterResult(expected.Table.Slots[0], misses, CopyName12(QStringLiteral("Вася")));
+        QCOMPARE(saved, ScoreRecordBytes(expected));
+        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(shown, rows);
+        QStringList expectedLooks(5, QStringLiteral("black"));
+        expectedLooks[place - 1] = QStringLiteral("green");
+        QCOMPARE(looks, expectedLooks);
+    }
+
+    // A save that failed (score.dat read-only for the player) keeps its result, and the next save that
+    // succeeds writes it too, into the table as the file then holds it.
+    void failedSaveIsWrittenLaterIntoTheFileAsItIsThen()
+    {
+        QVERIFY(::chmod(QFile::encodeName(fx->dir.path()).constData(), 0777) == 0);
+        TForm1 *w = start(reference());
+        QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0444) == 0);
+        ErrorBoxWatcher boxes;
+        WindowCatcher catcher;
+        w->Edit3->setTextByCode(QStringLiteral("First"));
+        Misses[-1] = 5;
+        {
+            AsOrdinaryUser user;
+            pex::guard([w] { w->CheckRecord(); });
+        }
+        QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("File access denied.") });
+        QCOMPARE(readAll(scorePath()), reference());
+        QCOMPARE(NameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+
+        // Another copy saves a record meanwhile, and the file becomes writable.
+        TScoreRecord other = ScoreRecordFromBytes(reference());
+        other.Table.Slots[0].Places[0] = { CopyName12(QStringLiteral("Other")), 2 };
+        QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0666) == 0);
+        writeAll(scorePath(), ScoreRecordBytes(other));
+
+        w->Edit3->setTextByCode(QStringLiteral("Second"));
+        Misses[-1] = 6;
+        pex::guard([w] { w->CheckRecord(); });
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(catcher.opened, 1);
+        const TScoreRecord saved = ScoreRecordFromBytes(readAll(scorePath()));
+        QStringList names;
+        for (const TScoreEntry &e : saved.Table.Slots[0].Places)
+            names << NameText(e.Name) + QLatin1Char('|') + QString::number(e.MissCount);
+        QCOMPARE(names,
+                 QStringList({ "Other|2", "First|5", "Second|6", "Player      |99", "Player      |99" }));
+        QCOMPARE(ScoreRecordBytes(w->Scores), ScoreRecordBytes(saved));
     }
 
     // --- the records window ---------------------------------------------------------------------

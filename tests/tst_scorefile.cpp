@@ -9,11 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // Builds what a case needs inside the temporary folder and returns the path to use.
@@ -343,6 +346,149 @@ private Q_SLOTS:
         // The plain write, by contrast, leaves what it got to write.
         QCOMPARE(written, QStringLiteral("Disk full"));
         QCOMPARE(readAll(tmp.filePath("plain.dat")), QByteArray(100, 'n'));
+    }
+
+    void changedBytesWritesOnlyTheDifference_data()
+    {
+        QTest::addColumn<QByteArray>("old");
+        QTest::addColumn<QByteArray>("updated");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("one slot") << QByteArray("aaaaBBBBcccc") << QByteArray("aaaaXXXXcccc") << 4
+                                  << QByteArray("XXXX");
+        QTest::newRow("same") << QByteArray("abc") << QByteArray("abc") << -1 << QByteArray();
+        QTest::newRow("longer old: tail goes by the length")
+            << QByteArray("abcdef") << QByteArray("abc") << -1 << QByteArray();
+        QTest::newRow("shorter old: the rest is written")
+            << QByteArray("abc") << QByteArray("abXdef") << 2 << QByteArray("Xdef");
+        QTest::newRow("empty old") << QByteArray() << QByteArray("abc") << 0 << QByteArray("abc");
+    }
+    void changedBytesWritesOnlyTheDifference()
+    {
+        QFETCH(QByteArray, old);
+        QFETCH(QByteArray, updated);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, written);
+        const pex::Patch patch = pex::changedBytes(old, updated);
+        QCOMPARE(patch.length, updated.size());
+        QCOMPARE(int(patch.writes.size()), offset < 0 ? 0 : 1);
+        if (offset >= 0) {
+            QCOMPARE(patch.writes[0].offset, offset);
+            QCOMPARE(patch.writes[0].bytes, written);
+        }
+    }
+
+    // A writable score.dat in a folder that takes no new file: saved in place, the same file, the
+    // length set to 804 bytes whatever it was.
+    void saveInAFolderThatRefusesNewFiles_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("804 bytes") << 804;
+        QTest::newRow("800 bytes") << 800;
+        QTest::newRow("900 bytes") << 900;
+    }
+    void saveInAFolderThatRefusesNewFiles()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString folder = reachableFolder(dir, QStringLiteral("game"), 0777);
+        const QString path = folder + QStringLiteral("/score.dat");
+        QByteArray old = ScoreRecordBytes(DefaultScoreRecord());
+        old.resize(size, '\x05');
+        writeBytes(path, old);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        struct stat before;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+        TScoreRecord r = ScoreRecordFromBytes(old);
+        r.Table.Slots[7].Places[0].MissCount = 3;
+        QString error;
+        {
+            AsOrdinaryUser user;
+            if (folderTakesNewFiles(folder))
+                QSKIP("a read-only folder still takes new files for this user");
+            error = errorOf([&] { SaveScoreFile(path, r); });
+        }
+        QCOMPARE(error, QString());
+        QCOMPARE(readAll(path), ScoreRecordBytes(r));
+        struct stat after;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files),
+                 QStringList{ QStringLiteral("score.dat") });
+    }
+
+    // Another process that holds the folder's lock (another copy half-way through its save): a save
+    // waits for it, and when it never ends, fails as a file locked by another process does, leaving
+    // the file as it was. Reading goes on regardless.
+    void saveWhileAnotherHoldsTheLock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("score.dat"));
+        const QByteArray old = ScoreRecordBytes(DefaultScoreRecord());
+        writeBytes(path, old);
+        const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(other >= 0);
+        QVERIFY(::flock(other, LOCK_EX) == 0);
+        pex::setLockWaitForTests(150);
+        TScoreRecord r = DefaultScoreRecord();
+        r.Trailer = 9;
+        const QString saved = errorOf([&] { SaveScoreFile(path, r); });
+        const QString updated =
+            errorOf([&] { UpdateScoreFile(path, [](TScoreRecord &, bool) { return true; }); });
+        TScoreRecord loaded;
+        const QString load = errorOf([&] { LoadScoreFile(path, loaded); });
+        pex::setLockWaitForTests(5000);
+        QCOMPARE(saved, QStringLiteral("File access denied"));
+        QCOMPARE(updated, QStringLiteral("File access denied"));
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(load, QString());
+        QCOMPARE(ScoreRecordBytes(loaded), old);
+
+        // A lock released while the save waits: the save goes ahead.
+        std::thread release([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::close(other);
+        });
+        const QString later = errorOf([&] { SaveScoreFile(path, r); });
+        release.join();
+        QCOMPARE(later, QString());
+        QCOMPARE(readAll(path), ScoreRecordBytes(r));
+    }
+
+    // An update reads the file as it is now: its bytes (a short file's bytes, then zeros), or, when
+    // there is nothing to read, zeros and fromFile false. Nothing is written unless asked.
+    void updateReadsTheFileAfresh_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("fromFile");
+        QByteArray distinct = ScoreRecordBytes(DefaultScoreRecord());
+        distinct[800] = 7;
+        distinct[13] = 5;
+        QTest::newRow("whole") << distinct << true;
+        QTest::newRow("short") << distinct.left(803) << true;
+        QTest::newRow("empty") << QByteArray("") << true;
+        QTest::newRow("missing") << QByteArray() << false;
+    }
+    void updateReadsTheFileAfresh()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, fromFile);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("score.dat"));
+        if (!file.isNull())
+            writeBytes(path, file);
+        const QString was = whatIsAt(path);
+        QByteArray seen;
+        bool seenFromFile = !fromFile;
+        UpdateScoreFile(path, [&](TScoreRecord &record, bool f) {
+            seen = ScoreRecordBytes(record);
+            seenFromFile = f;
+            return false;
+        });
+        QCOMPARE(seenFromFile, fromFile);
+        QCOMPARE(seen, file.leftJustified(804, '\0', true));
+        QCOMPARE(whatIsAt(path), was);
     }
 
     void replaceKeepsRightsAndLinks()

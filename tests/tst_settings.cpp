@@ -3,7 +3,9 @@
 #include "app/form1.h"
 #include "game/state.h"
 #include "platform/appdir.h"
+#include "settings/storedsettings.h"
 #include "support/errorbox.h"
+#include "support/fiforescue.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 
@@ -199,6 +201,10 @@ private Q_SLOTS:
             << QByteArray("hard=1\r\nnabor=2\r\n[sets]\r\n");
         QTest::newRow("LF lines") << QByteArray("[sets]\nhard=7\nnabor=9\n") << 1 << 1 << p1 << p2 << 4
                                   << true << "E" << QByteArray("[sets]\nhard=1\nnabor=4\n");
+        QTest::newRow("pl1 longer than a text is read")
+            << "[sets]\r\npl1=" + QByteArray(3000, 'x') + "\r\n"
+            << 0 << 1 << QString(2047, QLatin1Char('x')) << p2 << 0 << false << "A"
+            << "[sets]\r\npl1=" + QByteArray(2047, 'x') + "\r\n";
     }
 
     void startUpFromStoredFile()
@@ -212,6 +218,14 @@ private Q_SLOTS:
         QFETCH(bool, hard);
         QFETCH(QString, letter);
         QFETCH(QByteArray, after);
+
+        // The pure reading of the file's bytes (what the fuzz target runs) gives what the window shows.
+        const settings::StoredSettings pure = settings::readStoredSettings(stored);
+        QCOMPARE(pure.hard, skill);
+        QCOMPARE(pure.col, players == 2);
+        QCOMPARE(pure.pl1, name1);
+        QCOMPARE(pure.pl2, name2);
+        QCOMPARE(pure.nabor, nabor);
 
         ErrorBoxWatcher boxes;
         QVERIFY(start(stored));
@@ -230,6 +244,60 @@ private Q_SLOTS:
         QCOMPARE(QString(QChar(SetLetter)), letter);
         QCOMPARE(fileBytes(iniPath()), after);
         QCOMPARE(boxes.texts(), QStringList());
+    }
+
+    // A data.ini that cannot be read (a FIFO, a device, a file far larger than any settings file)
+    // neither holds up nor ends the start: the window opens with the defaults and no error box. The
+    // first change of a setting then shows the write error, which names the file, and leaves it be.
+    void startUpWithADataIniThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("link to a zero device") << "zero";
+        QTest::newRow("link to a null device") << "null";
+        QTest::newRow("100 MB file") << "huge";
+        QTest::newRow("folder") << "folder";
+    }
+    void startUpWithADataIniThatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        fx = std::make_unique<FormFixture>();
+        const QByteArray native = QFile::encodeName(iniPath());
+        if (kind == "FIFO") {
+            QVERIFY(::mkfifo(native.constData(), 0666) == 0);
+        } else if (kind == "huge") {
+            writeBytes(iniPath(), "[sets]\r\nhard=1\r\ncol=1\r\nnabor=2\r\n");
+            QVERIFY(::truncate(native.constData(), 100 * 1024 * 1024) == 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(iniPath()));
+        } else {
+            // The test runs as root: its own device, so that a wrong write could not replace /dev's.
+            const QString device = privateDevice(fx->dir.path(), kind, 1, kind == "zero" ? 5 : 3);
+            if (device.isEmpty())
+                QSKIP("no device can be made here");
+            QVERIFY(QFile::link(device, iniPath()));
+        }
+        const QString was = whatIsAt(iniPath());
+        ErrorBoxWatcher boxes;
+        {
+            FifoRescue rescue(iniPath());
+            w = fx->create();
+            QVERIFY2(!rescue.finish(), "the start-up waited on the FIFO");
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(selectedItem(w->skill), 0);
+        QVERIFY(w->RadioButton1->isChecked());
+        QCOMPARE(w->Edit3->text(), QStringLiteral("Player1"));
+        QCOMPARE(w->Edit2->text(), QStringLiteral("Player2"));
+        QCOMPARE(selectedItem(w->nabor), 0);
+        QCOMPARE(whatIsAt(iniPath()), was);
+
+        QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
+        QCOMPARE(boxes.texts(),
+                 QStringList{ QStringLiteral("Unable to write to ") + iniPath() + QLatin1Char('.') });
+        QCOMPARE(whatIsAt(iniPath()), was);
     }
 
     void firstChangeCreatesTheFile()

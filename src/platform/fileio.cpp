@@ -4,13 +4,18 @@
 // write at a file-size limit, or a failed flush), and it does not tell the error number.
 #include "platform/fileio.h"
 
-#include "platform/errors.h"
-
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +27,7 @@ namespace
 
 [[noreturn]] void raise(int errnum, const QString &path, bool creating = false)
 {
-    throw Error(fileErrorText(errnum, path, creating));
+    throw FileError(errnum, fileErrorText(errnum, path, creating));
 }
 
 int openRetrying(const QByteArray &native, int flags, mode_t mode = 0)
@@ -34,14 +39,16 @@ int openRetrying(const QByteArray &native, int flags, mode_t mode = 0)
     return fd;
 }
 
-// Writes all of data; returns 0, or the error number of the write that failed. A write that
-// stores nothing without an error is a full disk all the same.
-int writeAll(int fd, QByteArrayView data)
+// Writes all of data at offset (or at the file position when offset is negative); returns 0, or the
+// error number of the write that failed. A write that stores nothing without an error is a full disk
+// all the same.
+int writeAll(int fd, QByteArrayView data, qint64 offset = -1)
 {
     const char *p = data.data();
     qsizetype left = data.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+        const ssize_t n =
+            offset < 0 ? ::write(fd, p, size_t(left)) : ::pwrite(fd, p, size_t(left), off_t(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -51,8 +58,206 @@ int writeAll(int fd, QByteArrayView data)
             return ENOSPC;
         p += n;
         left -= n;
+        if (offset >= 0)
+            offset += n;
     }
     return 0;
+}
+
+// Why an existing file may not be read or replaced, from what stat() tells of it; 0 when it may.
+int refusal(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    // A FIFO, device or socket is never opened: opening or reading one can block for ever or
+    // never end, and replacing one would put a plain file where the system expects something else.
+    if (!S_ISREG(st.st_mode))
+        return EACCES;
+    if (st.st_size > MaxFileBytes)
+        return EACCES;
+    return 0;
+}
+
+// Opens a data file for reading: only a regular file of at most MaxFileBytes, and without ever
+// blocking. Returns the descriptor, or -1 with error set.
+int openForReading(const QByteArray &native, int &error)
+{
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0) {
+        error = errno;
+        return -1;
+    }
+    if ((error = refusal(st)))
+        return -1;
+    const int fd = openRetrying(native, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    // The name may have been given to something else in between.
+    if (::fstat(fd, &st) != 0 || (error = refusal(st))) {
+        if (!error)
+            error = errno;
+        ::close(fd);
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+// Reads up to max bytes from the descriptor's position into out; returns 0 or the error number.
+int readUpTo(int fd, qint64 max, QByteArray &out)
+{
+    out.clear();
+    char buffer[8192];
+    while (out.size() < max) {
+        const ssize_t n =
+            ::read(fd, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), max - out.size())));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, n);
+    }
+    return 0;
+}
+
+QByteArray folderOf(const QByteArray &native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray(".");
+    return slash == 0 ? QByteArray("/") : native.first(slash);
+}
+
+QByteArray nameOf(const QByteArray &native)
+{
+    return native.sliced(native.lastIndexOf('/') + 1);
+}
+
+// The new file of a save is ".<name>.<pid>.<n>" beside the file it replaces.
+QByteArray tempName(const QByteArray &folder, const QByteArray &name, int attempt)
+{
+    return folder + "/." + name + '.' + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+}
+
+// The pid in the name of a new file of a save of `name`, or 0 when `entry` is no such name.
+pid_t leftoverPid(const char *entry, const QByteArray &name)
+{
+    const QByteArrayView e(entry);
+    const QByteArray prefix = '.' + name + '.';
+    if (!e.startsWith(prefix))
+        return 0;
+    const QByteArrayView rest = e.sliced(prefix.size());
+    const qsizetype dot = rest.indexOf('.');
+    if (dot <= 0 || dot == rest.size() - 1)
+        return 0;
+    const auto digits = [](QByteArrayView s) {
+        return s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const QByteArrayView pid = rest.first(dot), n = rest.sliced(dot + 1);
+    if (!digits(pid) || !digits(n) || pid.front() == '0')
+        return 0;
+    return pid_t(pid.toInt());
+}
+
+// The name of the program a process runs, from /proc; empty when it cannot be told.
+QByteArray programOf(const QByteArray &proc)
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(proc.constData(), buffer, sizeof buffer);
+    if (n <= 0 || n == ssize_t(sizeof buffer))
+        return QByteArray();
+    QByteArray exe(buffer, n);
+    if (exe.endsWith(" (deleted)")) // the program was rebuilt or updated since it started
+        exe.chop(10);
+    return nameOf(exe);
+}
+
+// Whether the file of a save by process pid may still be in use: the process runs, and it runs this
+// program (or which program it runs cannot be told). A process id is soon given to another process
+// once its own has ended, so a running process of another program proves nothing.
+bool mayBeWriting(pid_t pid)
+{
+    if (pid == ::getpid())
+        return false; // this process is not half-way through a save of the file
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    const QByteArray self = programOf("/proc/self/exe");
+    const QByteArray other = programOf("/proc/" + QByteArray::number(pid) + "/exe");
+    return self.isEmpty() || other.isEmpty() || self == other;
+}
+
+// Removes what saves of `name` cut short by a crash or a kill have left in the folder: a new file
+// that never took the old one's place. Called under the folder's write lock, so no other copy of the
+// program is half-way through a save; a copy that runs and might not take the lock (an older one)
+// keeps its file all the same. Anything else stays, and a failure to remove one is no failure of the
+// save.
+void removeLeftovers(const QByteArray &folder, const QByteArray &name)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        const pid_t pid = leftoverPid(e->d_name, name);
+        if (pid <= 0 || mayBeWriting(pid))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            (void)::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// ---- the folder lock ---------------------------------------------------------------------------
+
+int lockWaitMs = 5000;
+
+struct HeldLock {
+    dev_t dev;
+    ino_t ino;
+    int fd;
+    bool exclusive;
+    int count;
+};
+
+// The locks this process holds. The program touches its files from the GUI thread only.
+std::vector<HeldLock> &heldLocks()
+{
+    static std::vector<HeldLock> locks;
+    return locks;
+}
+
+enum class Got { Lock, Busy, Unsupported };
+
+Got acquire(int fd, bool exclusive)
+{
+    const int op = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    long delayMs = 1;
+    for (;;) {
+        if (::flock(fd, op) == 0)
+            return Got::Lock;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return Got::Unsupported;
+        timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long waited = long(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (waited >= lockWaitMs)
+            return Got::Busy;
+        // Another copy's save takes milliseconds; sleeping between tries keeps the wait off the CPU
+        // and still bounded, which a blocking flock() would not be.
+        const long ms = std::min(delayMs, long(lockWaitMs) - waited);
+        const timespec pause{ ms / 1000, (ms % 1000) * 1000000 };
+        ::nanosleep(&pause, nullptr);
+        delayMs = std::min(delayMs * 2, 32L);
+    }
 }
 
 } // namespace
@@ -60,6 +265,8 @@ int writeAll(int fd, QByteArrayView data)
 QString fileErrorText(int errnum, const QString &path, bool creating)
 {
     switch (errnum) {
+    case FileError::ShortRead:
+        return QStringLiteral("Read beyond end of file");
     case ENOENT: {
         // The name alone is missing when its folder is there; otherwise the path itself is wrong.
         if (creating)
@@ -95,6 +302,127 @@ bool fileExists(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+QString followLinks(const QString &path, int &error)
+{
+    QByteArray p = QFile::encodeName(path);
+    // As many links as the system itself follows before it calls a chain a loop.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.constData(), &st) != 0) {
+            error = errno == ENOENT ? 0 : errno;
+            return QFile::decodeName(p);
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            error = 0;
+            return QFile::decodeName(p);
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(p.constData(), buffer, sizeof buffer);
+        if (n < 0 || n == ssize_t(sizeof buffer)) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return QFile::decodeName(p);
+        }
+        QByteArray link(buffer, n);
+        if (!link.startsWith('/'))
+            link = folderOf(p) + '/' + link;
+        p = link;
+    }
+    error = ELOOP;
+    return path;
+}
+
+FileLock::FileLock(const QString &path, Mode mode)
+{
+    int error = 0;
+    const QByteArray folder = folderOf(QFile::encodeName(followLinks(path, error)));
+    const int fd = openRetrying(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    const bool exclusive = mode == Write;
+    auto &locks = heldLocks();
+    const auto held = std::find_if(locks.begin(), locks.end(),
+                                   [&](const HeldLock &l) { return l.dev == m_dev && l.ino == m_ino; });
+    if (held != locks.end()) {
+        ::close(fd);
+        if (exclusive && !held->exclusive) {
+            // Not done by the program itself; a shared lock becomes exclusive until it is released.
+            const Got got = acquire(held->fd, true);
+            if (got == Got::Busy)
+                raise(EACCES, path);
+            held->exclusive = got == Got::Lock;
+        }
+        ++held->count;
+        m_held = true;
+        return;
+    }
+    switch (acquire(fd, exclusive)) {
+    case Got::Lock:
+        locks.push_back({ m_dev, m_ino, fd, exclusive, 1 });
+        m_held = true;
+        return;
+    case Got::Busy:
+        ::close(fd);
+        if (exclusive)
+            raise(EACCES, path);
+        return;
+    case Got::Unsupported:
+        ::close(fd);
+        return;
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (!m_held)
+        return;
+    auto &locks = heldLocks();
+    const auto held = std::find_if(locks.begin(), locks.end(),
+                                   [&](const HeldLock &l) { return l.dev == m_dev && l.ino == m_ino; });
+    if (held == locks.end() || --held->count > 0)
+        return;
+    ::close(held->fd); // closing the last descriptor of the lock releases it
+    locks.erase(held);
+}
+
+void setLockWaitForTests(int milliseconds)
+{
+    lockWaitMs = milliseconds;
+}
+
+qint64 pageSize()
+{
+    static const qint64 size = [] {
+        const long s = ::sysconf(_SC_PAGESIZE);
+        return s > 0 ? qint64(s) : qint64(4096);
+    }();
+    return size;
+}
+
+Patch changedBytes(QByteArrayView old, QByteArrayView updated)
+{
+    Patch patch;
+    patch.length = updated.size();
+    patch.pageSize = pageSize();
+    const qsizetype common = std::min(old.size(), updated.size());
+    qsizetype first = 0;
+    while (first < common && old[first] == updated[first])
+        ++first;
+    qsizetype end = updated.size();
+    if (updated.size() <= old.size())
+        while (end > first && old[end - 1] == updated[end - 1])
+            --end;
+    if (end > first)
+        patch.writes.push_back({ first, updated.sliced(first, end - first).toByteArray(), false });
+    return patch;
+}
+
 void writeFile(const QString &path, QByteArrayView data)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -109,31 +437,127 @@ void writeFile(const QString &path, QByteArrayView data)
         raise(errno, path);
 }
 
-void replaceFile(const QString &path, QByteArrayView data, bool inPlaceWhenFolderRefuses)
+namespace
+{
+
+// Runs the writes of an in-place update on an open file. Returns 0 or the error number.
+int applyPatch(int fd, const Patch &patch)
+{
+    for (const PatchWrite &w : patch.writes) {
+        if (!w.backToFront) {
+            if (const int err = writeAll(fd, w.bytes, w.offset))
+                return err;
+            continue;
+        }
+        const qint64 page = std::max<qint64>(1, patch.pageSize);
+        for (qint64 end = w.offset + w.bytes.size(); end > w.offset;) {
+            const qint64 start = std::max(w.offset, (end - 1) / page * page);
+            const QByteArrayView piece = QByteArrayView(w.bytes).sliced(start - w.offset, end - start);
+            if (const int err = writeAll(fd, piece, start))
+                return err;
+            end = start;
+        }
+    }
+    return 0;
+}
+
+// Updates the file in place, for a folder that takes no new file. The planner decides the order of
+// the writes so that a process killed in between leaves a file that still reads whole.
+void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlanner &planner)
+{
+    const QByteArray native = QFile::encodeName(target);
+    const int fd = openRetrying(native, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        raise(errno, target);
+    auto fail = [&](int err) {
+        ::close(fd);
+        raise(err, target);
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        fail(errno);
+    if (const int err = refusal(st))
+        fail(err);
+    // The plan needs the bytes that are there now, not those a caller read earlier.
+    QByteArray old;
+    if (const int err = readUpTo(fd, MaxFileBytes + 1, old))
+        fail(err);
+    if (old.size() > MaxFileBytes)
+        fail(EACCES);
+    const Patch patch = planner(old, data);
+    if (patch.writes.empty() && patch.length == old.size()) {
+        ::close(fd);
+        return;
+    }
+
+    // Room for the longest the file gets, asked for before anything is written: a limit or a full
+    // disk met half-way through a write would leave a shifted half of it behind.
+    qint64 extent = patch.length;
+    for (const PatchWrite &w : patch.writes)
+        extent = std::max(extent, w.offset + w.bytes.size());
+    if (extent > old.size()) {
+        rlimit limit;
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            rlim_t(extent) > limit.rlim_cur)
+            fail(EFBIG);
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(extent)) != 0 &&
+            (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+            fail(errno);
+    }
+    if (const int err = applyPatch(fd, patch)) {
+        // What was added beyond the old end goes again; the old bytes were not yet touched when
+        // the first write only added to the end.
+        if (!patch.writes.empty() && patch.writes.front().offset >= old.size())
+            (void)::ftruncate(fd, off_t(old.size()));
+        fail(err);
+    }
+    if (::ftruncate(fd, off_t(patch.length)) != 0)
+        fail(errno);
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        fail(errno);
+    if (::close(fd) != 0 && errno != EINTR)
+        raise(errno, target);
+}
+
+} // namespace
+
+void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace)
 {
     // A link is followed, so that the file it names gets the new content and the link stays.
-    QString target = path;
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
-        if (!resolved)
-            raise(errno, path, true);
-        target = QFile::decodeName(resolved);
-        ::free(resolved);
-    }
+    int error = 0;
+    const QString target = followLinks(path, error);
+    if (error)
+        raise(error, path, true);
     const QByteArray native = QFile::encodeName(target);
-    const QFileInfo info(target);
+    const QByteArray folder = folderOf(native);
+    const QByteArray name = nameOf(native);
+    FileLock lock(target, FileLock::Write);
+
+    // The file's own rights and kind count before any new file is made: renaming over a file
+    // needs only the folder's rights, which would let a read-only file be replaced.
+    struct stat st;
+    bool exists = false;
+    if (::stat(native.constData(), &st) == 0) {
+        exists = true;
+        if (const int err = refusal(st))
+            raise(err, target);
+        if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
+            raise(errno, target);
+    } else if (errno != ENOENT) {
+        raise(errno, target, true);
+    }
+    if (lock.held())
+        removeLeftovers(folder, name);
 
     // The new file lies in the same folder, so that the rename below neither copies nor crosses
     // file systems; O_EXCL keeps it from taking over anything that is already there.
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(
-            info.path() + QStringLiteral("/.%1.%2.%3").arg(info.fileName()).arg(::getpid()).arg(attempt));
+        temp = tempName(folder, name, attempt);
         fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno == EACCES && inPlaceWhenFolderRefuses && fileExists(target)) {
-            writeFile(target, data);
+        if (fd < 0 && (errno == EACCES || errno == EPERM) && exists && inPlace) {
+            rewriteInPlace(target, data, inPlace);
             return;
         }
         if (fd < 0 && errno != EEXIST)
@@ -142,7 +566,7 @@ void replaceFile(const QString &path, QByteArrayView data, bool inPlaceWhenFolde
     if (fd < 0)
         raise(EEXIST, target, true);
     // The replacement keeps the access rights of the file it replaces.
-    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (exists)
         (void)::fchmod(fd, st.st_mode & 07777);
 
     auto fail = [&](int err) {
@@ -160,10 +584,19 @@ void replaceFile(const QString &path, QByteArrayView data, bool inPlaceWhenFolde
     fd = -1;
     if (closed != 0 && errno != EINTR)
         fail(errno);
-    if (::rename(temp.constData(), native.constData()) != 0)
-        fail(errno);
+    if (::rename(temp.constData(), native.constData()) != 0) {
+        const int err = errno;
+        // A folder with the sticky bit lets us make files but not rename over another user's file,
+        // which we may still write: the same case as a folder that takes no new file.
+        if ((err == EACCES || err == EPERM) && exists && inPlace) {
+            ::unlink(temp.constData());
+            rewriteInPlace(target, data, inPlace);
+            return;
+        }
+        fail(err);
+    }
     // Makes the rename itself durable; the file is whole either way, so a failure here is not one.
-    const int dirFd = openRetrying(QFile::encodeName(info.path()), O_RDONLY | O_DIRECTORY);
+    const int dirFd = openRetrying(folder, O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
         (void)::fsync(dirFd);
         ::close(dirFd);
@@ -172,9 +605,11 @@ void replaceFile(const QString &path, QByteArrayView data, bool inPlaceWhenFolde
 
 void readFile(const QString &path, std::span<char> into)
 {
-    const int fd = openRetrying(QFile::encodeName(path), O_RDONLY);
+    const FileLock lock(path, FileLock::Read);
+    int error = 0;
+    const int fd = openForReading(QFile::encodeName(path), error);
     if (fd < 0)
-        raise(errno, path);
+        raise(error, path);
     size_t done = 0;
     while (done < into.size()) {
         const ssize_t n = ::read(fd, into.data() + done, into.size() - done);
@@ -191,7 +626,22 @@ void readFile(const QString &path, std::span<char> into)
     }
     ::close(fd); // nothing was written, so closing cannot lose anything
     if (done < into.size())
-        throw Error(QStringLiteral("Read beyond end of file"));
+        raise(FileError::ShortRead, path);
+}
+
+QByteArray readWholeFile(const QString &path, int &error)
+{
+    const FileLock lock(path, FileLock::Read);
+    const int fd = openForReading(QFile::encodeName(path), error);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes;
+    error = readUpTo(fd, MaxFileBytes + 1, bytes);
+    ::close(fd);
+    // A file that grew past the limit while it was read is refused as one that was too large.
+    if (!error && bytes.size() > MaxFileBytes)
+        error = EACCES;
+    return error ? QByteArray() : bytes;
 }
 
 } // namespace pex

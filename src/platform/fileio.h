@@ -1,21 +1,111 @@
-// File access by path for the program's fixed-size data files: every access opens the file, makes
-// one transfer and closes it again, and every failure is raised as a pex::Error with the classic
-// texts ("File not found", "File access denied", "Disk full", "I/O error 5", ...).
+// File access by path for the program's data files: every access opens the file, makes one
+// transfer and closes it again, and every failure is raised as a pex::Error with the classic texts
+// ("File not found", "File access denied", "Disk full", "I/O error 5", ...).
+//
+// Only regular files are read or written: a folder, FIFO, device or socket of that name is refused
+// without being opened, so nothing ever blocks on one. A symbolic link is followed and its target
+// read or written; the link itself stays. A file larger than MaxFileBytes is refused as well.
 #pragma once
 
+#include "platform/errors.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <span>
+#include <sys/types.h>
+#include <vector>
 
 namespace pex
 {
+
+// The largest file the program reads or rewrites. A settings file the program writes is at most
+// about 4.2 KB (two names of 2047 characters and five short keys), a records file is 804 bytes. Four
+// pages leave ample room for comments and other keys written by hand, for bytes trailing a records
+// file, and for the transient second copy of the tail that an in-place rewrite of the settings adds,
+// while anything bigger is not one of the program's files (a log, an image, a device's worth of
+// zeros): loading it would cost seconds and memory at every start and keystroke, and a save would
+// cut someone's data down to 804 bytes.
+inline constexpr qint64 MaxFileBytes = 64 * 1024;
+
+// A failed file access: the classic text, and the system's error number it came from.
+class FileError : public Error
+{
+public:
+    static constexpr int ShortRead = -1; // a read that returned fewer bytes than asked for
+    FileError(int errnum, const QString &text) : Error(text), m_errnum(errnum) {}
+    int errnum() const { return m_errnum; }
+
+private:
+    int m_errnum;
+};
 
 // The text of a failed file access from the system's error number; creating tells that the access
 // was about to create the file, so a missing name means a missing folder rather than a missing file.
 QString fileErrorText(int errnum, const QString &path, bool creating = false);
 
-// True when something that is not a folder exists at path.
+// True when something that is not a folder exists at path (a link counts by what it points to).
 bool fileExists(const QString &path);
+
+// The name a path stands for once its symbolic links are followed. The last one may name a file that
+// does not exist yet: writing creates it there, as writing through such a link always has. error is
+// 0, or the error number that stopped the search (ELOOP for a chain of links without end).
+QString followLinks(const QString &path, int &error);
+
+// An advisory lock that keeps other copies of the program out while one of them reads a data file
+// and writes it back. It locks the folder that holds the file (after following links) rather than
+// the file: a save replaces the file by another one, so a lock on the old file would not keep the
+// next writer out, and a folder can be locked even where it takes no new files. Locks nest within
+// the process: an inner lock on a folder already locked is free.
+//
+// A Write lock waits a few seconds for another copy's save to end and then raises "File access
+// denied", the text for a file locked by another process; a Read lock then goes on without the lock.
+// Where the folder cannot be locked at all (no right to read it, a network file system without
+// locks) both go on unlocked: the lock protects against a race, it is no condition for saving.
+class FileLock
+{
+public:
+    enum Mode { Read, Write };
+    FileLock(const QString &path, Mode mode);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    bool m_held = false;
+};
+
+// Test seam: how long a lock waits for another process before it gives up (5000 ms normally).
+void setLockWaitForTests(int milliseconds);
+
+// An update of a file in place, made of writes done in order and then the file's new length. A write
+// normally goes from its first byte to its last; a backToFront one goes a page at a time from its last
+// page to its first. The system copies one page of a write at a time and ends a killed process only
+// between pages, so a write that stays within one page is done whole or not at all.
+struct PatchWrite {
+    qint64 offset = 0;
+    QByteArray bytes;
+    bool backToFront = false;
+};
+struct Patch {
+    std::vector<PatchWrite> writes;
+    qint64 length = 0;
+    qint64 pageSize = 4096;
+};
+using PatchPlanner = std::function<Patch(QByteArrayView old, QByteArrayView updated)>;
+
+// The system's page size.
+qint64 pageSize();
+
+// The in-place update that writes only the bytes that differ, in one write, then sets the length.
+// For a records file every byte lies in the first page, so a killed process leaves the old or the
+// new content whole (a longer old file keeps its tail until the length is set, but the program reads
+// only the first 804 bytes).
+Patch changedBytes(QByteArrayView old, QByteArrayView updated);
 
 // Creates the file or truncates it to 0 bytes, then writes data. A failure part of the way
 // through leaves whatever was written.
@@ -23,12 +113,22 @@ void writeFile(const QString &path, QByteArrayView data);
 
 // Gives the file exactly the content data in one atomic step: the bytes go to a new file beside it,
 // which then takes the old file's place. A failure at any point, a full disk or a crash leaves the
-// old file as it was. With inPlaceWhenFolderRefuses, a folder that takes no new file while the file
-// itself is writable gets the file rewritten in place instead (not atomic, but not refused).
-void replaceFile(const QString &path, QByteArrayView data, bool inPlaceWhenFolderRefuses = false);
+// old file as it was. Before anything is written the existing file's own rights and kind are honoured:
+// a file the user may not write, a folder, FIFO or device, or a file over MaxFileBytes raises the
+// error, and a link gets its target written. Leftover new files of an earlier save that was cut short
+// (".<name>.<pid>.<n>" of a process that no longer runs) are removed first.
+//
+// With inPlace, a folder that takes no new file (or refuses the rename) while the file itself is
+// writable gets the file updated in place instead, by the writes inPlace plans from the old content.
+void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace = {});
 
 // Opens the existing file and reads into.size() bytes into `into`. A file that holds fewer bytes
-// raises "Read beyond end of file"; the bytes it did hold are in `into` all the same.
+// raises "Read beyond end of file" (FileError::ShortRead); the bytes it did hold are in `into` all the
+// same. A longer file is read for its first bytes only.
 void readFile(const QString &path, std::span<char> into);
+
+// The whole content of a regular file of at most MaxFileBytes bytes. error is 0, or the error number
+// of the failure (ENOENT for a missing file, EACCES for one that is no regular file or too large).
+QByteArray readWholeFile(const QString &path, int &error);
 
 } // namespace pex

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace pex
@@ -229,16 +231,90 @@ std::optional<int> parseInteger(QByteArrayView t)
     return int(v);
 }
 
+pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageSize)
+{
+    pex::Patch patch;
+    patch.length = updated.size();
+    patch.pageSize = pageSize;
+    const qsizetype oldSize = old.size(), newSize = updated.size();
+    qsizetype first = 0;
+    while (first < std::min(oldSize, newSize) && old[first] == updated[first])
+        ++first;
+    if (first == oldSize && first == newSize)
+        return patch;
+    auto write = [&](qsizetype offset, QByteArray bytes, bool backToFront = false) {
+        patch.writes.push_back({ offset, std::move(bytes), backToFront });
+    };
+
+    // Only added at the end, and the old last line stays as it was (it had its line ending, or the
+    // addition starts with one): a cut leaves part of the new lines after all the old ones.
+    if (first == oldSize &&
+        (oldSize == 0 || old.back() == '\n' || updated[first] == '\r' || updated[first] == '\n')) {
+        write(first, updated.sliced(first).toByteArray());
+        return patch;
+    }
+    // The same length and the change within one line: a cut mixes old and new bytes of that line only.
+    if (oldSize == newSize) {
+        qsizetype last = newSize - 1;
+        while (old[last] == updated[last])
+            --last;
+        const auto oneLine = [&](QByteArrayView v) {
+            return !v.sliced(first, last + 1 - first).contains('\n');
+        };
+        if (oneLine(old) && oneLine(updated)) {
+            write(first, updated.sliced(first, last + 1 - first).toByteArray());
+            return patch;
+        }
+    }
+    const bool endsWithLine = updated.isEmpty() || updated.back() == '\n';
+    // Within one page: one write, then the length. What is left of the old bytes beyond the new end
+    // until the length is set becomes a comment on a line of its own.
+    const qsizetype end = std::max(oldSize, newSize);
+    if (first / pageSize == (end - 1) / pageSize) {
+        QByteArray bytes = updated.sliced(first).toByteArray();
+        if (oldSize > newSize) {
+            bytes.append(endsWithLine ? ';' : '\n');
+            bytes.append(QByteArray(oldSize - newSize - 1, ';'));
+        }
+        write(first, bytes);
+        return patch;
+    }
+
+    // Across pages. From the start of the first line that changes on, the old and the new file are
+    // the tails A and B.
+    const qsizetype start = old.first(first).lastIndexOf('\n') + 1;
+    const QByteArray tail = updated.sliced(start).toByteArray();
+    // While B is written over the comment, a line of its own must follow it even where the new file
+    // ends without a line ending, so that the comment's rest never joins B's last line.
+    const qsizetype guard = endsWithLine ? 0 : 1;
+    // The comment must reach past the end of B (and its guard), so it gets a run of its own after
+    // the old end when B is the longer.
+    const qsizetype run = std::max<qsizetype>(0, newSize + guard - oldSize);
+    // 1. After the old end: a line ending (the old last line may have none), the run, and the copy
+    //    of B. Every key is still found first where it was.
+    write(oldSize, '\n' + QByteArray(run, ';') + '\n' + tail);
+    // 2. A, and the line ending after it, become ';': one comment line up to the copy, which now
+    //    holds the first place of every key from the change on. A cut leaves the start of A a
+    //    comment and the rest of A whole, and the copy behind them.
+    write(start, QByteArray(oldSize + 1 - start, ';'));
+    // 3. B over the comment, from its last page to its first: a cut leaves the comment's start, which
+    //    makes a comment of the part of a line it runs into, and whole lines of B after it.
+    write(start, tail + QByteArray(guard, '\n'), true);
+    // 4. The length cuts off the rest of the comment and the copy.
+    return patch;
+}
+
 } // namespace ini
+
+QByteArray IniFile::readBytes() const
+{
+    int error = 0;
+    return readWholeFile(m_path, error);
+}
 
 std::optional<QByteArray> IniFile::readRaw(const QString &section, const QString &key) const
 {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    f.close();
-    return ini::findValue(bytes, toCp1251(section), toCp1251(key));
+    return ini::findValue(readBytes(), toCp1251(section), toCp1251(key));
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
@@ -277,27 +353,25 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value) 
 
 void IniFile::writeRaw(const QString &section, const QString &key, const QByteArray &stored) const
 {
-    QByteArray current;
-    const bool exists = QFile::exists(m_path);
-    if (exists) {
-        // A file we cannot read must not be replaced by one that holds only this key.
-        QFile f(m_path);
-        if (!f.open(QIODevice::ReadOnly))
-            writeFailed();
-        current = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            writeFailed();
-    }
-    const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
-    // A value that is already there needs no write, so a settings file in a read-only folder does
-    // not fail each time the same value is stored again.
-    if (exists && updated == current)
-        return;
-
-    // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
-    // file. Where the folder takes no new file but the file itself is writable, write in place.
     try {
-        replaceFile(m_path, updated, true);
+        // Another copy of the program that writes its own key between our reading and our writing
+        // would otherwise lose it.
+        const FileLock lock(m_path, FileLock::Write);
+        int error = 0;
+        const QByteArray current = readWholeFile(m_path, error);
+        // A file we cannot read must not be replaced by one that holds only this key.
+        if (error && error != ENOENT)
+            writeFailed();
+        const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
+        // A value that is already there needs no write, so a settings file in a read-only folder
+        // does not fail each time the same value is stored again.
+        if (!error && updated == current)
+            return;
+        // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
+        // file. Where the folder takes no new file but the file itself is writable, write in place.
+        replaceFile(m_path, updated, [](QByteArrayView old, QByteArrayView next) {
+            return ini::inPlacePatch(old, next, pageSize());
+        });
     } catch (const Error &) {
         writeFailed();
     }

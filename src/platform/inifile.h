@@ -9,6 +9,8 @@
 // use them directly); IniFile adds the file itself, opened and released within each call.
 #pragma once
 
+#include "platform/fileio.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -45,6 +47,24 @@ QByteArray storedForm(QByteArrayView text);
 // fit in 32 bits, is no integer.
 std::optional<int> parseInteger(QByteArrayView text);
 
+// How to turn the file `old` into `updated` in place, where the folder takes no new file, when the
+// two differ in one key's line (as withValue() makes them). Whenever a process doing the writes is
+// killed, the file is never empty and every other key of the section reads as before; the key being
+// written reads its old value, its new one, or text cut short. pageSize is the unit the system writes
+// whole (pex::pageSize(); tests pass smaller ones to try more places to be cut).
+//
+// A change within one line, or one that only adds at the end, is written as it is. Any other change
+// moves the lines after it; within one page that is one write, done whole or not at all, followed by
+// the new length (the old tail beyond it made a comment first, so that cut there it reads as
+// nothing). Across pages a cut could join the first half of one line to the second half of another,
+// so the new tail is first added after the end as a second copy, the old lines from the change on
+// are turned into one comment line, which leaves the copy as the first place every key is found,
+// the new tail is written over that comment from its last page to its first, and the length set. A
+// cut during those steps leaves a comment and the copy at the end of the file, which read right; the
+// next write carries them along. (Keys of sections that follow the settings' own section in a file
+// written by hand can be missed during those steps: the copy then lies under another section.)
+pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageSize);
+
 } // namespace ini
 
 class IniFile
@@ -53,14 +73,22 @@ public:
     explicit IniFile(const QString &path) : m_path(path) {}
     QString fileName() const { return m_path; }
 
+    // The file's bytes for reading: empty when it is missing or cannot be read (a folder, FIFO or
+    // device, or larger than pex::MaxFileBytes), which every reader takes as a file without keys.
+    QByteArray readBytes() const;
+
     // A missing or unreadable file, section or key gives the default.
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     // Read as an integer (the default as 0 or 1); any non-zero integer is true.
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
 
-    // Each write raises pex::Error("Unable to write to <path>") when the file cannot be written;
-    // the file is then left as it was. Text is stored in Windows-1251, characters it cannot hold as
+    // Each write raises pex::Error("Unable to write to <path>") when the file cannot be written
+    // (also a read-only file in a writable folder, and a file that cannot be read, which would
+    // otherwise be replaced by one holding only this key); the file is then left as it was. The
+    // reading, the change and the writing happen under a lock that keeps other copies of the program
+    // from writing the file in between, so no copy loses another's key. Text is stored in Windows-1251,
+    // characters it cannot hold as
     // "?". Integers are written in decimal, booleans as "0" and "1".
     void writeString(const QString &section, const QString &key, const QString &value) const;
     void writeInteger(const QString &section, const QString &key, int value) const;

@@ -7,6 +7,8 @@
 #include "platform/modal.h"
 #include "records/form4.h"
 
+#include <vector>
+
 void StoreScores(const TScoreSlot &slot)
 {
     Form1->Scores.Table.Slots[SlotIndex(Form1->HardMode, Form1->nabor->itemIndex())] = slot;
@@ -14,23 +16,77 @@ void StoreScores(const TScoreSlot &slot)
 
 void TForm1::LoadScores()
 {
-    const TScoreRecord defaults = DefaultScoreRecord();
     // An existing file is never replaced here, whatever it holds.
-    if (!pex::fileExists(ScoreFilePath()))
-        CreateScoreFile(defaults);
+    CreateScoreFile(DefaultScoreRecord());
     LoadScoreFile(Scores);
 }
 
+namespace
+{
+
+struct Result {
+    int slot;
+    int32_t misses;
+    std::array<char, 12> name;
+};
+
+// Results that earned a place but whose save failed: Scores holds them, and the next save that
+// succeeds writes them too.
+std::vector<Result> unsaved;
+
+int enter(TScoreRecord &record, const Result &r)
+{
+    return EnterResult(record.Table.Slots[r.slot], r.misses, r.name);
+}
+
+} // namespace
+
 void TForm1::CheckRecord()
 {
-    TScoreSlot w = Scores.Table.Slots[SlotIndex(HardMode, nabor->itemIndex())];
-    const int place = EnterResult(w, Misses[-1], CopyName12(Edit3->text()));
+    const int slot = SlotIndex(HardMode, nabor->itemIndex());
+    const Result result{ slot, Misses[-1], CopyName12(Edit3->text()) };
+
+    // Another copy of the game may have saved records since this one loaded the file: the result
+    // goes into the table as the file holds it now, so that neither copy's records are lost, and the
+    // place (the row that blinks) is the one it takes there.
+    int place = 0;
+    bool entered = false;
+    TScoreRecord table;
+    try {
+        UpdateScoreFile([&](TScoreRecord &record, bool fromFile) {
+            bool changed = false;
+            if (fromFile) {
+                for (const Result &r : unsaved)
+                    changed |= enter(record, r) > 0;
+            } else {
+                // No table to read (the file is missing or cannot be read): ours stands in for it,
+                // and it holds the unsaved results already.
+                record = Scores;
+                changed = !unsaved.empty();
+            }
+            place = enter(record, result);
+            table = record;
+            entered = true;
+            return changed || place > 0;
+        });
+    } catch (const pex::Error &) {
+        // A failed save: Scores keeps the entry for the next save, and no window opens, since the
+        // window would show the file, which does not hold it.
+        if (entered) {
+            Scores = table;
+        } else {
+            TScoreSlot w = Scores.Table.Slots[slot];
+            place = EnterResult(w, result.misses, result.name);
+            StoreScores(w);
+        }
+        if (place > 0)
+            unsaved.push_back(result);
+        throw;
+    }
+    Scores = table;
+    unsaved.clear();
     if (place == 0)
         return;
-    StoreScores(w);
-    // A failed save ends here: Scores keeps the entry for the next save, and no window opens,
-    // since the window would show the file, which does not hold it.
-    SaveScoreFile(Scores);
     pex::showModalWindow(Form4, [place] {
         auto *window = new TForm4;
         window->Blim(place);

@@ -3,6 +3,7 @@
 
 #include "platform/appdir.h"
 #include "platform/cp1251.h"
+#include "platform/errors.h"
 #include "platform/fileio.h"
 
 #include <QtEndian>
@@ -34,7 +35,8 @@ TScoreEntry getEntry(const char *at)
 QByteArray padded(QByteArrayView bytes, qsizetype size)
 {
     QByteArray out(size, '\0');
-    std::memcpy(out.data(), bytes.data(), size_t(std::min(bytes.size(), size)));
+    if (!bytes.isEmpty()) // an empty view may have no data pointer at all
+        std::memcpy(out.data(), bytes.data(), size_t(std::min(bytes.size(), size)));
     return out;
 }
 
@@ -125,39 +127,85 @@ QString ScoreFilePath()
 
 void CreateScoreFile(const TScoreRecord &record)
 {
+    CreateScoreFile(ScoreFilePath(), record);
+}
+
+void CreateScoreFile(const QString &path, const TScoreRecord &record)
+{
+    const pex::FileLock lock(path, pex::FileLock::Write);
+    if (pex::fileExists(path))
+        return;
     // Atomic like the save: a start-up cut short must not leave a short file that every later
     // start-up would then load as a broken table.
-    pex::replaceFile(ScoreFilePath(), ScoreRecordBytes(record));
+    pex::replaceFile(path, ScoreRecordBytes(record));
 }
 
 namespace
 {
 // Reads the file's first `size` bytes into `into`. Whatever the read brought in stays, also when it
 // fails: a short file's bytes are kept, followed by zeros.
-template <typename T> void ReadKeeping(T &into, qsizetype size, T (*fromBytes)(QByteArrayView))
+template <typename T>
+void ReadKeeping(const QString &path, T &into, qsizetype size, T (*fromBytes)(QByteArrayView))
 {
     QByteArray bytes(size, '\0');
     try {
-        pex::readFile(ScoreFilePath(), std::span<char>(bytes.data(), size_t(bytes.size())));
+        pex::readFile(path, std::span<char>(bytes.data(), size_t(bytes.size())));
     } catch (...) {
         into = fromBytes(bytes);
         throw;
     }
     into = fromBytes(bytes);
 }
+
+// A records file is rewritten in place by the bytes that differ: they lie in its first page.
+pex::Patch changedRecordBytes(QByteArrayView old, QByteArrayView updated)
+{
+    return pex::changedBytes(old, updated);
+}
 } // namespace
 
 void LoadScoreFile(TScoreRecord &into)
 {
-    ReadKeeping(into, RecordBytes, ScoreRecordFromBytes);
+    LoadScoreFile(ScoreFilePath(), into);
+}
+
+void LoadScoreFile(const QString &path, TScoreRecord &into)
+{
+    ReadKeeping(path, into, RecordBytes, ScoreRecordFromBytes);
 }
 
 void SaveScoreFile(const TScoreRecord &record)
 {
-    pex::replaceFile(ScoreFilePath(), ScoreRecordBytes(record));
+    SaveScoreFile(ScoreFilePath(), record);
+}
+
+void SaveScoreFile(const QString &path, const TScoreRecord &record)
+{
+    pex::replaceFile(path, ScoreRecordBytes(record), changedRecordBytes);
 }
 
 void ViewScoreFile(TScoreTable &into)
 {
-    ReadKeeping(into, TableBytes, ScoreTableFromBytes);
+    ReadKeeping(ScoreFilePath(), into, TableBytes, ScoreTableFromBytes);
+}
+
+void UpdateScoreFile(const ScoreChange &change)
+{
+    UpdateScoreFile(ScoreFilePath(), change);
+}
+
+void UpdateScoreFile(const QString &path, const ScoreChange &change)
+{
+    const pex::FileLock lock(path, pex::FileLock::Write);
+    TScoreRecord record;
+    bool fromFile = true;
+    try {
+        LoadScoreFile(path, record);
+    } catch (const pex::FileError &e) {
+        fromFile = e.errnum() == pex::FileError::ShortRead;
+        if (!fromFile)
+            record = TScoreRecord{};
+    }
+    if (change(record, fromFile))
+        SaveScoreFile(path, record);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #pragma pack(push, 1)
 struct TScoreEntry {
@@ -55,8 +56,28 @@ int EnterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &na
 // score.dat beside the executable.
 QString ScoreFilePath();
 
-// The four accesses of the file; each raises pex::Error with the file error's text.
-void CreateScoreFile(const TScoreRecord &record); // writes the whole record to a new file
-void LoadScoreFile(TScoreRecord &into);           // 804 bytes; a short file leaves its bytes, then zeros
-void SaveScoreFile(const TScoreRecord &record);   // the whole record, in one atomic step
-void ViewScoreFile(TScoreTable &into);            // the table only, the first 800 bytes
+// The four accesses of the file; each raises pex::Error with the file error's text. Those without a
+// path use ScoreFilePath().
+//
+// Create: writes the whole record, in one atomic step, unless a file of that name exists by then
+// (asked under the lock that keeps other copies of the program out, so that one copy's new file never
+// replaces the records another has just saved).
+void CreateScoreFile(const TScoreRecord &record);
+void CreateScoreFile(const QString &path, const TScoreRecord &record);
+// Load and view: 804 bytes, or the table's 800; a short file leaves its bytes, then zeros.
+void LoadScoreFile(TScoreRecord &into);
+void LoadScoreFile(const QString &path, TScoreRecord &into);
+void ViewScoreFile(TScoreTable &into);
+// Save: the whole record, in one atomic step; in place where the folder takes no new file.
+void SaveScoreFile(const TScoreRecord &record);
+void SaveScoreFile(const QString &path, const TScoreRecord &record);
+
+// A save that loses nothing another copy of the program has saved meanwhile: under a lock that keeps
+// the other copies out until the write is done, the file is read afresh and `change` enters what it
+// has into that record, which is then saved when `change` returns true. fromFile tells whether the
+// record came from the file: false when it could not be read at all (missing, no right to read it,
+// not a regular file, too large), and the record then holds all zero bytes for `change` to fill. A
+// file shorter than 804 bytes counts as read: its bytes, then zeros, as at start-up.
+using ScoreChange = std::function<bool(TScoreRecord &record, bool fromFile)>;
+void UpdateScoreFile(const ScoreChange &change);
+void UpdateScoreFile(const QString &path, const ScoreChange &change);

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "settings/settingstable.h"
+#include "settings/storedsettings.h"
 
 #include <optional>
 
@@ -85,17 +86,21 @@ public:
 void TForm1::ReadSettings()
 {
     StartupScope scope;
-    const pex::IniFile ini = dataIni();
+    // The file is read once, whole. One that cannot be read (a FIFO, a device, a file far larger
+    // than any settings file) gives the defaults as a missing one does, with no error box: reading
+    // the settings has no error of its own. The player meets "Unable to write to <path>", which names
+    // the file, at the first change of a setting, since a file that cannot be read is not replaced.
+    const StoredSettings stored = readStoredSettings(dataIni().readBytes());
 
-    skill->setItemIndex(ini.readInteger(section(), keyOf(Hard), Hard.defaultNumber));
+    skill->setItemIndex(stored.hard);
     scope.check();
-    RadioButton2->setCheckedState(ini.readBool(section(), keyOf(Col), Col.defaultNumber != 0));
+    RadioButton2->setCheckedState(stored.col);
     scope.check();
-    Edit1->setTextByCode(ini.readString(section(), keyOf(Pl1), QString::fromUtf16(Pl1.defaultText)));
+    Edit1->setTextByCode(stored.pl1);
     scope.check();
-    Edit2->setTextByCode(ini.readString(section(), keyOf(Pl2), QString::fromUtf16(Pl2.defaultText)));
+    Edit2->setTextByCode(stored.pl2);
     scope.check();
-    nabor->setItemIndex(ini.readInteger(section(), keyOf(Nabor), Nabor.defaultNumber));
+    nabor->setItemIndex(stored.nabor);
     scope.check();
 }
 

@@ -30,6 +30,13 @@ inline constexpr Setting Pl1{ "pl1", Kind::Text, 0, u"Player1", 0, 0 };     // E
 inline constexpr Setting Pl2{ "pl2", Kind::Text, 0, u"Player2", 0, 0 };     // Edit2
 inline constexpr Setting Nabor{ "nabor", Kind::Integer, 0, nullptr, 0, 4 }; // the picture set
 
+// A stored index as the radio group takes it when set by code: above the last item, the last item;
+// below the first, no selection (-1).
+constexpr int limitedIndex(const Setting &s, int stored)
+{
+    return stored > s.high ? s.high : stored < s.low ? -1 : stored;
+}
+
 // The picture sets in the order of the nabor items ("Игры", "Цифры", "Цвета", "Приколы",
 // "Программы"): the letter that names their pictures. Not alphabetical: item 1 is D, item 3 is B.
 inline constexpr std::array<char, 5> PictureSetLetters{ 'A', 'D', 'C', 'B', 'E' };

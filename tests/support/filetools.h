@@ -3,11 +3,16 @@
 
 #include "platform/errors.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // File access as an ordinary user, for this thread. The tests run as root, to whom a folder's
@@ -61,4 +66,57 @@ inline QString errorOf(const std::function<void()> &fn)
         return e.text();
     }
     return QString();
+}
+
+// What stands at a path, as `ls -l` would tell it: "none", "folder", "FIFO", "device", "link to
+// <target>: <what the target is>", or for a regular file its size and a digest of its bytes.
+inline QString whatIsAt(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(st.st_mode)) {
+        const QString target = QFile::symLinkTarget(path);
+        return QStringLiteral("link to %1: %2").arg(target, whatIsAt(target));
+    }
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("FIFO");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("device");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("other");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable file");
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&f);
+    return QStringLiteral("file of %1 bytes, sha1 %2, mode %3")
+        .arg(st.st_size)
+        .arg(QString::fromLatin1(hash.result().toHex()))
+        .arg(st.st_mode & 07777, 0, 8);
+}
+
+// A folder that an ordinary user can reach: QTemporaryDir makes its folder for root alone.
+inline QString reachableFolder(const QTemporaryDir &tmp, const QString &name, mode_t mode)
+{
+    ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
+    const QString folder = tmp.filePath(name);
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), mode);
+    return folder;
+}
+
+// A character device of the given numbers in a test's own folder (1,3 is the null device, 1,5 the
+// zero device): a test that runs as root links to this rather than to /dev, so that a writer that
+// wrongly replaces the link's target replaces only the test's own node. Empty when the system
+// lets no device be made here.
+inline QString privateDevice(const QString &folder, const QString &name, unsigned major, unsigned minor)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, ::makedev(major, minor)) != 0)
+        return QString();
+    return path;
 }

@@ -1,0 +1,284 @@
+// Two copies of the game in one folder, saving in turn and at once: neither loses what the other
+// saved. The copies are child processes, this test program run again with "--child ...": for the
+// records each is a whole main window that loads score.dat at start-up and then enters results the
+// way a game end does; for the settings each writes keys of its own to data.ini.
+#include "app/form1.h"
+#include "game/state.h"
+#include "platform/appdir.h"
+#include "platform/inifile.h"
+#include "platform/resources.h"
+#include "records/scorefile.h"
+#include "support/filetools.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+
+constexpr int IniKeys = 150;    // keys each copy writes to data.ini
+constexpr int RecordsEach = 25; // results each copy enters: five into each of its five slots
+
+void waitForGo()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+void say(const char *what)
+{
+    std::cout << what << std::endl;
+}
+
+// A copy that writes keys "<tag>0" ... to data.ini, each with the value "v<i>".
+int iniChild(const QString &path, const QString &tag)
+{
+    say("ready");
+    waitForGo();
+    const pex::IniFile f(path);
+    for (int i = 0; i < IniKeys; ++i) {
+        try {
+            f.writeString(QStringLiteral("sets"), tag + QString::number(i), QStringLiteral("v%1").arg(i));
+        } catch (const pex::Error &e) {
+            std::cerr << e.text().toStdString() << std::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// A copy of the game: its main window loads score.dat at start-up; once told to go it enters
+// results into the slots firstSlot to firstSlot + 4, misses 1 to 5 in each, named "<tag><i>".
+int windowChild(int argc, char **argv, const QString &folder, int firstSlot, const QString &tag)
+{
+    QApplication app(argc, argv);
+    pex::setExeDirForTests(folder);
+    pex::res::registerFonts();
+    ResetGameState();
+    TForm1 form;
+    QStringList boxes;
+    // The records window each result opens, and any error box, are closed at once.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                boxes << box->text();
+            modal->close();
+        }
+    });
+    closer.start(2);
+    say("loaded");
+    waitForGo();
+    for (int i = 0; i < RecordsEach; ++i) {
+        const int slot = firstSlot + i % 5;
+        form.HardMode = slot >= 5;
+        form.nabor->setItemIndex(slot % 5);
+        form.Edit3->setTextByCode(tag + QString::number(i));
+        Misses[-1] = i / 5 + 1;
+        try {
+            form.CheckRecord();
+        } catch (const pex::Error &e) {
+            boxes << e.text();
+        }
+    }
+    for (const QString &b : boxes)
+        std::cerr << b.toStdString() << std::endl;
+    return boxes.isEmpty() ? 0 : 1;
+}
+
+int child(int argc, char **argv)
+{
+    // --child ini <path> <tag> <ordinary user> | --child window <folder> <first slot> <tag> <ordinary user>
+    const QString role = QString::fromLocal8Bit(argv[2]);
+    std::unique_ptr<AsOrdinaryUser> user;
+    if (std::strcmp(argv[argc - 1], "1") == 0)
+        user = std::make_unique<AsOrdinaryUser>();
+    if (role == QLatin1String("ini"))
+        return iniChild(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    return windowChild(argc, argv, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
+                       QString::fromLocal8Bit(argv[5]));
+}
+
+// One copy as a child process, started with its arguments; it says "ready" or "loaded" first.
+class Copy
+{
+public:
+    explicit Copy(const QStringList &args)
+    {
+        m_process.setProgram(QCoreApplication::applicationFilePath());
+        m_process.setArguments(QStringList{ QStringLiteral("--child") } + args);
+        m_process.start();
+    }
+    ~Copy()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool started()
+    {
+        if (!m_process.waitForStarted(30000))
+            return false;
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(60000))
+                return false;
+        m_process.readLine();
+        return true;
+    }
+    // Sent at once: QProcess would otherwise keep it until the event loop or a wait on this copy.
+    bool go()
+    {
+        m_process.write("go\n");
+        return m_process.waitForBytesWritten(30000);
+    }
+    // Waits for the end; returns what the copy said went wrong, or an empty text.
+    QString finished()
+    {
+        if (!m_process.waitForFinished(120000))
+            return QStringLiteral("did not end");
+        const QString errors = QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+            return QStringLiteral("exit %1: %2").arg(m_process.exitCode()).arg(errors);
+        return QString();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A folder for the game: writable, or one that takes no new file, the files in it writable.
+QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &files)
+{
+    const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0777);
+    for (const QString &f : files) {
+        const QString path = folder + QLatin1Char('/') + f;
+        if (f == QLatin1String("score.dat"))
+            writeBytes(path, ScoreRecordBytes(DefaultScoreRecord()));
+        else
+            writeBytes(path, "[sets]\r\n");
+        ::chmod(QFile::encodeName(path).constData(), 0666);
+    }
+    if (refusing)
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+    return folder;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestTwoCopies : public QObject
+{
+    Q_OBJECT
+
+    void addRows()
+    {
+        QTest::addColumn<bool>("refusing");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("writable folder, in turn") << false << false;
+        QTest::newRow("writable folder, at once") << false << true;
+        QTest::newRow("folder that takes no new file, in turn") << true << false;
+        QTest::newRow("folder that takes no new file, at once") << true << true;
+    }
+
+    // Runs two copies: in turn (each told to go when the other has ended, both started first) or at
+    // once (both told to go together).
+    void runBoth(Copy &a, Copy &b, bool atOnce)
+    {
+        QVERIFY(a.started());
+        QVERIFY(b.started());
+        if (atOnce) {
+            QVERIFY(a.go());
+            QVERIFY(b.go());
+            QCOMPARE(a.finished(), QString());
+            QCOMPARE(b.finished(), QString());
+        } else {
+            QVERIFY(a.go());
+            QCOMPARE(a.finished(), QString());
+            QVERIFY(b.go());
+            QCOMPARE(b.finished(), QString());
+        }
+    }
+
+private Q_SLOTS:
+    void settingsOfBothCopiesStay_data() { addRows(); }
+    void settingsOfBothCopiesStay()
+    {
+        QFETCH(bool, refusing);
+        QFETCH(bool, atOnce);
+        QTemporaryDir tmp;
+        const QString folder = gameFolder(tmp, refusing, { QStringLiteral("data.ini") });
+        const QString path = folder + QStringLiteral("/data.ini");
+        const QString user = QStringLiteral("1");
+        Copy a({ QStringLiteral("ini"), path, QStringLiteral("a"), user });
+        Copy b({ QStringLiteral("ini"), path, QStringLiteral("b"), user });
+        runBoth(a, b, atOnce);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray file = readAll(path);
+        QStringList lost;
+        for (const char *tag : { "a", "b" })
+            for (int i = 0; i < IniKeys; ++i)
+                if (pex::ini::findValue(file, "sets", tag + QByteArray::number(i)) !=
+                    "v" + QByteArray::number(i))
+                    lost << tag + QString::number(i);
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 keys lost: %3")
+                                                .arg(lost.size())
+                                                .arg(2 * IniKeys)
+                                                .arg(lost.mid(0, 20).join(QLatin1Char(' ')))));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{ QStringLiteral("data.ini") });
+    }
+
+    void recordsOfBothCopiesStay_data() { addRows(); }
+    void recordsOfBothCopiesStay()
+    {
+        QFETCH(bool, refusing);
+        QFETCH(bool, atOnce);
+        QTemporaryDir tmp;
+        const QString folder =
+            gameFolder(tmp, refusing, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
+        const QString user = QStringLiteral("1");
+        Copy a({ QStringLiteral("window"), folder, QStringLiteral("0"), QStringLiteral("A"), user });
+        Copy b({ QStringLiteral("window"), folder, QStringLiteral("5"), QStringLiteral("B"), user });
+        runBoth(a, b, atOnce);
+        if (QTest::currentTestFailed())
+            return;
+        const TScoreRecord saved = ScoreRecordFromBytes(readAll(folder + QStringLiteral("/score.dat")));
+        QStringList got, expected;
+        for (int s = 0; s < 10; ++s)
+            for (int p = 0; p < 5; ++p) {
+                const TScoreEntry &e = saved.Table.Slots[s].Places[p];
+                got << QStringLiteral("%1|%2").arg(NameText(e.Name)).arg(e.MissCount);
+                expected << QStringLiteral("%1%2|%3").arg(s < 5 ? 'A' : 'B').arg(p * 5 + s % 5).arg(p + 1);
+            }
+        QCOMPARE(got, expected);
+        QCOMPARE(saved.Trailer, 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && std::strcmp(argv[1], "--child") == 0)
+        return child(argc, argv);
+    QApplication app(argc, argv);
+    TestTwoCopies test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_twocopies.moc"

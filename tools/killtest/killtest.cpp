@@ -1,0 +1,370 @@
+// The kill test: saves of score.dat and data.ini, each made by a child process with the program's own
+// code and killed with SIGKILL at a random moment, in a writable folder and in one that takes no new
+// file (where both files are written in place). After each kill the file must hold its old or its new
+// content whole; in place, data.ini may also be half-way, but then never empty and with every key
+// but the one being written reading as before. Prints the counts; exits 1 when a file was torn.
+//
+//   build/killtest [saves per case, 1000] [seed]
+//
+// Run as root, the child takes an ordinary user's file identity (as the tests' AsOrdinaryUser
+// does), since root ignores a folder's permission bits. Each save starts from a freshly made old
+// file, so the trials are independent; settings files mix short names with names of up to 2047
+// characters, and half of them carry comments of some KB, so that both ways of writing in place
+// (within one page, across pages) are met.
+#include "platform/fileio.h"
+#include "platform/inifile.h"
+#include "records/scorefile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+std::mt19937_64 rng;
+
+int uniform(int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(rng);
+}
+
+qint64 nowNs()
+{
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes the old content as root, in place, before the child starts.
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(2);
+    }
+}
+
+QByteArray randomName(int length)
+{
+    QByteArray n;
+    for (int i = 0; i < length; ++i)
+        n.append(char(uniform(0, 1) ? uniform('a', 'z') : uniform('A', 'Z')));
+    return n;
+}
+
+QByteArray randomNameOfSomeLength()
+{
+    const int kind = uniform(0, 9);
+    return randomName(kind < 3 ? uniform(0, 20) : kind < 5 ? uniform(1000, 1500) : uniform(1800, 2047));
+}
+
+const char *const Keys[] = { "hard", "col", "pl1", "pl2", "nabor" };
+
+// A settings file: the five keys in some order, as the program leaves one, and in half the files a few
+// KB of comment lines among them, as a player who edits the file might leave one. The two names of at
+// most 2047 characters alone hardly make a file longer than a page; the comments make many.
+QByteArray randomIni()
+{
+    std::vector<QByteArray> lines{ "hard=" + QByteArray::number(uniform(0, 1)),
+                                   "col=" + QByteArray::number(uniform(0, 1)),
+                                   "pl1=" + randomNameOfSomeLength(), "pl2=" + randomNameOfSomeLength(),
+                                   "nabor=" + QByteArray::number(uniform(0, 4)) };
+    if (uniform(0, 1)) {
+        QByteArray comments;
+        const int size = uniform(1000, 6000);
+        while (comments.size() < size)
+            comments += "; " + randomName(uniform(10, 70)) + "\r\n";
+        comments.chop(2);
+        lines.push_back(comments);
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    QByteArray file = "[sets]\r\n";
+    for (const QByteArray &l : lines)
+        file += l + "\r\n";
+    return file;
+}
+
+TScoreRecord randomRecord()
+{
+    TScoreRecord r = DefaultScoreRecord();
+    for (TScoreSlot &slot : r.Table.Slots) {
+        int misses = uniform(0, 10);
+        for (TScoreEntry &e : slot.Places) {
+            e.Name = CopyName12(QString::fromLatin1(randomName(uniform(1, 12))));
+            e.MissCount = misses;
+            misses += uniform(0, 10);
+        }
+    }
+    r.Trailer = uniform(1, 9);
+    return r;
+}
+
+QList<std::optional<QByteArray>> keyValues(const QByteArray &file)
+{
+    QList<std::optional<QByteArray>> out;
+    for (const char *k : Keys)
+        out << pex::ini::findValue(file, "sets", k);
+    return out;
+}
+
+void becomeOrdinaryUser()
+{
+    if (::geteuid() == 0) {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+    }
+}
+
+// One save in a child process. The child tells the parent over a pipe that it starts, then saves.
+// With delayNs < 0 the child is left to finish; otherwise it is killed that long after it started.
+// Returns true when the child was killed before it had ended.
+template <typename Save> bool saveInChild(Save save, qint64 delayNs, qint64 *tookNs = nullptr)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        std::exit(2);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        becomeOrdinaryUser();
+        const char go = 'g';
+        (void)!::write(ready[1], &go, 1);
+        int code = 0;
+        try {
+            save();
+        } catch (const pex::Error &e) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(e.text()));
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    ::close(ready[1]);
+    char go;
+    while (::read(ready[0], &go, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    const qint64 started = nowNs();
+    if (delayNs >= 0) {
+        // Spinning, not sleeping: a sleep could not hit moments a few microseconds apart.
+        while (nowNs() - started < delayNs) {
+        }
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (tookNs)
+        *tookNs = nowNs() - started;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a save failed without being killed\n");
+        std::exit(2);
+    }
+    return WIFSIGNALED(status);
+}
+
+struct Counts {
+    int kills = 0, old = 0, fresh = 0, between = 0, torn = 0, ended = 0;
+    int acrossPages = 0; // in-place updates of data.ini that move lines across pages (four writes)
+};
+
+struct Case {
+    bool ini;
+    bool refusing;
+};
+
+// A save of the case's file, from a freshly made old content; returns the old and the new content
+// and the function the child runs.
+struct Trial {
+    QByteArray old, updated;
+    std::function<void()> save;
+    int writtenKey = -1;
+};
+
+Trial makeTrial(const Case &c, const QString &path)
+{
+    Trial t;
+    if (c.ini) {
+        // A value that is already there is no save at all: the program writes nothing then.
+        QByteArray value;
+        do {
+            t.old = randomIni();
+            t.writtenKey = uniform(0, 4);
+            if (t.writtenKey == 2 || t.writtenKey == 3)
+                value = randomNameOfSomeLength();
+            else
+                value = QByteArray::number(t.writtenKey == 4 ? uniform(-3, 9) : uniform(0, 1));
+            t.updated = pex::ini::withValue(t.old, "sets", Keys[t.writtenKey], pex::ini::storedForm(value));
+        } while (t.updated == t.old);
+        const QString key = QString::fromLatin1(Keys[t.writtenKey]);
+        t.save = [path, key, value] {
+            pex::IniFile(path).writeString(QStringLiteral("sets"), key, QString::fromLatin1(value));
+        };
+    } else {
+        const TScoreRecord before = randomRecord();
+        t.old = ScoreRecordBytes(before);
+        // A result that takes a place: fewer misses than the slot's last place.
+        const int slot = uniform(0, 9);
+        const int32_t misses = uniform(0, before.Table.Slots[slot].Places[4].MissCount - 1);
+        const auto name = CopyName12(QString::fromLatin1(randomName(uniform(1, 12))));
+        TScoreRecord after = before;
+        EnterResult(after.Table.Slots[slot], misses, name);
+        t.updated = ScoreRecordBytes(after);
+        t.save = [path, slot, misses, name] {
+            UpdateScoreFile(path, [&](TScoreRecord &record, bool) {
+                return EnterResult(record.Table.Slots[slot], misses, name) > 0;
+            });
+        };
+    }
+    return t;
+}
+
+int leftovers(const QString &folder, const QString &name)
+{
+    return QDir(folder)
+        .entryList(QStringList{ QLatin1Char('.') + name + QStringLiteral(".*") }, QDir::Files | QDir::Hidden)
+        .size();
+}
+
+Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint64 *window)
+{
+    const QString name = c.ini ? QStringLiteral("data.ini") : QStringLiteral("score.dat");
+    const QString path = folder + QLatin1Char('/') + name;
+    // How long a save takes here (flushing to disk makes it vary with the machine's load): kills are
+    // spread over that time and a little beyond it.
+    std::vector<qint64> took;
+    for (int i = 0; i < 25; ++i) {
+        Trial t = makeTrial(c, path);
+        putFile(path, t.old);
+        qint64 ns = 0;
+        saveInChild(t.save, -1, &ns);
+        took.push_back(ns);
+    }
+    std::sort(took.begin(), took.end());
+    *window = took[took.size() * 9 / 10] * 5 / 4; // the time most saves take here, and a quarter more
+
+    Counts n;
+    for (int i = 0; i < kills; ++i) {
+        Trial t = makeTrial(c, path);
+        putFile(path, t.old);
+        if (c.ini && c.refusing &&
+            pex::ini::inPlacePatch(t.old, t.updated, pex::pageSize()).writes.size() > 1)
+            ++n.acrossPages;
+        // Log-uniform: as many kills between 1 and 10 us, where the writes of an in-place update
+        // follow each other, as between 1 and 10 ms, where the system flushes the file to disk.
+        const double logDelay =
+            std::uniform_real_distribution<double>(std::log(1000.0), std::log(double(*window)))(rng);
+        const qint64 delay = qint64(std::exp(logDelay));
+        ++n.kills;
+        if (!saveInChild(t.save, delay))
+            ++n.ended;
+        const QByteArray now = readAll(path);
+        if (!c.ini) {
+            const QByteArray first = now.left(804);
+            if (now.size() >= 804 && first == t.old)
+                ++n.old;
+            else if (now.size() >= 804 && first == t.updated)
+                ++n.fresh;
+            else
+                ++n.torn;
+            continue;
+        }
+        if (now == t.old) {
+            ++n.old;
+        } else if (now == t.updated) {
+            ++n.fresh;
+        } else if (c.refusing && !now.isEmpty()) {
+            QList<std::optional<QByteArray>> was = keyValues(t.old), is = keyValues(now);
+            was.removeAt(t.writtenKey);
+            is.removeAt(t.writtenKey);
+            if (was == is)
+                ++n.between;
+            else
+                ++n.torn;
+        } else {
+            ++n.torn;
+        }
+    }
+    // The next save after the last kill removes what killed saves left behind.
+    Trial t = makeTrial(c, path);
+    putFile(path, t.old);
+    saveInChild(t.save, -1);
+    *leftAfter = leftovers(folder, name);
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int kills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const unsigned long long seed =
+        argc > 2 ? std::strtoull(argv[2], nullptr, 10) : (unsigned long long)::time(nullptr);
+    rng.seed(seed);
+    std::printf("kill test: %d saves per case, each killed at a random moment (seed %llu)\n", kills, seed);
+    std::fflush(stdout);
+
+    char base[] = "/tmp/pexilon-killtest.XXXXXX";
+    if (!::mkdtemp(base))
+        return 2;
+    ::chmod(base, 0755);
+    bool torn = false;
+    for (const Case c :
+         { Case{ false, false }, Case{ false, true }, Case{ true, false }, Case{ true, true } }) {
+        const QString folder =
+            QString::fromLatin1(base) + (c.refusing ? "/refusing" : "/normal") + (c.ini ? "-ini" : "-score");
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0777);
+        const QString file = folder + (c.ini ? "/data.ini" : "/score.dat");
+        putFile(file, QByteArray());
+        ::chmod(QFile::encodeName(file).constData(), 0666);
+        if (c.refusing)
+            ::chmod(QFile::encodeName(folder).constData(), 0555);
+        int left = 0;
+        qint64 window = 0;
+        const Counts n = run(c, folder, kills, &left, &window);
+        torn |= n.torn > 0;
+        std::printf("%s %s: %d kills, %d old, %d new, ", c.ini ? "data.ini" : "score.dat",
+                    c.refusing ? "in a folder that takes no new file" : "in a normal folder", n.kills, n.old,
+                    n.fresh);
+        if (c.ini && c.refusing)
+            std::printf("%d half-way (readable, every other key intact), ", n.between);
+        std::printf(
+            "%d torn\n    (kills from 1 us to %.0f us after the save began (the time 90%% of saves take here, "
+            "and a quarter), evenly on a log scale; %d saves had ended before their kill; leftover temp "
+            "files "
+            "after the next save: %d)\n",
+            n.torn, window / 1000.0, n.ended, left);
+        if (c.ini && c.refusing)
+            std::printf(
+                "    (%d of these saves moved lines across pages, in four writes; the others wrote once)\n",
+                n.acrossPages);
+        std::fflush(stdout);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    QDir(QString::fromLatin1(base)).removeRecursively();
+    return torn ? 1 : 0;
+}
