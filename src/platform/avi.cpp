@@ -13,8 +13,8 @@ namespace
 
 // More frames than any clip the control is for; a damaged file would otherwise decode for long.
 constexpr int kMaxFrames = 10000;
-// "rec " lists group frames one level deep; deeper nesting is damage, and following it without
-// end would exhaust the stack.
+// "rec " lists group frames, one level deep in practice; lists nested more than this deep are
+// damage, and following them without end would exhaust the stack.
 constexpr int kMaxRecDepth = 4;
 
 struct Parse {
