@@ -5,14 +5,18 @@
 // storing one key leaves what every other key reads unchanged, and that integers read back as
 // written.
 //
-// Not part of the normal build. Build and run from the repository root:
-//   clang++-14 -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/fuzz_ini.cpp src/platform/inifile.cpp src/platform/fileio.cpp src/platform/cp1251.cpp \
-//     src/platform/errors.cpp \
-//     $(pkg-config --cflags --libs Qt6Widgets) -o /tmp/fuzz_ini
-//   mkdir -p /tmp/fuzz_ini_corpus && /tmp/fuzz_ini /tmp/fuzz_ini_corpus -max_total_time=60
+// Then reads every setting of the settings table as start-up does: a text through Windows-1251
+// into its edit, an integer through the classic integer rules (the default when it is none) and
+// the limits of its control. Checks that each ends within what its control can hold, that a text
+// encodes back to the stored bytes, and that writing back what the control holds (as its handler
+// would) reads back as the same setting.
+//
+// Built by fuzz/CMakeLists.txt; `./dev fuzz` builds and runs it.
+#include "platform/cp1251.h"
 #include "platform/inifile.h"
+#include "settings/settingstable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,6 +30,53 @@ void check(bool ok)
 {
     if (!ok)
         std::abort();
+}
+
+const settings::Setting *const Table[] = { &settings::Hard, &settings::Col, &settings::Pl1, &settings::Pl2,
+                                           &settings::Nabor };
+
+// What start-up makes of one setting of the file and what its control then holds, and what the
+// control's handler writes back for it.
+void readAsStartUp(QByteArrayView file, const settings::Setting &s)
+{
+    const QByteArrayView section(settings::Section);
+    const QByteArrayView key(s.key);
+    const std::optional<QByteArray> raw = ini::findValue(file, section, key);
+    QByteArray written;
+    switch (s.kind) {
+    case settings::Kind::Text: {
+        const QString text = raw ? fromCp1251(*raw) : QString::fromUtf16(s.defaultText);
+        check(text.size() <= ini::MaxValueLength);
+        if (raw)
+            check(toCp1251(text) == *raw);
+        written = ini::storedForm(toCp1251(text));
+        const auto back = ini::findValue(ini::withValue(file, section, key, written), section, key);
+        QString expected = text;
+        expected.replace(u'\r', u' ').replace(u'\n', u' ');
+        check(back && fromCp1251(*back) == expected);
+        return;
+    }
+    case settings::Kind::Boolean: {
+        const bool checked = (raw ? ini::parseInteger(*raw).value_or(s.defaultNumber) : s.defaultNumber) != 0;
+        const auto back =
+            ini::findValue(ini::withValue(file, section, key, checked ? "1" : "0"), section, key);
+        check(back && ini::parseInteger(*back) == std::optional<int>(checked ? 1 : 0));
+        return;
+    }
+    case settings::Kind::Integer: {
+        const int stored = raw ? ini::parseInteger(*raw).value_or(s.defaultNumber) : s.defaultNumber;
+        // The radio group: above its items, the last one; below them, none (-1).
+        const int item = stored < s.low ? -1 : std::min(stored, s.high);
+        check(item >= -1 && item <= s.high);
+        if (&s == &settings::Nabor && item >= 0)
+            check(QByteArrayView("ABCDE").contains(settings::PictureSetLetters[size_t(item)]));
+        const auto back =
+            ini::findValue(ini::withValue(file, section, key, QByteArray::number(item)), section, key);
+        check(back && ini::parseInteger(*back) == std::optional<int>(item));
+        return;
+    }
+    }
+    check(false);
 }
 } // namespace
 
@@ -64,5 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (suffix < common - prefix && file[file.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
     check(!file.sliced(prefix, file.size() - prefix - suffix).contains('\n'));
+
+    for (const settings::Setting *s : Table)
+        readAsStartUp(file, *s);
     return 0;
 }

@@ -3,15 +3,11 @@
 // Checks that the file's bytes read back as they were written (804 of them, missing bytes as
 // zeros), that the table alone is the record's first 800 bytes, that entering a result keeps the
 // places above it, moves the ones below down by one and keeps an ordered slot ordered, that a
-// result which earns no place changes nothing, and that a stored name is 12 bytes which read back
-// as the name's first characters when Windows-1251 holds them all.
+// result which earns no place changes nothing, that a stored name is 12 bytes which read back
+// as the name's first characters when Windows-1251 holds them all, and that every name of the
+// table shows as its bytes up to the first zero byte.
 //
-// Not part of the normal build. Build and run from the repository root:
-//   clang++-14 -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/fuzz_score.cpp src/records/scorefile.cpp src/platform/cp1251.cpp src/platform/fileio.cpp \
-//     src/platform/errors.cpp src/platform/appdir.cpp $(pkg-config --cflags --libs Qt6Widgets) -o
-//     /tmp/fuzz_score
-//   mkdir -p /tmp/fuzz_score_corpus && /tmp/fuzz_score /tmp/fuzz_score_corpus -max_total_time=60
+// Built by fuzz/CMakeLists.txt; `./dev fuzz` builds and runs it.
 #include "platform/cp1251.h"
 #include "records/scorefile.h"
 
@@ -60,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                      [](const TScoreSlot &a, const TScoreSlot &b) {
                          return std::equal(a.Places.begin(), a.Places.end(), b.Places.begin(), sameEntry);
                      }));
+
+    // Viewing: every place of every slot shows its name as the bytes up to the first zero byte,
+    // at most 12 characters, which encode back to exactly those bytes.
+    for (const TScoreSlot &slot : record.Table.Slots)
+        for (const TScoreEntry &e : slot.Places) {
+            const QString shown = NameText(e.Name);
+            const qsizetype length = std::find(e.Name.begin(), e.Name.end(), '\0') - e.Name.begin();
+            check(shown.size() == length);
+            check(pex::toCp1251(shown) == QByteArrayView(e.Name.data(), length));
+        }
 
     const std::array<char, 12> stored = CopyName12(name);
     const QByteArray encoded = pex::toCp1251(name);

@@ -4,11 +4,21 @@
 #include "platform/errors.h"
 #include "platform/resources.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <QtTest>
 
+#include <climits>
+#include <optional>
+
 using namespace pex;
+
+// Any undefined behaviour ends the test in a build with UBSan, instead of a line in the log.
+extern "C" const char *__ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
 
 namespace
 {
@@ -37,6 +47,20 @@ QByteArray list(const QByteArray &type, const QByteArray &content)
     return chunk("LIST", type + content);
 }
 
+// The content inside `depth` nested lists of that type, built in one pass (depth may be large).
+QByteArray nested(const QByteArray &type, const QByteArray &content, int depth)
+{
+    const qsizetype padded = content.size() + (content.size() & 1);
+    QByteArray out;
+    out.reserve(12 * qsizetype(depth) + padded);
+    for (int level = 0; level < depth; ++level)
+        out += "LIST" + le32(quint32(4 + 12 * qsizetype(depth - level - 1) + padded)) + type;
+    out += content;
+    if (content.size() & 1)
+        out += '\0';
+    return out;
+}
+
 // What a fixture clip looks like; the defaults make a well-formed clip.
 struct Clip {
     QList<QImage> frames;
@@ -47,6 +71,12 @@ struct Clip {
     bool topDown = false;
     int mainWidthDelta = 0; // makes the main header disagree with the stream format
     quint32 scale = 100, rate = 625;
+    // Sizes as stored in the stream format and the main header, when not the frames' own.
+    std::optional<qint32> formatWidth, formatHeight, mainWidth, mainHeight;
+    int frameBytesMissing = 0; // each frame chunk this many bytes shorter than a frame
+    QByteArray junk;           // a chunk of this data in the header list and in the movie list
+    int recNesting = 0;        // the frames inside this many nested "rec " lists
+    int emptyRepeats = 0;      // empty frame chunks (each repeats the frame before) after the frames
 };
 
 QByteArray frameBytes(const QImage &img, bool topDown)
@@ -72,27 +102,36 @@ QByteArray makeAvi(const Clip &clip)
     const int frameSize = ((w * 3 + 3) & ~3) * h;
     const quint32 count =
         clip.declaredFrames < 0 ? quint32(clip.frames.size()) : quint32(clip.declaredFrames);
+    const qint32 mainW = clip.mainWidth.value_or(w + clip.mainWidthDelta),
+                 mainH = clip.mainHeight.value_or(h);
+    const qint32 formatW = clip.formatWidth.value_or(w);
+    const qint32 formatH = clip.formatHeight.value_or(clip.topDown ? -h : h);
     const QByteArray avih = le32(clip.microSecPerFrame) + le32(0) + le32(0) + le32(0x10) + le32(count) +
-                            le32(0) + le32(1) + le32(frameSize) + le32(quint32(w + clip.mainWidthDelta)) +
-                            le32(h) + QByteArray(16, '\0');
+                            le32(0) + le32(1) + le32(frameSize) + le32(quint32(mainW)) +
+                            le32(quint32(mainH)) + QByteArray(16, '\0');
     const QByteArray strh = QByteArray("vids") + le32(0) + le32(0) + le16(0) + le16(0) + le32(0) +
                             le32(clip.scale) + le32(clip.rate) + le32(0) + le32(count) + le32(frameSize) +
                             le32(0xffffffff) + le32(0) + le16(0) + le16(0) + le16(quint16(w)) +
                             le16(quint16(h));
-    const QByteArray strf = le32(40) + le32(w) + le32(quint32(clip.topDown ? -h : h)) + le16(1) +
+    const QByteArray strf = le32(40) + le32(quint32(formatW)) + le32(quint32(formatH)) + le16(1) +
                             le16(clip.bitCount) + le32(clip.compression) + le32(frameSize) +
                             QByteArray(16, '\0');
+    const QByteArray junk = clip.junk.isNull() ? QByteArray() : chunk("JUNK", clip.junk);
     const QByteArray hdrl =
-        list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
-    QByteArray movi;
+        list("hdrl", chunk("avih", avih) + junk + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    QByteArray movi = junk;
     QByteArray idx1;
     quint32 offset = 4;
     for (const QImage &f : clip.frames) {
-        const QByteArray data = frameBytes(f, clip.topDown);
+        const QByteArray data = frameBytes(f, clip.topDown).chopped(clip.frameBytesMissing);
         idx1 += QByteArray("00db") + le32(0x10) + le32(offset) + le32(quint32(data.size()));
         movi += chunk("00db", data);
         offset += 8 + quint32(data.size());
     }
+    for (int i = 0; i < clip.emptyRepeats; ++i)
+        movi += chunk("00db", QByteArray());
+    if (clip.recNesting > 0)
+        movi = nested("rec ", movi, clip.recNesting);
     const QByteArray body = QByteArray("AVI ") + hdrl + list("movi", movi) + chunk("idx1", idx1);
     return "RIFF" + le32(quint32(body.size())) + body;
 }
@@ -151,6 +190,9 @@ private Q_SLOTS:
     void refusesWhatItCannotPlay_data();
     void refusesWhatItCannotPlay();
     void survivesDamagedBytes();
+    void readsAroundOddAndNestedChunks_data();
+    void readsAroundOddAndNestedChunks();
+    void repeatedFramesCostNoMemory();
     void controlTakesTheFrameSize();
     void showsFramesInTurnAndLoops_data();
     void showsFramesInTurnAndLoops();
@@ -236,6 +278,48 @@ void TestAnimate::refusesWhatItCannotPlay_data()
     QByteArray hugeChunk = ok;
     qToLittleEndian<quint32>(0x7ffffff0, hugeChunk.data() + 16); // the header list's size
     QTest::newRow("a chunk larger than the file") << hugeChunk;
+
+    // Hostile headers: each refused, without undefined behaviour or a read out of bounds.
+    c = good;
+    c.formatHeight = c.mainHeight = INT_MIN;
+    QTest::newRow("height INT_MIN") << makeAvi(c);
+    c = good;
+    c.formatHeight = INT_MIN;
+    QTest::newRow("stream height INT_MIN, main header as the frames") << makeAvi(c);
+    c = good;
+    c.formatWidth = c.mainWidth = INT_MIN;
+    QTest::newRow("width INT_MIN") << makeAvi(c);
+    c = good;
+    c.formatWidth = c.mainWidth = 0;
+    QTest::newRow("zero width") << makeAvi(c);
+    c = good;
+    c.formatWidth = c.mainWidth = -8;
+    QTest::newRow("negative width") << makeAvi(c);
+    c = good;
+    c.formatHeight = c.mainHeight = 0;
+    QTest::newRow("zero height") << makeAvi(c);
+    c = good;
+    c.formatWidth = c.mainWidth = c.formatHeight = c.mainHeight = 100000;
+    QTest::newRow("huge frames") << makeAvi(c);
+    c = good;
+    c.formatWidth = c.mainWidth = INT_MAX;
+    c.formatHeight = c.mainHeight = INT_MAX;
+    QTest::newRow("largest sizes") << makeAvi(c);
+    c = good;
+    c.frameBytesMissing = 1;
+    QTest::newRow("frames one byte short") << makeAvi(c);
+    QByteArray frameTooLong = ok; // the first frame runs 8 bytes into the index after the movie list
+    const qsizetype moviList = ok.indexOf("movi") - 8;
+    const qsizetype moviEnd = moviList + 8 + qFromLittleEndian<quint32>(ok.constData() + moviList + 4);
+    const qsizetype firstFrame = ok.indexOf("00db", moviList);
+    qToLittleEndian<quint32>(quint32(moviEnd - (firstFrame + 8) + 8), frameTooLong.data() + firstFrame + 4);
+    QTest::newRow("a frame chunk past the end of its list") << frameTooLong;
+    c = good;
+    c.emptyRepeats = 10000;
+    QTest::newRow("more than 10000 frames") << makeAvi(c);
+    c = good;
+    c.recNesting = 200000;
+    QTest::newRow("rec lists nested 200000 deep") << makeAvi(c);
 }
 
 void TestAnimate::refusesWhatItCannotPlay()
@@ -276,6 +360,76 @@ void TestAnimate::survivesDamagedBytes()
             for (const QImage &f : read->frames)
                 QCOMPARE(f.size(), read->frameSize);
     }
+}
+
+void TestAnimate::readsAroundOddAndNestedChunks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("lastFigure"); // the figure the last frame shows
+    Clip c;
+    c.frames = countingFrames(3);
+    c.junk = QByteArray(3, 'j');
+    QTest::newRow("odd-sized chunks with their pad byte") << makeAvi(c) << 3 << 3;
+    QByteArray noPad = makeAvi(c);
+    QByteArray idx1 = noPad.sliced(noPad.lastIndexOf("idx1"));
+    noPad.chop(idx1.size());
+    noPad += "JUNK" + le32(5) + "abcde"; // odd, and the last chunk: its pad byte is missing
+    qToLittleEndian<quint32>(quint32(noPad.size() - 8), noPad.data() + 4);
+    QTest::newRow("a last odd chunk without its pad byte") << noPad << 3 << 3;
+    c = Clip();
+    c.frames = countingFrames(2);
+    c.recNesting = 1;
+    QTest::newRow("frames in a rec list") << makeAvi(c) << 2 << 2;
+    c.emptyRepeats = 2;
+    c.declaredFrames = 4;
+    c.recNesting = 0;
+    QTest::newRow("empty frame chunks repeat the frame before") << makeAvi(c) << 4 << 2;
+}
+
+void TestAnimate::readsAroundOddAndNestedChunks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, frames);
+    QFETCH(int, lastFigure);
+    const auto read = readAvi(bytes);
+    QVERIFY(read);
+    QCOMPARE(read->frames.size(), frames);
+    QCOMPARE(read->frames[0].pixel(kFigure.center()), figureColour(1).rgb());
+    QCOMPARE(read->frames[frames - 1].pixel(kFigure.center()), figureColour(lastFigure).rgb());
+}
+
+namespace
+{
+// Resident memory of this process in kilobytes.
+qint64 residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+} // namespace
+
+void TestAnimate::repeatedFramesCostNoMemory()
+{
+    // An empty frame chunk repeats the frame before it: 8 bytes of file each. Opening such a clip
+    // must not make a picture of its own for every repeat (here 9999 x 16 KB = 160 MB).
+    Clip clip;
+    clip.frames = countingFrames(1, QSize(64, 64));
+    clip.emptyRepeats = 9999;
+    clip.declaredFrames = 0;
+    const QByteArray bytes = makeAvi(clip);
+    const qint64 before = residentKb();
+    QVERIFY(before > 0);
+    Animate a;
+    a.open(bytes);
+    QCOMPARE(a.frameCount(), 10000);
+    const qint64 grown = residentKb() - before;
+    QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("%1 KB more").arg(grown)));
 }
 
 void TestAnimate::controlTakesTheFrameSize()

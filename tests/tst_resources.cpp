@@ -1,30 +1,24 @@
 // The resource store and the media in it: names, sizes and stored layouts, the faces' frame,
 // the end pictures' text box, the sounds' and the clip's headers, the icon, glyphs and fonts.
+#include "platform/avi.h"
 #include "platform/errors.h"
+#include "platform/lebytes.h"
 #include "platform/resources.h"
+#include "platform/riff.h"
 
 #include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
-#include <QtEndian>
 #include <QtTest>
 
 using namespace pex;
+using pex::le::u16;
+using pex::le::u32;
 
 namespace
 {
 
 const QRgb kAqua = qRgb(0, 255, 255);
-
-quint16 u16(const QByteArray &b, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-
-quint32 u32(const QByteArray &b, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
 
 QByteArray cc(const QByteArray &b, qsizetype at)
 {
@@ -55,12 +49,21 @@ struct Chunk {
 QList<Chunk> chunks(const QByteArray &b, qsizetype from, qsizetype to)
 {
     QList<Chunk> out;
-    while (from + 8 <= to) {
-        const Chunk c{ cc(b, from), from + 8, u32(b, from + 4) };
-        out << c;
-        from = c.data + c.size + (c.size & 1);
-    }
+    to = qMin(to, b.size());
+    if (from < 0 || from > to)
+        return out;
+    for (riff::Chunks walk(QByteArrayView(b).sliced(from, to - from)); const auto c = walk.next();)
+        out << Chunk{ c->id.toByteArray(), c->data.data() - b.constData(), c->declared };
     return out;
+}
+
+// The pixel (x, y) of a picture of 24-bit rows stored at `at`, bottom-up, read from the bytes as
+// they are stored: what the reader must give for it.
+QRgb storedPixel(const QByteArray &b, qsizetype at, int width, int height, int x, int y)
+{
+    const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    const qsizetype p = at + stride * (height - 1 - y) + 3 * x;
+    return qRgb(uchar(b[p + 2]), uchar(b[p + 1]), uchar(b[p]));
 }
 
 } // namespace
@@ -75,6 +78,9 @@ private Q_SLOTS:
     void lookupIgnoresCase_data();
     void lookupIgnoresCase();
     void missingBitmapRaisesItsName();
+    void everyPixelAsStored_data();
+    void everyPixelAsStored();
+    void everyClipFrameAsStored();
     void facesOfOneSetDiffer_data();
     void facesOfOneSetDiffer();
     void endPicture_data();
@@ -171,6 +177,53 @@ void TestResources::missingBitmapRaisesItsName()
         text = e.text();
     }
     QCOMPARE(text, QStringLiteral("Resource X9 not found"));
+}
+
+void TestResources::everyPixelAsStored_data()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList names = res::names(QStringLiteral("bitmap"));
+    QCOMPARE(names.size(), 103);
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestResources::everyPixelAsStored()
+{
+    QFETCH(QString, name);
+    const QByteArray b = res::bytes(QStringLiteral("bitmap"), name);
+    const int width = int(u32(b, 4)), height = int(u32(b, 8));
+    const QImage img = res::bitmap(name);
+    QCOMPARE(img.size(), QSize(width, height));
+    QCOMPARE(img.format(), QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (img.pixel(x, y) != storedPixel(b, 40, width, height, x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is not as stored").arg(x).arg(y)));
+}
+
+void TestResources::everyClipFrameAsStored()
+{
+    const QByteArray b = res::bytes(QStringLiteral("avi"), QStringLiteral("scelet"));
+    const auto clip = readAvi(b);
+    QVERIFY(clip);
+    QCOMPARE(clip->frames.size(), 10);
+    // The frames are the ten chunks of the movie list, in order.
+    const QList<Chunk> top = chunks(b, 12, b.size());
+    QVERIFY(top.size() >= 2 && cc(b, top[1].data) == "movi");
+    const QList<Chunk> stored = chunks(b, top[1].data + 4, top[1].data + top[1].size);
+    QCOMPARE(stored.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const qsizetype at = stored[i].data;
+        const QImage &frame = clip->frames[i];
+        QCOMPARE(frame.size(), QSize(60, 115));
+        QCOMPARE(frame.format(), QImage::Format_RGB32);
+        for (int y = 0; y < 115; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (frame.pixel(x, y) != storedPixel(b, at, 60, 115, x, y))
+                    QFAIL(qPrintable(
+                        QStringLiteral("frame %1: pixel %2,%3 is not as stored").arg(i).arg(x).arg(y)));
+    }
 }
 
 void TestResources::facesOfOneSetDiffer_data()

@@ -1,4 +1,4 @@
-// The animation control and its AVI reader.
+// The animation control.
 #include "platform/animate.h"
 
 #include "platform/errors.h"
@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QPainter>
-#include <QtEndian>
 
 namespace pex
 {
@@ -14,144 +13,8 @@ namespace pex
 namespace
 {
 
-// Clips larger than this are not what the control is for; refusing them early keeps a damaged
-// header from asking for gigabytes.
-constexpr qint32 kMaxSide = 4096;
-constexpr int kMaxFrames = 10000;
 // A clip that claims (nearly) no time per frame would keep the timer firing without a pause.
 constexpr int kMinIntervalMs = 10;
-
-quint32 u32(const uchar *p)
-{
-    return qFromLittleEndian<quint32>(p);
-}
-qint32 s32(const uchar *p)
-{
-    return qFromLittleEndian<qint32>(p);
-}
-quint16 u16(const uchar *p)
-{
-    return qFromLittleEndian<quint16>(p);
-}
-bool isId(const uchar *p, const char *id)
-{
-    return std::equal(p, p + 4, reinterpret_cast<const uchar *>(id));
-}
-
-struct Chunk {
-    const uchar *id;
-    const uchar *data;
-    qsizetype size;
-};
-
-// Walks the chunks between begin and end, calling visit for each; false when a chunk claims more
-// bytes than there are.
-template <typename Visit> bool forEachChunk(const uchar *begin, const uchar *end, Visit visit)
-{
-    const uchar *p = begin;
-    while (end - p >= 8) {
-        const qsizetype size = u32(p + 4);
-        if (size > end - p - 8)
-            return false;
-        if (!visit(Chunk{ p, p + 8, size }))
-            return false;
-        p += 8 + size + (size & 1);
-    }
-    return true;
-}
-
-struct Parse {
-    bool haveMain = false;
-    quint32 microSecPerFrame = 0;
-    quint32 totalFrames = 0;
-    qint32 width = 0, height = 0;
-
-    int streams = 0;
-    int videoStream = -1;
-    quint32 scale = 0, rate = 0;
-    bool haveFormat = false;
-    qint32 bmWidth = 0, bmHeight = 0;
-    quint16 bitCount = 0;
-    quint32 compression = 0;
-
-    QList<Chunk> frameChunks;
-};
-
-bool readStreamList(const uchar *begin, const uchar *end, Parse &out)
-{
-    const int stream = out.streams++;
-    bool isVideo = false;
-    return forEachChunk(begin, end, [&](const Chunk &c) {
-        if (isId(c.id, "strh") && c.size >= 32) {
-            isVideo = isId(c.data, "vids") && out.videoStream < 0;
-            if (isVideo) {
-                out.videoStream = stream;
-                // No handler, or one of the names meaning "plain bitmaps".
-                const uchar *h = c.data + 4;
-                if (!(u32(h) == 0 || isId(h, "DIB ") || isId(h, "RGB ") || isId(h, "RAW ") ||
-                      isId(h, "dib ")))
-                    return false;
-                out.scale = u32(c.data + 20);
-                out.rate = u32(c.data + 24);
-            }
-        } else if (isId(c.id, "strf") && isVideo && c.size >= 40) {
-            out.haveFormat = true;
-            out.bmWidth = s32(c.data + 4);
-            out.bmHeight = s32(c.data + 8);
-            out.bitCount = u16(c.data + 14);
-            out.compression = u32(c.data + 16);
-        }
-        return true;
-    });
-}
-
-bool readMovie(const uchar *begin, const uchar *end, Parse &out)
-{
-    return forEachChunk(begin, end, [&](const Chunk &c) {
-        if (isId(c.id, "LIST") && c.size >= 4 && isId(c.data, "rec "))
-            return readMovie(c.data + 4, c.data + c.size, out);
-        // Chunk ids are the stream number in two digits, then "db" (or "dc") for video frames.
-        const char digits[3] = { char('0' + out.videoStream / 10 % 10), char('0' + out.videoStream % 10), 0 };
-        if (c.id[0] == uchar(digits[0]) && c.id[1] == uchar(digits[1]) &&
-            ((c.id[2] == 'd' && c.id[3] == 'b') || (c.id[2] == 'd' && c.id[3] == 'c'))) {
-            if (out.frameChunks.size() >= kMaxFrames)
-                return false;
-            out.frameChunks.append(c);
-        }
-        return true;
-    });
-}
-
-bool readHeaders(const uchar *begin, const uchar *end, Parse &out)
-{
-    return forEachChunk(begin, end, [&](const Chunk &c) {
-        if (isId(c.id, "avih") && c.size >= 40) {
-            out.haveMain = true;
-            out.microSecPerFrame = u32(c.data);
-            out.totalFrames = u32(c.data + 16);
-            out.width = s32(c.data + 32);
-            out.height = s32(c.data + 36);
-        } else if (isId(c.id, "LIST") && c.size >= 4 && isId(c.data, "strl")) {
-            return readStreamList(c.data + 4, c.data + c.size, out);
-        }
-        return true;
-    });
-}
-
-QImage decodeFrame(const uchar *data, qsizetype size, int width, int height, bool bottomUp)
-{
-    const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
-    if (size < stride * height)
-        return {};
-    QImage img(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const uchar *src = data + stride * (bottomUp ? height - 1 - y : y);
-        auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < width; ++x, src += 3)
-            dst[x] = qRgb(src[2], src[1], src[0]);
-    }
-    return img;
-}
 
 QHash<QString, QByteArray> &overrides()
 {
@@ -160,63 +23,6 @@ QHash<QString, QByteArray> &overrides()
 }
 
 } // namespace
-
-std::optional<AviClip> readAvi(const QByteArray &bytes)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n < 12 || !isId(p, "RIFF") || !isId(p + 8, "AVI "))
-        return std::nullopt;
-    // A RIFF size beyond the end means the file was cut short; read what is there, bounds-checked.
-    const uchar *end = p + std::min<qsizetype>(n, qsizetype(u32(p + 4)) + 8);
-
-    Parse parse;
-    bool headersOk = true;
-    bool moviOk = true;
-    bool sawMovie = false;
-    const bool walked = forEachChunk(p + 12, end, [&](const Chunk &c) {
-        if (!isId(c.id, "LIST") || c.size < 4)
-            return true;
-        if (isId(c.data, "hdrl"))
-            headersOk = readHeaders(c.data + 4, c.data + c.size, parse);
-        else if (isId(c.data, "movi") && parse.videoStream >= 0) {
-            sawMovie = true;
-            moviOk = readMovie(c.data + 4, c.data + c.size, parse);
-        }
-        return headersOk && moviOk;
-    });
-    if (!walked || !headersOk || !moviOk || !sawMovie || !parse.haveMain || !parse.haveFormat)
-        return std::nullopt;
-
-    const int width = parse.bmWidth;
-    const int height = qAbs(parse.bmHeight);
-    if (parse.bitCount != 24 || parse.compression != 0 || width <= 0 || height <= 0 || width > kMaxSide ||
-        height > kMaxSide || parse.width != width || parse.height != height)
-        return std::nullopt;
-
-    AviClip clip;
-    clip.frameSize = QSize(width, height);
-    clip.microSecPerFrame = parse.microSecPerFrame;
-    if (clip.microSecPerFrame == 0 && parse.rate != 0)
-        clip.microSecPerFrame = qint64(parse.scale) * 1000000 / parse.rate;
-    for (const Chunk &c : parse.frameChunks) {
-        // An empty frame chunk repeats the frame before it.
-        if (c.size == 0 && !clip.frames.isEmpty()) {
-            clip.frames.append(clip.frames.back());
-            continue;
-        }
-        QImage frame = decodeFrame(c.data, c.size, width, height, parse.bmHeight > 0);
-        if (frame.isNull())
-            return std::nullopt;
-        clip.frames.append(frame);
-    }
-    const qsizetype declared = parse.totalFrames;
-    if (clip.frames.isEmpty() || declared > clip.frames.size())
-        return std::nullopt;
-    if (declared > 0)
-        clip.frames.resize(declared);
-    return clip;
-}
 
 // ---------------------------------------------------------------------------------------------
 Animate::Animate(QWidget *parent) : QWidget(parent)
@@ -319,7 +125,15 @@ void Animate::rebuildShownFrames()
     // The colour key is the first frame's top-left pixel, for every frame of the clip.
     const QRgb key = m_frames.front().pixel(0, 0) | 0xff000000u;
     m_shown.clear();
+    // A frame repeated by an empty chunk shares its picture with the one before; keep sharing it,
+    // so that a clip of many repeats does not cost a keyed copy each (8 bytes of file per frame).
+    qint64 lastKey = 0;
     for (const QImage &frame : m_frames) {
+        if (!m_shown.isEmpty() && frame.cacheKey() == lastKey) {
+            m_shown.append(m_shown.back());
+            continue;
+        }
+        lastKey = frame.cacheKey();
         QImage keyed = frame.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < keyed.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(keyed.scanLine(y));

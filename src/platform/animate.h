@@ -1,9 +1,12 @@
 // The animation control: plays a short uncompressed video clip from the resources in a loop.
 //
-// The clips are RIFF/AVI files holding one stream of uncompressed 24-bit frames. They are small
-// (a few hundred kilobytes), so the whole clip is decoded once when it is opened and playing only
-// flips between ready images on a timer: no decoding, no busy waiting, one repaint per frame.
+// The clips are RIFF/AVI files holding one stream of uncompressed 24-bit frames (read by
+// platform/avi.h). They are small (a few hundred kilobytes), so the whole clip is decoded once when
+// it is opened and playing only flips between ready images on a timer: no decoding, no busy
+// waiting, one repaint per frame.
 #pragma once
+
+#include "platform/avi.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -11,21 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <optional>
-
 namespace pex
 {
-
-// A decoded clip.
-struct AviClip {
-    QSize frameSize;             // from the main header
-    qint64 microSecPerFrame = 0; // the clip's own rate
-    QList<QImage> frames;        // every frame, top row first, as RGB32
-};
-
-// Reads an uncompressed 24-bit AVI file. Returns nothing when the bytes are not such a clip, or
-// are cut short, or promise more frames than they hold; it never reads outside the bytes given.
-std::optional<AviClip> readAvi(const QByteArray &bytes);
 
 class Animate : public QWidget
 {

@@ -1,6 +1,7 @@
 // The resource store.
 #include "platform/resources.h"
 
+#include "platform/dib.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
-#include <QtEndian>
 
 namespace pex::res
 {
@@ -58,34 +58,6 @@ QStringList names(const QString &kind)
     return out;
 }
 
-QImage decodeDib(const QByteArray &dib)
-{
-    if (dib.size() < 40)
-        return {};
-    const auto *p = reinterpret_cast<const uchar *>(dib.constData());
-    const quint32 headerSize = qFromLittleEndian<quint32>(p);
-    const qint32 width = qFromLittleEndian<qint32>(p + 4);
-    const qint32 height = qFromLittleEndian<qint32>(p + 8);
-    const quint16 bits = qFromLittleEndian<quint16>(p + 14);
-    const quint32 compression = qFromLittleEndian<quint32>(p + 16);
-    if (headerSize < 40 || width <= 0 || height == 0 || width > 4096 || qAbs(height) > 4096 || bits != 24 ||
-        compression != 0)
-        return {};
-    const int rows = qAbs(height);
-    const qsizetype stride = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
-    if (dib.size() < qsizetype(headerSize) + stride * rows)
-        return {};
-    QImage img(width, rows, QImage::Format_RGB32);
-    for (int y = 0; y < rows; ++y) {
-        // Positive heights are stored bottom-up.
-        const uchar *src = p + headerSize + stride * (height > 0 ? rows - 1 - y : y);
-        auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < width; ++x, src += 3)
-            dst[x] = qRgb(src[2], src[1], src[0]);
-    }
-    return img;
-}
-
 QImage bitmap(const QString &name)
 {
     // Faces are loaded again and again during a game; decode each one once.
@@ -94,7 +66,7 @@ QImage bitmap(const QString &name)
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-    const QImage img = decodeDib(bytes(QStringLiteral("bitmap"), name));
+    const QImage img = dib::decode(bytes(QStringLiteral("bitmap"), name));
     if (img.isNull())
         throw Error(QStringLiteral("Resource %1 not found").arg(name));
     cache.insert(key, img);

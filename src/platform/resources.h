@@ -1,7 +1,8 @@
 // The resource store: every medium of the game, compiled into the executable and found by name.
 //
 // Names match without regard to case ("null" finds "NULL"). Bitmaps are stored as device-independent
-// bitmaps without a file header (a 40-byte information header, then bottom-up 24-bit rows).
+// bitmaps without a file header (a 40-byte information header, then bottom-up 24-bit rows), read by
+// platform/dib.h.
 #pragma once
 
 #include <QByteArray>
@@ -24,9 +25,6 @@ QByteArray bytes(const QString &kind, const QString &name);
 
 // Names stored under one kind, as stored.
 QStringList names(const QString &kind);
-
-// Decodes an uncompressed 24-bit DIB without file header; a null image when the bytes are not one.
-QImage decodeDib(const QByteArray &dib);
 
 // The program icon "MAINICON".
 QIcon mainIcon();

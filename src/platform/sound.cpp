@@ -9,10 +9,10 @@
 #include "platform/sound.h"
 
 #include "platform/resources.h"
+#include "platform/wave.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QtEndian>
 
 #include <SDL.h>
 
@@ -53,63 +53,20 @@ struct Wave {
     int frameSize = 1;
 };
 
-quint32 le32(const char *p)
-{
-    return qFromLittleEndian<quint32>(p);
-}
-quint16 le16(const char *p)
-{
-    return qFromLittleEndian<quint16>(p);
-}
-
-// Walks the RIFF chunks for "fmt " and "data". Lenient where a player can afford to be (a data
-// chunk longer than the file plays what is there, unknown chunks are skipped), strict about the
-// sample format, since a wrong guess would come out as noise.
+// The PCM wave inside the caller's bytes, in SDL's terms.
 std::optional<Wave> parseWave(const QByteArray &bytes)
 {
-    const char *b = bytes.constData();
-    const qint64 size = bytes.size();
-    if (size < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0)
+    const std::optional<PcmWave> pcm = readWave(bytes);
+    if (!pcm)
         return std::nullopt;
-    std::optional<Wave> fmt;
-    qint64 pos = 12;
-    while (pos + 8 <= size) {
-        const char *id = b + pos;
-        const qint64 length = le32(b + pos + 4);
-        const qint64 body = pos + 8;
-        const qint64 available = std::min(length, size - body);
-        if (std::memcmp(id, "fmt ", 4) == 0) {
-            if (available < 16)
-                return std::nullopt;
-            const char *f = b + body;
-            Wave w;
-            const int tag = le16(f);
-            w.channels = le16(f + 2);
-            const quint32 rate = le32(f + 4);
-            const int bits = le16(f + 14);
-            if (tag != 1 || w.channels < 1 || w.channels > 2 || rate < 1000 || rate > 384000)
-                return std::nullopt;
-            w.rate = int(rate);
-            if (bits == 8)
-                w.format = AUDIO_U8;
-            else if (bits == 16)
-                w.format = AUDIO_S16LSB;
-            else
-                return std::nullopt;
-            w.frameSize = w.channels * bits / 8;
-            fmt = w;
-        } else if (std::memcmp(id, "data", 4) == 0) {
-            if (!fmt)
-                return std::nullopt;
-            fmt->data = b + body;
-            fmt->size = available - available % fmt->frameSize;
-            if (fmt->size <= 0)
-                return std::nullopt;
-            return fmt;
-        }
-        pos = body + length + (length & 1);
-    }
-    return std::nullopt;
+    Wave w;
+    w.format = pcm->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    w.channels = pcm->channels;
+    w.rate = pcm->rate;
+    w.data = pcm->samples.data();
+    w.size = pcm->samples.size();
+    w.frameSize = pcm->frameSize();
+    return w;
 }
 
 // Converts the wave to the device's format, rate and channels. SDL_AudioCVT rather than
