@@ -139,11 +139,11 @@ private Q_SLOTS:
         QCOMPARE(shown(5), QStringLiteral("A%1").arg(DealtTags[5]));
         QCOMPARE(w->Label2->text(), QStringLiteral("0"));
         QVERIFY(!AwaitingFirstPick && InputEnabled);
-        // The faces come from the chosen set.
-        auto [a, b] = aMiss();
-        Q_UNUSED(b);
-        if (a == 5)
-            a = aMiss().second;
+        // Another picture: a miss against tile 5.
+        int a = 0;
+        for (int p = 1; p <= 40 && !a; ++p)
+            if (DealtTags[p] != DealtTags[5])
+                a = p;
         clickTile(a);
         QCOMPARE(w->Label2->text(), QStringLiteral("1"));
         QCOMPARE(shown(5), QStringLiteral("NULL"));
@@ -264,6 +264,89 @@ private Q_SLOTS:
         QCOMPARE(w->Label2->text(), QStringLiteral("1"));
         QVERIFY(!onBoard(a) && !onBoard(b));
         QCOMPARE(shown(c), QStringLiteral("NULL"));
+    }
+
+    // A tile already face up never counts again, however fast the clicks come: a bouncing mouse
+    // button clicks the pair's second tile twice within the pair's 30 ms pause.
+    void aFaceUpTileCountsOnce_data()
+    {
+        QTest::addColumn<QString>(
+            "clicks"); // "a" and "b" a pair; "later" clicks come 10 ms after the one before
+        QTest::newRow("second tile twice") << "a b later-b";
+        QTest::newRow("first tile twice") << "a later-a b";
+        QTest::newRow("first tile in the pair's pause") << "a b later-a";
+        QTest::newRow("both twice") << "a later-a b later-b";
+    }
+
+    void aFaceUpTileCountsOnce()
+    {
+        QFETCH(QString, clicks);
+        startGame(2);
+        auto [a, b] = aPair();
+        const QStringList steps = clicks.split(QLatin1Char(' '));
+        for (int i = 0; i < steps.size(); ++i) {
+            // A click that follows 10 ms later is scheduled before the one it follows is made.
+            if (i + 1 < steps.size() && steps[i + 1].startsWith(QLatin1String("later-")))
+                clickTileLater(10, steps[i + 1].endsWith(QLatin1Char('a')) ? a : b);
+            if (!steps[i].startsWith(QLatin1String("later-")))
+                clickTile(steps[i] == QLatin1String("a") ? a : b);
+        }
+        QTRY_VERIFY(!onBoard(a) && !onBoard(b));
+        QTest::qWait(100); // room for a late click to be (wrongly) counted
+        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
+        QCOMPARE(w->Label9->text(), QStringLiteral("0"));
+        int onTheBoard = 0;
+        for (int p = 1; p <= 40; ++p)
+            onTheBoard += onBoard(p);
+        QCOMPARE(onTheBoard, 38);
+        QVERIFY(AwaitingFirstPick && InputEnabled);
+        // The game goes on with the first player: the next two tiles are a fresh move.
+        makeMiss();
+        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
+    }
+
+    // Finish while the last pair waits its 30 ms: the game has ended without a result, so the
+    // move that goes on to its end shows no end of its own and enters nothing into the records.
+    void finishDuringTheLastPairsPause_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::newRow("one player") << 1;
+        QTest::newRow("two players") << 2;
+    }
+
+    void finishDuringTheLastPairsPause()
+    {
+        QFETCH(int, players);
+        QStringList modalsSeen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                if (!modalsSeen.contains(m->objectName()))
+                    modalsSeen << m->objectName();
+        });
+        watch.start(5);
+        const QByteArray recordsBefore = [&] {
+            QFile f(fx->path(QStringLiteral("score.dat")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QCOMPARE(recordsBefore.size(), 804);
+        startGame(players);
+        play(QStringLiteral("19p"));
+        auto [a, b] = aPair();
+        clickTile(a);
+        QTimer::singleShot(10, this, [this] { QTest::mouseClick(w->Button2, Qt::LeftButton); });
+        clickTile(b);
+        QTRY_VERIFY(!onBoard(b));
+        QTest::qWait(100);
+        QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
+        QVERIFY(w->Image1->isVisible());
+        QVERIFY(!w->Label13->isVisible());
+        QVERIFY2(modalsSeen.isEmpty(), qPrintable(modalsSeen.join(QLatin1Char(' '))));
+        QFile f(fx->path(QStringLiteral("score.dat")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), recordsBefore);
+        // The end screen lasts its three seconds from Finish, as after any Finish.
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 4000);
     }
 
     void hardModeShiftsKeepRowsInOrder()

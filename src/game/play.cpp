@@ -23,6 +23,15 @@ namespace
 // Changes at every deal and at every return to idle.
 int GameSerial = 0;
 
+// Set by Finish: the game has ended without a result, so a move still under way when it was
+// pressed may finish its own steps but makes no game end of its own (no end picture, no record).
+bool FinishedEarly = false;
+
+// Counts first picks. A pair's handling waits 30 ms before it closes its move; a miss against its
+// first tile handled in that wait can close the move already and let a new first pick begin, which
+// the pair must then leave pending.
+int FirstPicks = 0;
+
 // Row shifts never overlap: a shift asked for while another one runs is held back and run by
 // the running one right after it, so a row's tiles always end exactly one column apart.
 bool ShiftRunning = false;
@@ -33,11 +42,19 @@ QString FaceName(int tag)
     return QString(QChar(SetLetter)) + QString::number(tag);
 }
 
+// A tile whose face is showing is part of a move already: the first tile waiting for its partner,
+// or a pick whose pair or miss is being handled. A found pair's tiles are hidden.
+bool TakesNoPick(const Image *tile)
+{
+    return tile->isHidden() || tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 void TForm1::Button1Click()
 {
     ++GameSerial;
+    FinishedEarly = false;
     HeldShifts.clear();
     RowHead = { 0, 1, 9, 17, 25, 33 };
     colvo->hide();
@@ -99,12 +116,18 @@ void TForm1::TileClick(Image *sender)
 {
     if (!InputEnabled)
         return;
+    // A click on a tile already face up counts nothing: clicking the first tile again leaves the
+    // game waiting for the second, and a second click on the second tile (a fast double-click, a
+    // bouncing button) during the pair's pause must not find the same pair twice.
+    if (TakesNoPick(sender))
+        return;
     const QPointer<Image> tile = sender;
     const int serial = GameSerial;
     const int position = tile->hint.toInt();
 
     if (AwaitingFirstPick) {
         playSound(QStringLiteral("CLICK"), PlayMode::Async);
+        ++FirstPicks;
         AwaitingFirstPick = false;
         tile->loadBitmap(FaceName(tile->tag));
         FirstTag = tile->tag;
@@ -114,13 +137,17 @@ void TForm1::TileClick(Image *sender)
 
     tile->loadBitmap(FaceName(tile->tag));
     if (tile->tag == FirstTag && position != FirstPosition) {
+        // Taken now: by the end of the wait a new move may have its own first tile.
+        const int first = FirstPosition;
+        const int move = FirstPicks;
         Pause(30); // the second face is drawn meanwhile
         if (serial != GameSerial)
             return;
-        AwaitingFirstPick = true;
+        if (FirstPicks == move)
+            AwaitingFirstPick = true;
         playSound(QStringLiteral("TADA"), PlayMode::Sync);
-        if (Tiles[FirstPosition])
-            Tiles[FirstPosition]->hide();
+        if (Tiles[first])
+            Tiles[first]->hide();
         if (tile)
             tile->hide();
         ++Hits[CurrentPlayer];
@@ -131,7 +158,7 @@ void TForm1::TileClick(Image *sender)
         --PairsLeft;
         if (PairsLeft != 0)
             ShiftRandomRow();
-        else
+        else if (!FinishedEarly)
             GameEnd();
         return;
     }
@@ -235,6 +262,7 @@ void TForm1::GameEnd()
 
 void TForm1::Button2Click()
 {
+    FinishedEarly = true;
     Button2->hide();
     for (int i = 1; i <= 40; ++i)
         if (Tiles[i])
