@@ -349,6 +349,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 4000);
     }
 
+    // Finish stands where Play stood: a fast second click on Play presses it while the deal waits
+    // its millisecond. The game then ends before it is dealt: the end picture, no tiles over it.
+    void finishDuringTheDeal_data()
+    {
+        QTest::addColumn<bool>("backToIdle"); // the end picture clicked in the same wait
+        QTest::newRow("finish") << false;
+        QTest::newRow("finish and back to idle") << true;
+    }
+
+    void finishDuringTheDeal()
+    {
+        QFETCH(bool, backToIdle);
+        QTimer::singleShot(0, this, [&] {
+            QTest::mouseClick(w->Button2, Qt::LeftButton);
+            if (backToIdle)
+                QTest::mouseClick(w->Image1, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QVERIFY(!w->Button2->isVisible());
+        const QImage board = w->Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (backToIdle) {
+            QVERIFY(idle());
+            QVERIFY(w->skill->isVisible() && w->colvo->isVisible() && w->nabor->isVisible());
+        } else {
+            QVERIFY(w->Image1->isVisible());
+            const QImage end = w->Image1->picture().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(board.copy(0, 0, 340, 225), end.copy(0, 0, 340, 225));
+            QTRY_VERIFY_WITH_TIMEOUT(idle(), 4000);
+        }
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY(!Tiles[i]);
+        QCOMPARE(w->Panel1->findChildren<pex::Image *>().size(), 1); // the end picture alone
+        // The next game is dealt as always.
+        startGame(1);
+        clickTile(1);
+        QVERIFY(!AwaitingFirstPick);
+    }
+
     void hardModeShiftsKeepRowsInOrder()
     {
         startGame(1, true);

@@ -53,7 +53,7 @@ bool TakesNoPick(const Image *tile)
 
 void TForm1::Button1Click()
 {
-    ++GameSerial;
+    const int serial = ++GameSerial;
     FinishedEarly = false;
     HeldShifts.clear();
     RowHead = { 0, 1, 9, 17, 25, 33 };
@@ -83,6 +83,10 @@ void TForm1::Button1Click()
     Label1->show();
     Label2->show();
     Pause(1);
+    // Finish stands where Play stood, so a fast second click on Play can press it within this wait;
+    // the return to idle can follow. Either way the game has ended before it was dealt: no board.
+    if (serial != GameSerial)
+        return;
     skill->hide();
     CurrentPlayer = -1;
     Misses[+1] = Hits[+1] = Misses[-1] = Hits[-1] = 0;
@@ -91,6 +95,8 @@ void TForm1::Button1Click()
     InputEnabled = true;
     sp->setInterval(0);
     sp->hide();
+    if (FinishedEarly)
+        return;
     ShuffleTags();
     for (int i = 1; i <= 40; ++i) {
         auto *tile = new Image;
