@@ -93,6 +93,15 @@ class TestPlay : public QObject
         }
     }
 
+    // No row is moving: every tile stands in a column.
+    bool rowsAtRest() const
+    {
+        for (int p = 1; p <= 40; ++p)
+            if ((Tiles[p]->x() - 20) % 38 != 0)
+                return false;
+        return true;
+    }
+
     QColor background(pex::Label *l) { return l->palette().color(QPalette::Window); }
 
     void startGame(int players, bool hard = false)
@@ -397,6 +406,47 @@ private Q_SLOTS:
         for (int r = 1; r <= 5; ++r)
             steps += (RowHead[r] - before[r] + 8) % 8;
         QCOMPARE(steps % 8, 4 % 8);
+        checkRowsConsistent();
+    }
+
+    // A miss made while the shift after a pair is still running: its own shift is held back until
+    // that one has ended, but the board takes picks again as soon as the miss's tiles are turned back,
+    // as after any miss; tile input is never off for longer than a miss and one shift.
+    void aMissDuringAShiftBlocksNoLongerThanAMiss()
+    {
+        startGame(1, true);
+        auto [a, b] = aPair();
+        int d = 0, e = 0, f = 0;
+        for (int p = 1; p <= 40 && !f; ++p) {
+            if (p == a || p == b)
+                continue;
+            if (!d)
+                d = p;
+            else if (!e && DealtTags[p] != DealtTags[d])
+                e = p;
+            else if (e && !f && DealtTags[p] != DealtTags[d] && DealtTags[p] != DealtTags[e])
+                f = p;
+        }
+        bool missMade = false, fClicked = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (!missMade && !rowsAtRest()) { // the pair's shift is under way
+                missMade = true;
+                QTest::mouseClick(Tiles[d], Qt::LeftButton);
+                QTimer::singleShot(0, this, [&] { QTest::mouseClick(Tiles[e], Qt::LeftButton); });
+            } else if (missMade && !fClicked && Misses[-1] == 1 && shown(d) == QLatin1String("NULL")) {
+                fClicked = true; // the miss's tiles are turned back
+                QTest::mouseClick(Tiles[f], Qt::LeftButton);
+            }
+        });
+        look.start(1);
+        clickTile(a);
+        clickTile(b);
+        QTRY_VERIFY(fClicked);
+        QTRY_COMPARE(shown(f), QStringLiteral("A%1").arg(DealtTags[f]));
+        look.stop();
+        // Both shifts still run to their end, one after the other.
+        QTRY_VERIFY_WITH_TIMEOUT(rowsAtRest() && InputEnabled, 3000);
         checkRowsConsistent();
     }
 

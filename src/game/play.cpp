@@ -196,9 +196,10 @@ void TForm1::TileClick(Image *sender)
         tile->loadBitmap(QStringLiteral("null"));
     AwaitingFirstPick = true;
     ShiftRandomRow(true);
-    // A shift held back behind a running one turns input on itself once it has run.
-    if (HeldShifts.empty() || serial != GameSerial)
-        InputEnabled = true;
+    // Held back behind a shift that is still running, this miss's shift turns tile input off again
+    // for its own run; until then the board takes picks, as during the running shift. So input is
+    // never off for longer than a miss and one shift, however many shifts wait.
+    InputEnabled = true;
 }
 
 void TForm1::ShiftRandomRow(bool afterMiss)
