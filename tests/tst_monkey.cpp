@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <set>
@@ -48,6 +49,21 @@ namespace
 // 15 ms), with room for a busy machine.
 constexpr qint64 kMissAndShiftMs = 500 + 38 * 15;
 constexpr qint64 kInputOffLimitMs = kMissAndShiftMs + 350;
+
+// The heap in use, live allocations only: it tells a leak from memory the allocator keeps.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+long heapInUseKiB()
+{
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+}
+#else
+long heapInUseKiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+#endif
 
 long residentKiB()
 {
@@ -70,6 +86,7 @@ struct Report {
     std::map<QString, int> windows; // modal windows seen, by name
     qint64 maxInputOffMs = 0;
     long rssStartKiB = 0, rssWarmKiB = 0, rssEndKiB = 0;
+    long heapWarmKiB = 0, heapEndKiB = 0;
     qint64 ms = 0;
 };
 
@@ -78,8 +95,10 @@ class Monkey : public QObject
 public:
     // Each game is finished once it has run for a random time up to longestGameMs (unless its
     // last pair comes first); a short run keeps its games short, so that it plays every mode.
-    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs)
-        : w(form), rng(seed), longestGameMs(longestGameMs)
+    // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
+    // -1 takes the modes in turn.
+    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, int onlyMode = -1)
+        : w(form), rng(seed), longestGameMs(longestGameMs), onlyMode(onlyMode)
     {
     }
 
@@ -96,6 +115,7 @@ public:
         finished = true;
         report.ms = clock.elapsed();
         report.rssEndKiB = residentKiB();
+        report.heapEndKiB = heapInUseKiB();
         return report;
     }
 
@@ -115,12 +135,15 @@ private:
         QTimer::singleShot(nextGap(), this, [this] { step(); });
         if (printProgress && now >= nextProgressMs) {
             nextProgressMs += 60000;
-            std::printf("monkey: %3lld s, %llu events, resident %ld KiB, faults %zu\n", now / 1000,
-                        (unsigned long long)report.events, residentKiB(), report.faults.size());
+            std::printf("monkey: %3lld s, %llu events, resident %ld KiB, heap in use %ld KiB, faults %zu\n",
+                        now / 1000, (unsigned long long)report.events, residentKiB(), heapInUseKiB(),
+                        report.faults.size());
             std::fflush(stdout);
         }
-        if (report.rssWarmKiB == 0 && warm())
+        if (report.rssWarmKiB == 0 && warm()) {
             report.rssWarmKiB = residentKiB();
+            report.heapWarmKiB = heapInUseKiB();
+        }
         check("before");
         act();
         check("after");
@@ -172,10 +195,15 @@ private:
         const QPoint inWindow = window->mapFromGlobal(target->mapToGlobal(at));
         if (!QRect(QPoint(0, 0), window->size()).contains(inWindow))
             return;
-        // The exit button ends the program; its own tests are elsewhere.
-        if (target->window() == w && w->Button9->isVisible() &&
-            w->Button9->geometry().contains(target == w ? at : target->mapTo(w, at)))
-            return;
+        // The exit button ends the program (its own tests are elsewhere); Finish is pressed on
+        // purpose only, so that some games last to their last pair.
+        if (target->window() == w) {
+            const QPoint inForm = target == w ? at : target->mapTo(w, at);
+            if (w->Button9->isVisible() && w->Button9->geometry().contains(inForm))
+                return;
+            if (!pressingFinish && w->Button2->isVisible() && w->Button2->geometry().contains(inForm))
+                return;
+        }
         if (doubleClick)
             QTest::mouseDClick(window, button, Qt::NoModifier, inWindow);
         else
@@ -251,8 +279,6 @@ private:
                 doubleClickTile();
             else if (r < 650)
                 twoQuickTiles();
-            else if (r < 653)
-                finish();
             else if (r < 660)
                 openWindow();
             else if (r < 800)
@@ -407,7 +433,9 @@ private:
     void finish()
     {
         note(QStringLiteral("finish"));
+        pressingFinish = true;
         clickCentre(w->Button2);
+        pressingFinish = false;
     }
 
     void openWindow()
@@ -428,7 +456,7 @@ private:
     {
         if (!w->Button1->isVisible())
             return; // a deal under way already (this step came inside its wait)
-        const int mode = int(playCount++ % 4);
+        const int mode = onlyMode >= 0 ? onlyMode : int(playCount++ % 4);
         note(QStringLiteral("play"), QString::number(mode));
         clickCentre(mode < 2 ? static_cast<QWidget *>(w->RadioButton1) : w->RadioButton2);
         clickCentre(w->skill->item(mode % 2));
@@ -441,7 +469,7 @@ private:
     {
         QList<QWidget *> shown;
         for (QWidget *c : w->findChildren<QWidget *>())
-            if (c->isVisible() && c != w->Button9 && c->width() > 0 && c->height() > 0)
+            if (c->isVisible() && c != w->Button9 && c != w->Button2 && c->width() > 0 && c->height() > 0)
                 shown << c;
         if (shown.isEmpty())
             return;
@@ -576,13 +604,20 @@ private:
         // The counters agree with the board and with what the labels show.
         if (Hits[-1] + Hits[+1] + PairsLeft != 20)
             fault(QStringLiteral("hits and pairs left do not make 20"));
-        auto shows = [](const pex::Label *l, int n) { return l->text() == QString::number(n); };
+        auto shows = [&](const pex::Label *l, int n, const char *count) {
+            if (l->text() != QString::number(n))
+                fault(QStringLiteral("%1 shows %2 for %3 (%4 players)")
+                          .arg(l->objectName(), l->text(), QLatin1String(count))
+                          .arg(PlayerCount));
+        };
         if (PlayerCount == 1) {
-            if (!shows(w->Label2, Misses[-1]) || !shows(w->Label12, Hits[-1]))
-                fault(QStringLiteral("a counter label disagrees with its count"));
-        } else if (!shows(w->Label9, Misses[-1]) || !shows(w->Label2, Misses[+1]) ||
-                   !shows(w->Label12, Hits[-1]) || !shows(w->Label7, Hits[+1])) {
-            fault(QStringLiteral("a counter label disagrees with its count"));
+            shows(w->Label2, Misses[-1], "the misses");
+            shows(w->Label12, Hits[-1], "the hits");
+        } else {
+            shows(w->Label9, Misses[-1], "the first player's misses");
+            shows(w->Label2, Misses[+1], "the second player's misses");
+            shows(w->Label12, Hits[-1], "the first player's hits");
+            shows(w->Label7, Hits[+1], "the second player's hits");
         }
 
         if (w->Image1->isVisible()) {
@@ -651,6 +686,7 @@ private:
     TForm1 *w;
     std::mt19937 rng;
     qint64 longestGameMs;
+    int onlyMode;
     QPointer<pex::Image> gameTiles, endTiles; // tell one game from the next
     qint64 gameEndsAtMs = 0;
     bool waitForTheTimer = false;
@@ -669,6 +705,7 @@ private:
     qint64 inputOffMs = 0;
     bool modalWasOpen = false;
     bool gameEndSeen = false;
+    bool pressingFinish = false;
 };
 
 QString describe(const Report &r)
@@ -701,6 +738,11 @@ QString describe(const Report &r)
                  .arg(r.rssEndKiB)
                  .arg(r.rssEndKiB >= r.rssWarmKiB ? QStringLiteral("+") : QString())
                  .arg(r.rssEndKiB - r.rssWarmKiB);
+    lines << QStringLiteral("heap in use: %1 KiB once warm, %2 KiB at the end (%3%4 KiB)")
+                 .arg(r.heapWarmKiB)
+                 .arg(r.heapEndKiB)
+                 .arg(r.heapEndKiB >= r.heapWarmKiB ? QStringLiteral("+") : QString())
+                 .arg(r.heapEndKiB - r.heapWarmKiB);
     lines << QStringLiteral("faults: %1").arg(r.faults.size());
     for (const auto &[f, n] : r.faults)
         lines << QStringLiteral("  %1 (%2 times)").arg(f).arg(n);
@@ -736,17 +778,30 @@ private Q_SLOTS:
 
     void shortSeededRun()
     {
+        // A few seconds in each of the four modes, one window throughout.
         World world;
-        Monkey monkey(world.form.get(), 20240611, 1000);
-        const Report r = monkey.run(10000, false);
-        const QString text = describe(r);
-        qInfo().noquote() << text;
-        QVERIFY2(r.faults.empty(), qPrintable(text));
-        QVERIFY2(r.events >= 1000, qPrintable(text));
-        for (int n : r.games)
-            QVERIFY2(n > 0, qPrintable(text)); // every mode played
+        quint64 events = 0;
+        for (int mode = 0; mode < 4; ++mode) {
+            Monkey monkey(world.form.get(), 20240611 + mode, 800, mode);
+            const Report r = monkey.run(2500, false);
+            const QString text = describe(r);
+            qInfo().noquote() << text;
+            QVERIFY2(r.faults.empty(), qPrintable(text));
+            QVERIFY2(r.games[size_t(mode)] > 0, qPrintable(text));
+            events += r.events;
+        }
+        QVERIFY(events >= 1000);
     }
 };
+
+// The offscreen platform says at every popup menu that it cannot raise it or grab the keyboard;
+// in a long run those lines would bury the progress.
+void quietPlatform(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(text));
+}
 
 int main(int argc, char *argv[])
 {
@@ -756,6 +811,7 @@ int main(int argc, char *argv[])
         const quint32 seed = argc >= 5 && qstrcmp(argv[3], "--seed") == 0
                                  ? quint32(std::strtoul(argv[4], nullptr, 10))
                                  : quint32(std::random_device{}());
+        qInstallMessageHandler(quietPlatform);
         static char name[] = "tst_monkey";
         int qtArgc = 1;
         char *qtArgv[] = { name, nullptr };

@@ -2,6 +2,7 @@
 // all driven through clicks on the board as a player makes them.
 #include "app/form1.h"
 #include "game/state.h"
+#include "platform/sound.h"
 #include "support/formfixture.h"
 #include "ticker/secretpanel.h"
 
@@ -339,6 +340,11 @@ private Q_SLOTS:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         QCOMPARE(recordsBefore.size(), 804);
+        // Played without a sound device, so that the nineteen fanfares before take no time.
+        pex::shutdownSound();
+        struct SoundBack {
+            ~SoundBack() { pex::prepareSound(); }
+        } soundBack;
         startGame(players);
         play(QStringLiteral("19p"));
         auto [a, b] = aPair();

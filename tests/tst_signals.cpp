@@ -10,6 +10,7 @@
 #include "game/state.h"
 #include "platform/appdir.h"
 #include "platform/inifile.h"
+#include "platform/modal.h"
 #include "platform/resources.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
@@ -171,7 +172,8 @@ int runChild(const QString &moment, const QString &folder)
     });
     look.start();
 
-    app.exec();
+    if (!pex::terminating())
+        app.exec();
 
     int windowsLeft = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -358,20 +360,27 @@ private Q_SLOTS:
 
     // The real program under the offscreen platform, started with options that Qt would read from
     // a command line: it reads none (an unknown platform would stop it at once), and SIGTERM
-    // ends it with code 0.
+    // ends it with code 0, also while the start-up shows an error box (the box's loop takes the
+    // signal before the main loop has begun).
     void theProgramReadsNoCommandLineAndEndsOnSigterm_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no arguments") << QStringList();
-        QTest::newRow("Qt's options") << QStringList(
-            { "-platform", "no-such-platform", "-reverse", "-style", "windows", "-widgetcount" });
+        QTest::addColumn<bool>("errorAtStart"); // score.dat cannot be read: an error box before the main loop
+        QTest::newRow("no arguments") << QStringList() << false;
+        QTest::newRow("Qt's options") << QStringList({ "-platform", "no-such-platform", "-reverse", "-style",
+                                                       "windows", "-widgetcount" })
+                                      << false;
+        QTest::newRow("error box at start-up") << QStringList() << true;
     }
 
     void theProgramReadsNoCommandLineAndEndsOnSigterm()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, errorAtStart);
         // A copy of its own, so that its data files go into a fresh folder beside it.
         QTemporaryDir dir;
+        if (errorAtStart)
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("score.dat")));
         const QString exe = dir.filePath(QStringLiteral("pexilon"));
         QVERIFY(QFile::copy(QStringLiteral(PEXILON_EXECUTABLE), exe));
         QProcess program;
@@ -392,8 +401,9 @@ private Q_SLOTS:
         QVERIFY2(program.state() == QProcess::Running, "did not start:\n" + program.readAllStandardError());
         const Ended e = signalAndWait(program, SIGTERM, program.readAllStandardOutput());
         checkEnd(e, program);
-        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("score.dat"))),
-                 ScoreRecordBytes(DefaultScoreRecord()));
+        if (!errorAtStart)
+            QCOMPARE(fileBytes(dir.filePath(QStringLiteral("score.dat"))),
+                     ScoreRecordBytes(DefaultScoreRecord()));
         // Nothing that Qt prints for its own options ("-widgetcount" prints the count at the end).
         QVERIFY2(!e.err.contains("Widgets left"), e.err);
     }

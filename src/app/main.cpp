@@ -1,5 +1,6 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/form1.h"
+#include "platform/modal.h"
 #include "platform/resources.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
@@ -28,7 +29,10 @@ int main(int argc, char *argv[])
     pex::prepareSound();
     TForm1 form;
     form.show();
-    app.exec();
+    // A signal taken inside an error box of the start-up has ended that box's loop already, and the
+    // main loop would not see it.
+    if (!pex::terminating())
+        app.exec();
     pex::shutdownSound();
     return 0;
 }

@@ -13,7 +13,6 @@
 #include "ticker/secretpanel.h"
 
 #include <QPointer>
-#include <deque>
 
 using namespace pex;
 
@@ -34,8 +33,10 @@ int FirstPicks = 0;
 
 // Row shifts never overlap: a shift asked for while another one runs is held back and run by
 // the running one right after it, so a row's tiles always end exactly one column apart.
+// A held shift runs with tile input on, even one that follows a miss: by then the board has taken
+// picks again, and misses made meanwhile would otherwise add up their shifts into one long block.
 bool ShiftRunning = false;
-std::deque<bool> HeldShifts; // per held shift: whether it follows a miss (tile input stays off)
+int HeldShifts = 0;
 
 QString FaceName(int tag)
 {
@@ -55,7 +56,7 @@ void TForm1::Button1Click()
 {
     const int serial = ++GameSerial;
     FinishedEarly = false;
-    HeldShifts.clear();
+    HeldShifts = 0;
     RowHead = { 0, 1, 9, 17, 25, 33 };
     colvo->hide();
     nabor->hide();
@@ -195,23 +196,21 @@ void TForm1::TileClick(Image *sender)
     if (tile)
         tile->loadBitmap(QStringLiteral("null"));
     AwaitingFirstPick = true;
-    ShiftRandomRow(true);
-    // Held back behind a shift that is still running, this miss's shift turns tile input off again
-    // for its own run; until then the board takes picks, as during the running shift. So input is
-    // never off for longer than a miss and one shift, however many shifts wait.
+    // Input stays off while this shift runs; held back behind a running one, it runs later with
+    // input on. Either way input is never off for longer than a miss and one shift.
+    ShiftRandomRow();
     InputEnabled = true;
 }
 
-void TForm1::ShiftRandomRow(bool afterMiss)
+void TForm1::ShiftRandomRow()
 {
     if (!HardMode)
         return;
     if (ShiftRunning) {
-        HeldShifts.push_back(afterMiss);
+        ++HeldShifts;
         return;
     }
     ShiftRunning = true;
-    bool blockInput = false;
     for (;;) {
         // Held shifts are dropped whenever the game is left, so whatever is held now belongs to
         // the game on the board now.
@@ -226,17 +225,11 @@ void TForm1::ShiftRandomRow(bool afterMiss)
                     Tiles[k]->move(Tiles[k]->x() - 1, Tiles[k]->y());
             Pause(15);
         }
-        if (serial == GameSerial) {
+        if (serial == GameSerial)
             RowHead[ShiftRow] = NextInRow(RowHead[ShiftRow]);
-            if (blockInput)
-                InputEnabled = true;
-        }
-        if (HeldShifts.empty())
+        if (HeldShifts == 0)
             break;
-        blockInput = HeldShifts.front();
-        HeldShifts.pop_front();
-        if (blockInput)
-            InputEnabled = false;
+        --HeldShifts;
     }
     ShiftRunning = false;
 }
@@ -308,7 +301,7 @@ void TForm1::Image1Click()
 void TForm1::ReleaseTiles()
 {
     ++GameSerial;
-    HeldShifts.clear();
+    HeldShifts = 0;
     for (int i = 1; i <= 40; ++i) {
         delete Tiles[i].data();
         Tiles[i] = nullptr;
