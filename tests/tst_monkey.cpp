@@ -135,9 +135,10 @@ private:
         QTimer::singleShot(nextGap(), this, [this] { step(); });
         if (printProgress && now >= nextProgressMs) {
             nextProgressMs += 60000;
-            std::printf("monkey: %3lld s, %llu events, resident %ld KiB, heap in use %ld KiB, faults %zu\n",
+            std::printf("monkey: %3lld s, %llu events, resident %ld KiB, heap in use %ld KiB, "
+                        "%lld widgets, faults %zu\n",
                         now / 1000, (unsigned long long)report.events, residentKiB(), heapInUseKiB(),
-                        report.faults.size());
+                        (long long)QApplication::allWidgets().size(), report.faults.size());
             std::fflush(stdout);
         }
         if (report.rssWarmKiB == 0 && warm()) {
@@ -279,7 +280,7 @@ private:
                 doubleClickTile();
             else if (r < 650)
                 twoQuickTiles();
-            else if (r < 660)
+            else if (r < 652)
                 openWindow();
             else if (r < 800)
                 clickWidget();
@@ -299,7 +300,7 @@ private:
                 clickAt(w->Image1, QPoint(pick(w->Image1->width()), pick(w->Image1->height())));
             } else if (r < 600) {
                 note(QStringLiteral("wait"));
-            } else if (r < 700) {
+            } else if (r < 620) {
                 openWindow();
             } else if (r < 850) {
                 clickWidget();
@@ -311,7 +312,7 @@ private:
         // Idle.
         if (r < 120)
             play();
-        else if (r < 200)
+        else if (r < 150)
             openWindow();
         else if (r < 600)
             clickWidget();

@@ -26,10 +26,11 @@ int GameSerial = 0;
 // pressed may finish its own steps but makes no game end of its own (no end picture, no record).
 bool FinishedEarly = false;
 
-// Counts first picks. A pair's handling waits 30 ms before it closes its move; a miss against its
-// first tile handled in that wait can close the move already and let a new first pick begin, which
-// the pair must then leave pending.
-int FirstPicks = 0;
+// True from the moment a pair is found until its tiles are hidden. A click on another tile in the
+// pair's 30 ms is still a second pick against the same first tile; but once such a miss has closed
+// the move, no new move may begin before the pair has vanished: its first pick would be overwritten
+// by the pair's own end, and the board would show a third face.
+bool PairWaiting = false;
 
 // Row shifts never overlap: a shift asked for while another one runs is held back and run by
 // the running one right after it, so a row's tiles always end exactly one column apart.
@@ -56,6 +57,7 @@ void TForm1::Button1Click()
 {
     const int serial = ++GameSerial;
     FinishedEarly = false;
+    PairWaiting = false;
     HeldShifts = 0;
     RowHead = { 0, 1, 9, 17, 25, 33 };
     colvo->hide();
@@ -133,8 +135,9 @@ void TForm1::TileClick(Image *sender)
     const int position = tile->hint.toInt();
 
     if (AwaitingFirstPick) {
+        if (PairWaiting)
+            return;
         playSound(QStringLiteral("CLICK"), PlayMode::Async);
-        ++FirstPicks;
         AwaitingFirstPick = false;
         tile->loadBitmap(FaceName(tile->tag));
         FirstTag = tile->tag;
@@ -144,19 +147,17 @@ void TForm1::TileClick(Image *sender)
 
     tile->loadBitmap(FaceName(tile->tag));
     if (tile->tag == FirstTag && position != FirstPosition) {
-        // Taken now: by the end of the wait a new move may have its own first tile.
-        const int first = FirstPosition;
-        const int move = FirstPicks;
+        PairWaiting = true;
         Pause(30); // the second face is drawn meanwhile
         if (serial != GameSerial)
             return;
-        if (FirstPicks == move)
-            AwaitingFirstPick = true;
+        AwaitingFirstPick = true;
         playSound(QStringLiteral("TADA"), PlayMode::Sync);
-        if (Tiles[first])
-            Tiles[first]->hide();
+        if (Tiles[FirstPosition])
+            Tiles[FirstPosition]->hide();
         if (tile)
             tile->hide();
+        PairWaiting = false;
         ++Hits[CurrentPlayer];
         if (CurrentPlayer == -1)
             Label12->setCaption(QString::number(Hits[-1]));
