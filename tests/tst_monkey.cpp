@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -50,20 +51,29 @@ namespace
 constexpr qint64 kMissAndShiftMs = 500 + 38 * 15;
 constexpr qint64 kInputOffLimitMs = kMissAndShiftMs + 350;
 
-// The heap in use, live allocations only: it tells a leak from memory the allocator keeps.
+// The heap in use, live allocations only (exact under AddressSanitizer; glibc's count also holds
+// its small caches of freed blocks): it tells a leak from memory the allocator keeps. Qt's pixmap
+// cache is emptied first. It keeps up to 10 MiB of drawn style elements, keyed among other things
+// by the palette, so every new dialog adds entries until the limit: a cache filling up, not a leak.
+// Read the resident size before this.
 #ifdef __SANITIZE_ADDRESS__
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
-long heapInUseKiB()
+long rawHeapKiB()
 {
     return long(__sanitizer_get_current_allocated_bytes() / 1024);
 }
 #else
-long heapInUseKiB()
+long rawHeapKiB()
 {
     const struct mallinfo2 m = mallinfo2();
     return long((m.uordblks + m.hblkhd) / 1024);
 }
 #endif
+long heapInUseKiB()
+{
+    QPixmapCache::clear();
+    return rawHeapKiB();
+}
 
 long residentKiB()
 {
@@ -135,9 +145,10 @@ private:
         QTimer::singleShot(nextGap(), this, [this] { step(); });
         if (printProgress && now >= nextProgressMs) {
             nextProgressMs += 60000;
-            std::printf("monkey: %3lld s, %llu events, resident %ld KiB, heap in use %ld KiB, "
-                        "%lld widgets, faults %zu\n",
-                        now / 1000, (unsigned long long)report.events, residentKiB(), heapInUseKiB(),
+            const long resident = residentKiB();
+            std::printf("monkey: %3lld s, %llu events, resident %ld KiB, heap in use %ld KiB "
+                        "(pixmap cache included), %lld widgets, faults %zu\n",
+                        now / 1000, (unsigned long long)report.events, resident, rawHeapKiB(),
                         (long long)QApplication::allWidgets().size(), report.faults.size());
             std::fflush(stdout);
         }
@@ -504,10 +515,11 @@ private:
 
     bool gameBoard() const { return Tiles[1] && Tiles[1]->objectName().startsWith(QLatin1String("Tile")); }
 
-    // Warm once every kind of window has been open and a game has been played in every mode.
+    // Warm once a minute has passed, every kind of window has been open and a game has been
+    // played in every mode: fonts, glyphs and the windows' resources have been loaded once.
     bool warm() const
     {
-        return report.windows.size() >= 4 &&
+        return clock.elapsed() >= 60000 && report.windows.size() >= 4 &&
                std::all_of(report.games.begin(), report.games.end(), [](int n) { return n > 0; });
     }
 
@@ -739,7 +751,8 @@ QString describe(const Report &r)
                  .arg(r.rssEndKiB)
                  .arg(r.rssEndKiB >= r.rssWarmKiB ? QStringLiteral("+") : QString())
                  .arg(r.rssEndKiB - r.rssWarmKiB);
-    lines << QStringLiteral("heap in use: %1 KiB once warm, %2 KiB at the end (%3%4 KiB)")
+    lines << QStringLiteral(
+                 "heap in use (Qt's pixmap cache emptied): %1 KiB once warm, %2 KiB at the end (%3%4 KiB)")
                  .arg(r.heapWarmKiB)
                  .arg(r.heapEndKiB)
                  .arg(r.heapEndKiB >= r.heapWarmKiB ? QStringLiteral("+") : QString())
