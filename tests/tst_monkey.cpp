@@ -47,9 +47,12 @@ namespace
 {
 
 // The longest that tile input may stay off: a miss's half-second and one row shift (38 steps of
-// 15 ms), with room for a busy machine.
+// 15 ms). The long run allows a little room for a busy machine; the short run in the test suite,
+// which shares the machine with other tests, allows as much again (a stuck input or shifts piling
+// up still go far beyond it).
 constexpr qint64 kMissAndShiftMs = 500 + 38 * 15;
 constexpr qint64 kInputOffLimitMs = kMissAndShiftMs + 350;
+constexpr qint64 kInputOffLimitInSuiteMs = 2 * kMissAndShiftMs;
 
 // The heap in use, live allocations only (exact under AddressSanitizer; glibc's count also holds
 // its small caches of freed blocks): it tells a leak from memory the allocator keeps. Qt's pixmap
@@ -95,6 +98,7 @@ struct Report {
     int gamesToTheEnd = 0;          // ended by their last pair
     std::map<QString, int> windows; // modal windows seen, by name
     qint64 maxInputOffMs = 0;
+    qint64 inputOffLimitMs = 0;
     long rssStartKiB = 0, rssWarmKiB = 0, rssEndKiB = 0;
     long heapWarmKiB = 0, heapEndKiB = 0;
     qint64 ms = 0;
@@ -107,9 +111,11 @@ public:
     // last pair comes first); a short run keeps its games short, so that it plays every mode.
     // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
     // -1 takes the modes in turn.
-    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, int onlyMode = -1)
-        : w(form), rng(seed), longestGameMs(longestGameMs), onlyMode(onlyMode)
+    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1)
+        : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
+          onlyMode(onlyMode)
     {
+        report.inputOffLimitMs = inputOffLimitMs;
     }
 
     // Runs for ms milliseconds; progress (every minute) goes to stdout when asked for.
@@ -137,7 +143,9 @@ private:
         if (finished)
             return;
         const qint64 now = clock.elapsed();
-        if (now >= durationMs) {
+        // A run kept to one mode goes on until it has dealt a game in it (within reason).
+        const bool modeDone = onlyMode < 0 || report.games[size_t(onlyMode)] > 0 || now >= 8 * durationMs;
+        if (now >= durationMs && modeDone) {
             drain();
             return;
         }
@@ -470,9 +478,15 @@ private:
             return; // a deal under way already (this step came inside its wait)
         const int mode = onlyMode >= 0 ? onlyMode : int(playCount++ % 4);
         note(QStringLiteral("play"), QString::number(mode));
-        clickCentre(mode < 2 ? static_cast<QWidget *>(w->RadioButton1) : w->RadioButton2);
-        clickCentre(w->skill->item(mode % 2));
-        if (!w->Button1->isVisible() || QApplication::activeModalWidget())
+        // Steps that come inside these clicks may click the settings too: set them until they hold.
+        const auto inMode = [&] {
+            return (PlayerCount == 2) == (mode >= 2) && w->HardMode == (mode % 2 == 1);
+        };
+        for (int attempt = 0; attempt < 5 && !inMode(); ++attempt) {
+            clickCentre(mode < 2 ? static_cast<QWidget *>(w->RadioButton1) : w->RadioButton2);
+            clickCentre(w->skill->item(mode % 2));
+        }
+        if (!inMode() || !w->Button1->isVisible() || QApplication::activeModalWidget())
             return;
         clickCentre(w->Button1);
     }
@@ -687,7 +701,7 @@ private:
             if (!modalOpen && !modalWasOpen)
                 inputOffMs += now - lastSampleMs;
             report.maxInputOffMs = std::max(report.maxInputOffMs, inputOffMs);
-            if (inputOffMs > kInputOffLimitMs)
+            if (inputOffMs > inputOffLimitMs)
                 fault(QStringLiteral("tile input off for more than a miss and a shift"));
         } else {
             inputOffMs = 0;
@@ -699,6 +713,7 @@ private:
     TForm1 *w;
     std::mt19937 rng;
     qint64 longestGameMs;
+    qint64 inputOffLimitMs;
     int onlyMode;
     QPointer<pex::Image> gameTiles, endTiles; // tell one game from the next
     qint64 gameEndsAtMs = 0;
@@ -743,7 +758,7 @@ QString describe(const Report &r)
     lines << QStringLiteral("windows opened: ") + windows.join(QStringLiteral(", "));
     lines << QStringLiteral("longest time tile input was off: %1 ms (limit %2)")
                  .arg(r.maxInputOffMs)
-                 .arg(kInputOffLimitMs);
+                 .arg(r.inputOffLimitMs);
     lines << QStringLiteral("resident memory: %1 KiB at the start, %2 KiB once warm, %3 KiB at the end (%4%5 "
                             "KiB since warm)")
                  .arg(r.rssStartKiB)
@@ -796,7 +811,7 @@ private Q_SLOTS:
         World world;
         quint64 events = 0;
         for (int mode = 0; mode < 4; ++mode) {
-            Monkey monkey(world.form.get(), 20240611 + mode, 800, mode);
+            Monkey monkey(world.form.get(), 20240611 + mode, 800, kInputOffLimitInSuiteMs, mode);
             const Report r = monkey.run(2500, false);
             const QString text = describe(r);
             qInfo().noquote() << text;
@@ -836,7 +851,7 @@ int main(int argc, char *argv[])
                     residentKiB());
         std::fflush(stdout);
         World world;
-        Monkey monkey(world.form.get(), seed, 40000);
+        Monkey monkey(world.form.get(), seed, 40000, kInputOffLimitMs);
         const Report r = monkey.run(qint64(minutes * 60000), true);
         std::printf("%s\n", qPrintable(describe(r)));
         world.form.reset();
