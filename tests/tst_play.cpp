@@ -2,6 +2,7 @@
 // all driven through clicks on the board as a player makes them.
 #include "app/form1.h"
 #include "game/state.h"
+#include "platform/sound.h"
 #include "support/formfixture.h"
 #include "ticker/secretpanel.h"
 
@@ -93,6 +94,15 @@ class TestPlay : public QObject
         }
     }
 
+    // No row is moving: every tile stands in a column.
+    bool rowsAtRest() const
+    {
+        for (int p = 1; p <= 40; ++p)
+            if ((Tiles[p]->x() - 20) % 38 != 0)
+                return false;
+        return true;
+    }
+
     QColor background(pex::Label *l) { return l->palette().color(QPalette::Window); }
 
     void startGame(int players, bool hard = false)
@@ -139,11 +149,11 @@ private Q_SLOTS:
         QCOMPARE(shown(5), QStringLiteral("A%1").arg(DealtTags[5]));
         QCOMPARE(w->Label2->text(), QStringLiteral("0"));
         QVERIFY(!AwaitingFirstPick && InputEnabled);
-        // The faces come from the chosen set.
-        auto [a, b] = aMiss();
-        Q_UNUSED(b);
-        if (a == 5)
-            a = aMiss().second;
+        // Another picture: a miss against tile 5.
+        int a = 0;
+        for (int p = 1; p <= 40 && !a; ++p)
+            if (DealtTags[p] != DealtTags[5])
+                a = p;
         clickTile(a);
         QCOMPARE(w->Label2->text(), QStringLiteral("1"));
         QCOMPARE(shown(5), QStringLiteral("NULL"));
@@ -266,6 +276,132 @@ private Q_SLOTS:
         QCOMPARE(shown(c), QStringLiteral("NULL"));
     }
 
+    // A tile already face up never counts again, however fast the clicks come: a bouncing mouse
+    // button clicks the pair's second tile twice within the pair's 30 ms pause.
+    void aFaceUpTileCountsOnce_data()
+    {
+        QTest::addColumn<QString>(
+            "clicks"); // "a" and "b" a pair; "later" clicks come 10 ms after the one before
+        QTest::newRow("second tile twice") << "a b later-b";
+        QTest::newRow("first tile twice") << "a later-a b";
+        QTest::newRow("first tile in the pair's pause") << "a b later-a";
+        QTest::newRow("both twice") << "a later-a b later-b";
+    }
+
+    void aFaceUpTileCountsOnce()
+    {
+        QFETCH(QString, clicks);
+        startGame(2);
+        auto [a, b] = aPair();
+        const QStringList steps = clicks.split(QLatin1Char(' '));
+        for (int i = 0; i < steps.size(); ++i) {
+            // A click that follows 10 ms later is scheduled before the one it follows is made.
+            if (i + 1 < steps.size() && steps[i + 1].startsWith(QLatin1String("later-")))
+                clickTileLater(10, steps[i + 1].endsWith(QLatin1Char('a')) ? a : b);
+            if (!steps[i].startsWith(QLatin1String("later-")))
+                clickTile(steps[i] == QLatin1String("a") ? a : b);
+        }
+        QTRY_VERIFY(!onBoard(a) && !onBoard(b));
+        QTest::qWait(100); // room for a late click to be (wrongly) counted
+        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
+        QCOMPARE(w->Label9->text(), QStringLiteral("0"));
+        int onTheBoard = 0;
+        for (int p = 1; p <= 40; ++p)
+            onTheBoard += onBoard(p);
+        QCOMPARE(onTheBoard, 38);
+        QVERIFY(AwaitingFirstPick && InputEnabled);
+        // The game goes on with the first player: the next two tiles are a fresh move.
+        makeMiss();
+        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
+    }
+
+    // Finish while the last pair waits its 30 ms: the game has ended without a result, so the
+    // move that goes on to its end shows no end of its own and enters nothing into the records.
+    void finishDuringTheLastPairsPause_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::newRow("one player") << 1;
+        QTest::newRow("two players") << 2;
+    }
+
+    void finishDuringTheLastPairsPause()
+    {
+        QFETCH(int, players);
+        QStringList modalsSeen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (QWidget *m = QApplication::activeModalWidget())
+                if (!modalsSeen.contains(m->objectName()))
+                    modalsSeen << m->objectName();
+        });
+        watch.start(5);
+        const QByteArray recordsBefore = [&] {
+            QFile f(fx->path(QStringLiteral("score.dat")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QCOMPARE(recordsBefore.size(), 804);
+        // Played without a sound device, so that the nineteen fanfares before take no time.
+        pex::shutdownSound();
+        struct SoundBack {
+            ~SoundBack() { pex::prepareSound(); }
+        } soundBack;
+        startGame(players);
+        play(QStringLiteral("19p"));
+        auto [a, b] = aPair();
+        clickTile(a);
+        QTimer::singleShot(10, this, [this] { QTest::mouseClick(w->Button2, Qt::LeftButton); });
+        clickTile(b);
+        QTRY_VERIFY(!onBoard(b));
+        QTest::qWait(100);
+        QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
+        QVERIFY(w->Image1->isVisible());
+        QVERIFY(!w->Label13->isVisible());
+        QVERIFY2(modalsSeen.isEmpty(), qPrintable(modalsSeen.join(QLatin1Char(' '))));
+        QFile f(fx->path(QStringLiteral("score.dat")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), recordsBefore);
+        // The end screen lasts its three seconds from Finish, as after any Finish.
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 4000);
+    }
+
+    // Finish stands where Play stood: a fast second click on Play presses it while the deal waits
+    // its millisecond. The game then ends before it is dealt: the end picture, no tiles over it.
+    void finishDuringTheDeal_data()
+    {
+        QTest::addColumn<bool>("backToIdle"); // the end picture clicked in the same wait
+        QTest::newRow("finish") << false;
+        QTest::newRow("finish and back to idle") << true;
+    }
+
+    void finishDuringTheDeal()
+    {
+        QFETCH(bool, backToIdle);
+        QTimer::singleShot(0, this, [&] {
+            QTest::mouseClick(w->Button2, Qt::LeftButton);
+            if (backToIdle)
+                QTest::mouseClick(w->Image1, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QVERIFY(!w->Button2->isVisible());
+        const QImage board = w->Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (backToIdle) {
+            QVERIFY(idle());
+            QVERIFY(w->skill->isVisible() && w->colvo->isVisible() && w->nabor->isVisible());
+        } else {
+            QVERIFY(w->Image1->isVisible());
+            const QImage end = w->Image1->picture().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(board.copy(0, 0, 340, 225), end.copy(0, 0, 340, 225));
+            QTRY_VERIFY_WITH_TIMEOUT(idle(), 4000);
+        }
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY(!Tiles[i]);
+        QCOMPARE(w->Panel1->findChildren<pex::Image *>().size(), 1); // the end picture alone
+        // The next game is dealt as always.
+        startGame(1);
+        clickTile(1);
+        QVERIFY(!AwaitingFirstPick);
+    }
+
     void hardModeShiftsKeepRowsInOrder()
     {
         startGame(1, true);
@@ -276,6 +412,47 @@ private Q_SLOTS:
         for (int r = 1; r <= 5; ++r)
             steps += (RowHead[r] - before[r] + 8) % 8;
         QCOMPARE(steps % 8, 4 % 8);
+        checkRowsConsistent();
+    }
+
+    // A miss made while the shift after a pair is still running: its own shift is held back until
+    // that one has ended, but the board takes picks again as soon as the miss's tiles are turned back,
+    // as after any miss; tile input is never off for longer than a miss and one shift.
+    void aMissDuringAShiftBlocksNoLongerThanAMiss()
+    {
+        startGame(1, true);
+        auto [a, b] = aPair();
+        int d = 0, e = 0, f = 0;
+        for (int p = 1; p <= 40 && !f; ++p) {
+            if (p == a || p == b)
+                continue;
+            if (!d)
+                d = p;
+            else if (!e && DealtTags[p] != DealtTags[d])
+                e = p;
+            else if (e && !f && DealtTags[p] != DealtTags[d] && DealtTags[p] != DealtTags[e])
+                f = p;
+        }
+        bool missMade = false, fClicked = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (!missMade && !rowsAtRest()) { // the pair's shift is under way
+                missMade = true;
+                QTest::mouseClick(Tiles[d], Qt::LeftButton);
+                QTimer::singleShot(0, this, [&] { QTest::mouseClick(Tiles[e], Qt::LeftButton); });
+            } else if (missMade && !fClicked && Misses[-1] == 1 && shown(d) == QLatin1String("NULL")) {
+                fClicked = true; // the miss's tiles are turned back
+                QTest::mouseClick(Tiles[f], Qt::LeftButton);
+            }
+        });
+        look.start(1);
+        clickTile(a);
+        clickTile(b);
+        QTRY_VERIFY(fClicked);
+        QTRY_COMPARE(shown(f), QStringLiteral("A%1").arg(DealtTags[f]));
+        look.stop();
+        // Both shifts still run to their end, one after the other.
+        QTRY_VERIFY_WITH_TIMEOUT(rowsAtRest() && InputEnabled, 3000);
         checkRowsConsistent();
     }
 

@@ -65,8 +65,8 @@ public:
     // Steps of the handlers, beside their subsystems
     void ReadSettings(); // first half of FormCreate (data.ini)
     void LoadScores();   // second half of FormCreate (score.dat)
-    // The row shift of the harder difficulty; after a miss, tile input stays off until it has run.
-    void ShiftRandomRow(bool afterMiss = false);
+    // The row shift of the harder difficulty.
+    void ShiftRandomRow();
     void GameEnd();     // after the last pair
     void CheckRecord(); // a single player's result into the records
     void PreviewClick();

@@ -1,7 +1,9 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/form1.h"
+#include "platform/modal.h"
 #include "platform/quiet.h"
 #include "platform/resources.h"
+#include "platform/signals.h"
 #include "platform/sound.h"
 
 #include <QApplication>
@@ -10,10 +12,18 @@
 int main(int argc, char *argv[])
 {
     pex::quietLibraryChatter();
-    QApplication app(argc, argv);
+    // The program reads no command line: Qt gets the program's name alone, so that none of Qt's own
+    // options (-reverse, -style, -platform ...) changes the game. Qt's and SDL's environment
+    // variables still apply. Qt keeps a reference to the count, so it lives as long as the app.
+    static char fallbackName[] = "pexilon";
+    int qtArgc = 1;
+    char *qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Pexilon"));
     QApplication::setApplicationVersion(QStringLiteral(PEXILON_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Before the sound library starts: SIGTERM, SIGINT and SIGHUP end the program like the close box.
+    pex::endOnQuitSignals();
     pex::res::registerFonts();
     QApplication::setWindowIcon(pex::res::mainIcon());
 
@@ -21,7 +31,10 @@ int main(int argc, char *argv[])
     pex::prepareSound();
     TForm1 form;
     form.show();
-    app.exec();
+    // A signal taken inside an error box of the start-up has ended that box's loop already, and the
+    // main loop would not see it.
+    if (!pex::terminating())
+        app.exec();
     pex::shutdownSound();
     return 0;
 }

@@ -13,7 +13,6 @@
 #include "ticker/secretpanel.h"
 
 #include <QPointer>
-#include <deque>
 
 using namespace pex;
 
@@ -23,22 +22,43 @@ namespace
 // Changes at every deal and at every return to idle.
 int GameSerial = 0;
 
+// Set by Finish: the game has ended without a result, so a move still under way when it was
+// pressed may finish its own steps but makes no game end of its own (no end picture, no record).
+bool FinishedEarly = false;
+
+// True from the moment a pair is found until its tiles are hidden. A click on another tile in the
+// pair's 30 ms is still a second pick against the same first tile; but once such a miss has closed
+// the move, no new move may begin before the pair has vanished: its first pick would be overwritten
+// by the pair's own end, and the board would show a third face.
+bool PairWaiting = false;
+
 // Row shifts never overlap: a shift asked for while another one runs is held back and run by
 // the running one right after it, so a row's tiles always end exactly one column apart.
+// A held shift runs with tile input on, even one that follows a miss: by then the board has taken
+// picks again, and misses made meanwhile would otherwise add up their shifts into one long block.
 bool ShiftRunning = false;
-std::deque<bool> HeldShifts; // per held shift: whether it follows a miss (tile input stays off)
+int HeldShifts = 0;
 
 QString FaceName(int tag)
 {
     return QString(QChar(SetLetter)) + QString::number(tag);
 }
 
+// A tile whose face is showing is part of a move already: the first tile waiting for its partner,
+// or a pick whose pair or miss is being handled. A found pair's tiles are hidden.
+bool TakesNoPick(const Image *tile)
+{
+    return tile->isHidden() || tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 void TForm1::Button1Click()
 {
-    ++GameSerial;
-    HeldShifts.clear();
+    const int serial = ++GameSerial;
+    FinishedEarly = false;
+    PairWaiting = false;
+    HeldShifts = 0;
     RowHead = { 0, 1, 9, 17, 25, 33 };
     colvo->hide();
     nabor->hide();
@@ -66,6 +86,10 @@ void TForm1::Button1Click()
     Label1->show();
     Label2->show();
     Pause(1);
+    // Finish stands where Play stood, so a fast second click on Play can press it within this wait;
+    // the return to idle can follow. Either way the game has ended before it was dealt: no board.
+    if (serial != GameSerial)
+        return;
     skill->hide();
     CurrentPlayer = -1;
     Misses[+1] = Hits[+1] = Misses[-1] = Hits[-1] = 0;
@@ -74,6 +98,8 @@ void TForm1::Button1Click()
     InputEnabled = true;
     sp->setInterval(0);
     sp->hide();
+    if (FinishedEarly)
+        return;
     ShuffleTags();
     for (int i = 1; i <= 40; ++i) {
         auto *tile = new Image;
@@ -99,11 +125,18 @@ void TForm1::TileClick(Image *sender)
 {
     if (!InputEnabled)
         return;
+    // A click on a tile already face up counts nothing: clicking the first tile again leaves the
+    // game waiting for the second, and a second click on the second tile (a fast double-click, a
+    // bouncing button) during the pair's pause must not find the same pair twice.
+    if (TakesNoPick(sender))
+        return;
     const QPointer<Image> tile = sender;
     const int serial = GameSerial;
     const int position = tile->hint.toInt();
 
     if (AwaitingFirstPick) {
+        if (PairWaiting)
+            return;
         playSound(QStringLiteral("CLICK"), PlayMode::Async);
         AwaitingFirstPick = false;
         tile->loadBitmap(FaceName(tile->tag));
@@ -114,6 +147,7 @@ void TForm1::TileClick(Image *sender)
 
     tile->loadBitmap(FaceName(tile->tag));
     if (tile->tag == FirstTag && position != FirstPosition) {
+        PairWaiting = true;
         Pause(30); // the second face is drawn meanwhile
         if (serial != GameSerial)
             return;
@@ -123,6 +157,7 @@ void TForm1::TileClick(Image *sender)
             Tiles[FirstPosition]->hide();
         if (tile)
             tile->hide();
+        PairWaiting = false;
         ++Hits[CurrentPlayer];
         if (CurrentPlayer == -1)
             Label12->setCaption(QString::number(Hits[-1]));
@@ -131,7 +166,7 @@ void TForm1::TileClick(Image *sender)
         --PairsLeft;
         if (PairsLeft != 0)
             ShiftRandomRow();
-        else
+        else if (!FinishedEarly)
             GameEnd();
         return;
     }
@@ -162,22 +197,21 @@ void TForm1::TileClick(Image *sender)
     if (tile)
         tile->loadBitmap(QStringLiteral("null"));
     AwaitingFirstPick = true;
-    ShiftRandomRow(true);
-    // A shift held back behind a running one turns input on itself once it has run.
-    if (HeldShifts.empty() || serial != GameSerial)
-        InputEnabled = true;
+    // Input stays off while this shift runs; held back behind a running one, it runs later with
+    // input on. Either way input is never off for longer than a miss and one shift.
+    ShiftRandomRow();
+    InputEnabled = true;
 }
 
-void TForm1::ShiftRandomRow(bool afterMiss)
+void TForm1::ShiftRandomRow()
 {
     if (!HardMode)
         return;
     if (ShiftRunning) {
-        HeldShifts.push_back(afterMiss);
+        ++HeldShifts;
         return;
     }
     ShiftRunning = true;
-    bool blockInput = false;
     for (;;) {
         // Held shifts are dropped whenever the game is left, so whatever is held now belongs to
         // the game on the board now.
@@ -192,17 +226,11 @@ void TForm1::ShiftRandomRow(bool afterMiss)
                     Tiles[k]->move(Tiles[k]->x() - 1, Tiles[k]->y());
             Pause(15);
         }
-        if (serial == GameSerial) {
+        if (serial == GameSerial)
             RowHead[ShiftRow] = NextInRow(RowHead[ShiftRow]);
-            if (blockInput)
-                InputEnabled = true;
-        }
-        if (HeldShifts.empty())
+        if (HeldShifts == 0)
             break;
-        blockInput = HeldShifts.front();
-        HeldShifts.pop_front();
-        if (blockInput)
-            InputEnabled = false;
+        --HeldShifts;
     }
     ShiftRunning = false;
 }
@@ -235,6 +263,7 @@ void TForm1::GameEnd()
 
 void TForm1::Button2Click()
 {
+    FinishedEarly = true;
     Button2->hide();
     for (int i = 1; i <= 40; ++i)
         if (Tiles[i])
@@ -273,7 +302,7 @@ void TForm1::Image1Click()
 void TForm1::ReleaseTiles()
 {
     ++GameSerial;
-    HeldShifts.clear();
+    HeldShifts = 0;
     for (int i = 1; i <= 40; ++i) {
         delete Tiles[i].data();
         Tiles[i] = nullptr;

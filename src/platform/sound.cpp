@@ -251,6 +251,8 @@ private:
             SDL_CloseAudioDevice(dev); // outside the lock: closing waits for the device's thread
         if (!subsystemUp) {
             SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pexilon", SDL_HINT_DEFAULT);
+            // The program takes SIGINT and SIGTERM itself (they end it like the close box).
+            SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
             subsystemUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         }
         SDL_AudioDeviceID dev = 0;

@@ -1,0 +1,866 @@
+// The monkey: a real main window under thousands of seeded random clicks, keys, dialog openings and
+// closings, Finish and Play, in all four modes, with every timer running, and the game's invariants
+// checked around every event.
+//
+// The events go through the window system as a player's do (QTEST_QPA_MOUSE_HANDLING): a click on a
+// window behind a modal one is dropped, and a click lands on whatever is drawn at its point. Every
+// step is a timer of its own, so steps keep coming inside the game's waits and inside modal windows,
+// as a player's clicks do; that is also how the monkey closes the windows it opened.
+//
+// In the test suite it runs a few seconds with a fixed seed. For a long run (./dev monkey):
+//   tst_monkey --minutes 10 --seed 42
+// prints its progress every minute and a report at the end, and exits non-zero on a fault.
+// The monkey's own choices follow the seed; the game's deal is still re-seeded from the clock.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "app/form1.h"
+#include "dialogs/dialogs.h"
+#include "game/state.h"
+#include "platform/appdir.h"
+#include "platform/resources.h"
+#include "platform/signals.h"
+#include "platform/sound.h"
+#include "ticker/secretpanel.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <set>
+#include <unistd.h>
+
+namespace
+{
+
+// The longest that tile input may stay off: a miss's half-second and one row shift (38 steps of
+// 15 ms). The long run allows a little room for a busy machine; the short run in the test suite,
+// which shares the machine with other tests, allows as much again (a stuck input or shifts piling
+// up still go far beyond it).
+constexpr qint64 kMissAndShiftMs = 500 + 38 * 15;
+constexpr qint64 kInputOffLimitMs = kMissAndShiftMs + 350;
+constexpr qint64 kInputOffLimitInSuiteMs = 2 * kMissAndShiftMs;
+
+// The heap in use, live allocations only (exact under AddressSanitizer; glibc's count also holds
+// its small caches of freed blocks): it tells a leak from memory the allocator keeps. Qt's pixmap
+// cache is emptied first. It keeps up to 10 MiB of drawn style elements, keyed among other things
+// by the palette, so every new dialog adds entries until the limit: a cache filling up, not a leak.
+// Read the resident size before this.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+long rawHeapKiB()
+{
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+}
+#else
+long rawHeapKiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+#endif
+long heapInUseKiB()
+{
+    QPixmapCache::clear();
+    return rawHeapKiB();
+}
+
+long residentKiB()
+{
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    long size = 0, resident = 0;
+    const int got = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return got == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+struct Report {
+    quint64 events = 0;
+    std::map<QString, int> kinds;   // events by kind
+    std::map<QString, int> faults;  // fault text -> times seen
+    QStringList firstFaults;        // the first few, with the events that led to them
+    std::array<int, 4> games{};     // deals by mode: 1 player easy, 1 hard, 2 easy, 2 hard
+    int gamesToTheEnd = 0;          // ended by their last pair
+    std::map<QString, int> windows; // modal windows seen, by name
+    qint64 maxInputOffMs = 0;
+    qint64 inputOffLimitMs = 0;
+    long rssStartKiB = 0, rssWarmKiB = 0, rssEndKiB = 0;
+    long heapWarmKiB = 0, heapEndKiB = 0;
+    qint64 ms = 0;
+};
+
+class Monkey : public QObject
+{
+public:
+    // Each game is finished once it has run for a random time up to longestGameMs (unless its
+    // last pair comes first); a short run keeps its games short, so that it plays every mode.
+    // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
+    // -1 takes the modes in turn.
+    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1)
+        : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
+          onlyMode(onlyMode)
+    {
+        report.inputOffLimitMs = inputOffLimitMs;
+    }
+
+    // Runs for ms milliseconds; progress (every minute) goes to stdout when asked for.
+    Report run(qint64 ms, bool progress)
+    {
+        durationMs = ms;
+        printProgress = progress;
+        report.rssStartKiB = residentKiB();
+        clock.start();
+        lastSampleMs = 0;
+        QTimer::singleShot(0, this, [this] { step(); });
+        outer.exec();
+        finished = true;
+        report.ms = clock.elapsed();
+        report.rssEndKiB = residentKiB();
+        report.heapEndKiB = heapInUseKiB();
+        return report;
+    }
+
+private:
+    // ---- the steps ----------------------------------------------------------------------------
+
+    void step()
+    {
+        if (finished)
+            return;
+        const qint64 now = clock.elapsed();
+        // A run kept to one mode goes on until it has dealt a game in it (within reason).
+        const bool modeDone = onlyMode < 0 || report.games[size_t(onlyMode)] > 0 || now >= 8 * durationMs;
+        if (now >= durationMs && modeDone) {
+            drain();
+            return;
+        }
+        // The next step is set up first, so that it comes even while this one waits in a handler.
+        QTimer::singleShot(nextGap(), this, [this] { step(); });
+        if (printProgress && now >= nextProgressMs) {
+            nextProgressMs += 60000;
+            const long resident = residentKiB();
+            std::printf("monkey: %3lld s, %llu events, resident %ld KiB, heap in use %ld KiB "
+                        "(pixmap cache included), %lld widgets, faults %zu\n",
+                        now / 1000, (unsigned long long)report.events, resident, rawHeapKiB(),
+                        (long long)QApplication::allWidgets().size(), report.faults.size());
+            std::fflush(stdout);
+        }
+        if (report.rssWarmKiB == 0 && warm()) {
+            report.rssWarmKiB = residentKiB();
+            report.heapWarmKiB = heapInUseKiB();
+        }
+        check("before");
+        act();
+        check("after");
+    }
+
+    // After the time is up: no new events; open windows are closed until every wait has returned.
+    void drain()
+    {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        outer.quit();
+        QTimer::singleShot(20, this, [this] { step(); });
+    }
+
+    int nextGap()
+    {
+        const int r = pick(1000);
+        if (r < 850)
+            return pick(2); // a quick hand
+        if (r < 990)
+            return 2 + pick(20); // a moment
+        return 100 + pick(400);  // a pause, so that the timers of the game have their say
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    // ---- the events ---------------------------------------------------------------------------
+
+    void note(const QString &kind, const QString &detail = QString())
+    {
+        ++report.events;
+        ++report.kinds[kind];
+        recent.push_back(QStringLiteral("%1 %2 %3").arg(report.events).arg(kind, detail));
+        if (recent.size() > 25)
+            recent.pop_front();
+    }
+
+    // A click at a point of a widget, delivered to its window as the window system would.
+    void clickAt(QWidget *widget, QPoint at, bool doubleClick = false,
+                 Qt::MouseButton button = Qt::LeftButton)
+    {
+        QPointer<QWidget> target = widget;
+        if (!target || !target->window()->windowHandle())
+            return;
+        QWindow *window = target->window()->windowHandle();
+        const QPoint inWindow = window->mapFromGlobal(target->mapToGlobal(at));
+        if (!QRect(QPoint(0, 0), window->size()).contains(inWindow))
+            return;
+        // The exit button ends the program (its own tests are elsewhere); Finish is pressed on
+        // purpose only, so that some games last to their last pair.
+        if (target->window() == w) {
+            const QPoint inForm = target == w ? at : target->mapTo(w, at);
+            if (w->Button9->isVisible() && w->Button9->geometry().contains(inForm))
+                return;
+            if (!pressingFinish && w->Button2->isVisible() && w->Button2->geometry().contains(inForm))
+                return;
+        }
+        if (doubleClick)
+            QTest::mouseDClick(window, button, Qt::NoModifier, inWindow);
+        else
+            QTest::mouseClick(window, button, Qt::NoModifier, inWindow);
+    }
+
+    void clickCentre(QWidget *widget) { clickAt(widget, widget->rect().center()); }
+
+    void clickSoon(int ms, int position)
+    {
+        QTimer::singleShot(ms, this, [this, position] {
+            if (!finished && gameBoard() && Tiles[position])
+                clickCentre(Tiles[position]);
+        });
+    }
+
+    void key(QWidget *window)
+    {
+        if (!window || !window->windowHandle())
+            return;
+        static const Qt::Key keys[] = { Qt::Key_Escape,  Qt::Key_Return,    Qt::Key_Space,  Qt::Key_Tab,
+                                        Qt::Key_Backtab, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,
+                                        Qt::Key_Right,   Qt::Key_Up,        Qt::Key_Down,   Qt::Key_Home,
+                                        Qt::Key_End,     Qt::Key_F1,        Qt::Key_Menu };
+        static const QString letters = QStringLiteral("abcxyzABCQ019 .-_Жжёщ!?\"'<>&é€");
+        const int r = pick(100);
+        if (r < 45) {
+            const QString t = letters.mid(pick(int(letters.size())), 1);
+            note(QStringLiteral("type"), t);
+            QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key_unknown, t, Qt::NoModifier);
+        } else if (r < 55) {
+            static const Qt::Key withCtrl[] = { Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z };
+            const Qt::Key k = withCtrl[pick(5)];
+            note(QStringLiteral("ctrl-key"), QKeySequence(k).toString());
+            QTest::keyClick(window->windowHandle(), k, Qt::ControlModifier);
+        } else {
+            const Qt::Key k = keys[pick(int(std::size(keys)))];
+            note(QStringLiteral("key"), QKeySequence(k).toString());
+            QTest::keyClick(window->windowHandle(), k);
+        }
+    }
+
+    void act()
+    {
+        // A popup menu (an edit's context menu) first: a key or a click outside closes it.
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            note(QStringLiteral("popup"), popup->metaObject()->className());
+            if (chance(50))
+                QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+            else
+                popup->close();
+            return;
+        }
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            actOnModal(modal);
+            return;
+        }
+        modalSeen = nullptr;
+        const int r = pick(1000);
+        if (gameBoard() && w->Button2->isVisible()) {
+            if (Tiles[1] != gameTiles) {
+                gameTiles = Tiles[1];
+                gameEndsAtMs = clock.elapsed() + pick(int(longestGameMs));
+                ++report.games[size_t((PlayerCount == 2 ? 2 : 0) + (w->HardMode ? 1 : 0))];
+            }
+            if (clock.elapsed() > gameEndsAtMs && chance(5))
+                finish();
+            else if (r < 330)
+                clickTile();
+            else if (r < 580)
+                clickPartner();
+            else if (r < 620)
+                doubleClickTile();
+            else if (r < 650)
+                twoQuickTiles();
+            else if (r < 652)
+                openWindow();
+            else if (r < 800)
+                clickWidget();
+            else if (r < 850)
+                clickAnywhere();
+            else
+                key(w);
+            return;
+        }
+        if (w->Image1->isVisible()) {
+            if (Tiles[1] != endTiles) {
+                endTiles = Tiles[1];
+                waitForTheTimer = chance(longestGameMs > 5000 ? 40 : 10);
+            }
+            if (!waitForTheTimer && r < 50) {
+                note(QStringLiteral("end picture"));
+                clickAt(w->Image1, QPoint(pick(w->Image1->width()), pick(w->Image1->height())));
+            } else if (r < 600) {
+                note(QStringLiteral("wait"));
+            } else if (r < 620) {
+                openWindow();
+            } else if (r < 850) {
+                clickWidget();
+            } else {
+                key(w);
+            }
+            return;
+        }
+        // Idle.
+        if (r < 120)
+            play();
+        else if (r < 150)
+            openWindow();
+        else if (r < 600)
+            clickWidget();
+        else if (r < 700)
+            clickAnywhere();
+        else if (r < 720)
+            rightClickEdit();
+        else
+            key(w);
+    }
+
+    void actOnModal(QWidget *modal)
+    {
+        if (modal != modalSeen) {
+            modalSeen = modal;
+            ++report.windows[modal->objectName()];
+            // Most windows are closed soon; some stay open past the end screen's three seconds.
+            modalUntilMs = clock.elapsed() + (chance(3) ? 3000 + pick(1500) : pick(150));
+            if (modal->objectName() == QLatin1String("ErrorBox")) {
+                const auto *box = qobject_cast<QMessageBox *>(modal);
+                fault(QStringLiteral("error box: %1").arg(box ? box->text() : QString()));
+            }
+        }
+        const bool due = clock.elapsed() >= modalUntilMs;
+        const int r = pick(100);
+        if (!due) {
+            if (r < 30) {
+                note(QStringLiteral("modal click"), modal->objectName());
+                clickAt(modal, QPoint(pick(modal->width()), pick(modal->height())));
+            } else if (r < 35) {
+                note(QStringLiteral("main window click"), modal->objectName());
+                clickAnywhere(); // a window system drops it: the main window is blocked
+            } else {
+                note(QStringLiteral("modal wait"), modal->objectName());
+            }
+            return;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            note(QStringLiteral("error box OK"));
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                clickCentre(ok);
+            return;
+        }
+        if (r < 40) {
+            note(QStringLiteral("modal key"), modal->objectName());
+            key(modal);
+        } else if (r < 75) {
+            note(QStringLiteral("modal Escape"), modal->objectName());
+            QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+        } else {
+            note(QStringLiteral("modal close box"), modal->objectName());
+            modal->close();
+        }
+    }
+
+    std::vector<int> tilesShown() const
+    {
+        std::vector<int> out;
+        for (int p = 1; p <= 40; ++p)
+            if (Tiles[p] && !Tiles[p]->isHidden())
+                out.push_back(p);
+        return out;
+    }
+
+    void clickTile()
+    {
+        const int p = 1 + pick(40);
+        note(QStringLiteral("tile"), QString::number(p));
+        if (Tiles[p])
+            clickAt(Tiles[p], QPoint(pick(34), pick(34)));
+    }
+
+    // A player who remembers: the partner of the face-up first tile, or any tile.
+    void clickPartner()
+    {
+        int target = 0;
+        if (!AwaitingFirstPick && FirstPosition >= 1 && FirstPosition <= 40) {
+            for (int p = 1; p <= 40 && !target; ++p)
+                if (p != FirstPosition && DealtTags[p] == DealtTags[FirstPosition])
+                    target = p;
+        }
+        if (!target) {
+            const std::vector<int> shown = tilesShown();
+            if (shown.empty())
+                return;
+            target = shown[size_t(pick(int(shown.size())))];
+        }
+        note(QStringLiteral("partner tile"), QString::number(target));
+        if (Tiles[target])
+            clickCentre(Tiles[target]);
+    }
+
+    void doubleClickTile()
+    {
+        const std::vector<int> shown = tilesShown();
+        if (shown.empty())
+            return;
+        const int p = shown[size_t(pick(int(shown.size())))];
+        if (chance(50)) {
+            note(QStringLiteral("double-click"), QString::number(p));
+            clickAt(Tiles[p], QPoint(pick(34), pick(34)), true);
+        } else {
+            const int later = pick(45);
+            note(QStringLiteral("bouncing click"), QStringLiteral("%1 +%2 ms").arg(p).arg(later));
+            clickSoon(later, p);
+            clickCentre(Tiles[p]);
+        }
+    }
+
+    void twoQuickTiles()
+    {
+        const int a = 1 + pick(40), b = 1 + pick(40), later = pick(40);
+        note(QStringLiteral("two quick tiles"), QStringLiteral("%1 %2 +%3 ms").arg(a).arg(b).arg(later));
+        clickSoon(later, b);
+        if (Tiles[a])
+            clickCentre(Tiles[a]);
+    }
+
+    void finish()
+    {
+        note(QStringLiteral("finish"));
+        pressingFinish = true;
+        clickCentre(w->Button2);
+        pressingFinish = false;
+    }
+
+    void openWindow()
+    {
+        QList<pex::SpeedButton *> buttons;
+        for (pex::SpeedButton *b : { w->Button5, w->Button6, w->Button8, w->Button10 })
+            if (b->isVisible())
+                buttons << b;
+        if (buttons.isEmpty())
+            return;
+        pex::SpeedButton *b = buttons[pick(int(buttons.size()))];
+        note(QStringLiteral("open window"), b->objectName());
+        clickCentre(b);
+    }
+
+    // The modes in turn, so that a short run plays all four.
+    void play()
+    {
+        if (!w->Button1->isVisible())
+            return; // a deal under way already (this step came inside its wait)
+        const int mode = onlyMode >= 0 ? onlyMode : int(playCount++ % 4);
+        note(QStringLiteral("play"), QString::number(mode));
+        // Steps that come inside these clicks may click the settings too: set them until they hold.
+        const auto inMode = [&] {
+            return (PlayerCount == 2) == (mode >= 2) && w->HardMode == (mode % 2 == 1);
+        };
+        for (int attempt = 0; attempt < 5 && !inMode(); ++attempt) {
+            clickCentre(mode < 2 ? static_cast<QWidget *>(w->RadioButton1) : w->RadioButton2);
+            clickCentre(w->skill->item(mode % 2));
+        }
+        if (!inMode() || !w->Button1->isVisible() || QApplication::activeModalWidget())
+            return;
+        clickCentre(w->Button1);
+    }
+
+    void clickWidget()
+    {
+        QList<QWidget *> shown;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (c->isVisible() && c != w->Button9 && c != w->Button2 && c->width() > 0 && c->height() > 0)
+                shown << c;
+        if (shown.isEmpty())
+            return;
+        QWidget *c = shown[pick(int(shown.size()))];
+        note(QStringLiteral("widget click"),
+             c->objectName().isEmpty() ? c->metaObject()->className() : c->objectName());
+        clickAt(c, QPoint(pick(c->width()), pick(c->height())));
+    }
+
+    void clickAnywhere()
+    {
+        const QPoint at(pick(w->width()), pick(w->height()));
+        note(QStringLiteral("click"), QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+        clickAt(w, at);
+    }
+
+    void rightClickEdit()
+    {
+        QList<pex::Edit *> edits;
+        for (pex::Edit *e : { w->Edit1, w->Edit2, w->Edit3 })
+            if (e->isVisible() && e->isEnabled())
+                edits << e;
+        if (edits.isEmpty())
+            return;
+        pex::Edit *e = edits[pick(int(edits.size()))];
+        note(QStringLiteral("right click"), e->objectName());
+        clickAt(e, e->rect().center(), false, Qt::RightButton);
+    }
+
+    // ---- the invariants -----------------------------------------------------------------------
+
+    bool gameBoard() const { return Tiles[1] && Tiles[1]->objectName().startsWith(QLatin1String("Tile")); }
+
+    // Warm once a minute has passed, every kind of window has been open and a game has been
+    // played in every mode: fonts, glyphs and the windows' resources have been loaded once.
+    bool warm() const
+    {
+        return clock.elapsed() >= 60000 && report.windows.size() >= 4 &&
+               std::all_of(report.games.begin(), report.games.end(), [](int n) { return n > 0; });
+    }
+
+    void fault(const QString &text)
+    {
+        if (report.faults[text]++ == 0 && report.firstFaults.size() < 10) {
+            QStringList lines{
+                QStringLiteral("%1 (at event %2); the events before it:").arg(text).arg(report.events)
+            };
+            for (const QString &e : recent)
+                lines << QStringLiteral("    ") + e;
+            report.firstFaults << lines.join(QLatin1Char('\n'));
+        }
+    }
+
+    static QString showing(const pex::Image *tile) { return tile->pictureName.toUpper(); }
+
+    void check(const char *when)
+    {
+        Q_UNUSED(when);
+        const qint64 now = clock.elapsed();
+        const bool modalOpen = QApplication::activeModalWidget() != nullptr;
+
+        // Nothing drawn outside the board and the windows: no tile of the game is a window of its
+        // own, and every window shown is one the game opens.
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top == w)
+                continue;
+            const QString cls = QLatin1String(top->metaObject()->className());
+            if (!(qobject_cast<QDialog *>(top) || cls == QLatin1String("QTipLabel") ||
+                  cls == QLatin1String("QMenu")))
+                fault(QStringLiteral("a stray window is shown: %1 %2").arg(cls, top->objectName()));
+        }
+        if (w->Image1->isVisible() && w->Image1->geometry() != QRect(0, 0, 340, 226))
+            fault(QStringLiteral("the end picture does not cover the board"));
+        if (w->Button1->isVisible() && w->Button2->isVisible())
+            fault(QStringLiteral("Play and Finish both shown"));
+        if (w->Button1->isVisible() && (gameBoard() || w->skill->isHidden() || w->colvo->isHidden() ||
+                                        w->nabor->isHidden() || w->sp->isHidden()))
+            fault(QStringLiteral("the idle screen is incomplete or shows a board"));
+
+        if (!gameBoard()) {
+            inputOffMs = 0;
+            if (!PreviewForm)
+                for (int p = 1; p <= 40; ++p)
+                    if (Tiles[p])
+                        fault(QStringLiteral("a tile outlives its game"));
+            for (pex::Image *stray : w->Panel1->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
+                if (stray != w->Image1)
+                    fault(QStringLiteral("a tile is left on the idle board"));
+            if (w->Button1->isVisible() && w->Timer1->isActive())
+                fault(QStringLiteral("the end timer runs on the idle screen"));
+            lastSampleMs = now;
+            return;
+        }
+
+        // One tile per position, in its row, the rows in order: each row's tiles stand 38 pixels
+        // apart, the leftmost from its column at rest to one column on during a shift.
+        std::set<const pex::Image *> distinct;
+        for (int p = 1; p <= 40; ++p) {
+            const pex::Image *t = Tiles[p];
+            if (!t) {
+                fault(QStringLiteral("a position without a tile"));
+                continue;
+            }
+            distinct.insert(t);
+            if (t->hint != QString::number(p) || t->tag != DealtTags[p])
+                fault(QStringLiteral("a tile in another tile's place"));
+            if (t->parentWidget() != w->Panel1)
+                fault(QStringLiteral("a tile outside the board"));
+        }
+        if (distinct.size() != 40)
+            fault(QStringLiteral("one tile at two positions"));
+        const int onBoard = int(w->Panel1->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
+        if (onBoard != 41) // the forty and the end picture
+            fault(QStringLiteral("%1 pictures on the board instead of 41").arg(onBoard));
+        for (int r = 0; r < 5; ++r) {
+            std::array<int, 8> xs{};
+            for (int c = 0; c < 8; ++c) {
+                const pex::Image *t = Tiles[r * 8 + c + 1];
+                if (!t)
+                    return;
+                xs[size_t(c)] = t->x();
+                if (t->y() != BoardTop(r))
+                    fault(QStringLiteral("a tile left its row"));
+            }
+            std::sort(xs.begin(), xs.end());
+            bool spaced = xs[0] >= BoardLeft(0) && xs[0] < BoardLeft(1);
+            for (int c = 1; c < 8; ++c)
+                spaced = spaced && xs[size_t(c)] - xs[size_t(c - 1)] == 38;
+            if (!spaced)
+                fault(QStringLiteral("a row's tiles out of their columns"));
+        }
+
+        // The counters agree with the board and with what the labels show.
+        if (Hits[-1] + Hits[+1] + PairsLeft != 20)
+            fault(QStringLiteral("hits and pairs left do not make 20"));
+        auto shows = [&](const pex::Label *l, int n, const char *count) {
+            if (l->text() != QString::number(n))
+                fault(QStringLiteral("%1 shows %2 for %3 (%4 players)")
+                          .arg(l->objectName(), l->text(), QLatin1String(count))
+                          .arg(PlayerCount));
+        };
+        if (PlayerCount == 1) {
+            shows(w->Label2, Misses[-1], "the misses");
+            shows(w->Label12, Hits[-1], "the hits");
+        } else {
+            shows(w->Label9, Misses[-1], "the first player's misses");
+            shows(w->Label2, Misses[+1], "the second player's misses");
+            shows(w->Label12, Hits[-1], "the first player's hits");
+            shows(w->Label7, Hits[+1], "the second player's hits");
+        }
+
+        if (w->Image1->isVisible()) {
+            for (int p = 1; p <= 40; ++p)
+                if (Tiles[p] && !Tiles[p]->isHidden())
+                    fault(QStringLiteral("a tile shown on the end screen"));
+        }
+        if (!w->Button2->isVisible()) { // the game is over: by its last pair or by Finish
+            if (PairsLeft == 0 && !gameEndSeen) {
+                gameEndSeen = true;
+                ++report.gamesToTheEnd;
+            }
+            inputOffMs = 0;
+            lastSampleMs = now;
+            return;
+        }
+        gameEndSeen = false;
+        if (PairsLeft == 0)
+            fault(QStringLiteral("all pairs found and the game goes on"));
+
+        // The tiles hidden are exactly the pairs found.
+        std::map<int, int> hiddenByPicture;
+        int hidden = 0;
+        std::vector<int> facesUp;
+        for (int p = 1; p <= 40; ++p) {
+            if (Tiles[p]->isHidden()) {
+                ++hidden;
+                ++hiddenByPicture[DealtTags[p]];
+            } else if (showing(Tiles[p]) != QLatin1String("NULL")) {
+                facesUp.push_back(p);
+            }
+        }
+        if (hidden != 2 * (20 - PairsLeft))
+            fault(QStringLiteral("the tiles hidden are not the pairs found"));
+        for (const auto &[picture, n] : hiddenByPicture)
+            if (n != 2)
+                fault(QStringLiteral("a tile hidden without its partner"));
+
+        // At most two faces up; a third only while a found pair waits its 30 ms to vanish (a click
+        // on another tile then is a second pick against the same first tile).
+        if (facesUp.size() > 2) {
+            std::map<int, int> byPicture;
+            for (int p : facesUp)
+                ++byPicture[DealtTags[p]];
+            const bool pairWaiting =
+                std::any_of(byPicture.begin(), byPicture.end(), [](const auto &e) { return e.second == 2; });
+            if (facesUp.size() > 3 || !pairWaiting)
+                fault(QStringLiteral("%1 faces up").arg(facesUp.size()));
+        }
+
+        // Tile input is never off for longer than a miss and a shift (time in a modal window,
+        // which holds the waits under it, does not count).
+        if (!InputEnabled) {
+            if (!modalOpen && !modalWasOpen)
+                inputOffMs += now - lastSampleMs;
+            report.maxInputOffMs = std::max(report.maxInputOffMs, inputOffMs);
+            if (inputOffMs > inputOffLimitMs)
+                fault(QStringLiteral("tile input off for more than a miss and a shift"));
+        } else {
+            inputOffMs = 0;
+        }
+        modalWasOpen = modalOpen;
+        lastSampleMs = now;
+    }
+
+    TForm1 *w;
+    std::mt19937 rng;
+    qint64 longestGameMs;
+    qint64 inputOffLimitMs;
+    int onlyMode;
+    QPointer<pex::Image> gameTiles, endTiles; // tell one game from the next
+    qint64 gameEndsAtMs = 0;
+    bool waitForTheTimer = false;
+    Report report;
+    QElapsedTimer clock;
+    QEventLoop outer;
+    qint64 durationMs = 0;
+    bool finished = false;
+    bool printProgress = false;
+    qint64 nextProgressMs = 60000;
+    std::deque<QString> recent;
+    QWidget *modalSeen = nullptr;
+    qint64 modalUntilMs = 0;
+    quint64 playCount = 0;
+    qint64 lastSampleMs = 0;
+    qint64 inputOffMs = 0;
+    bool modalWasOpen = false;
+    bool gameEndSeen = false;
+    bool pressingFinish = false;
+};
+
+QString describe(const Report &r)
+{
+    QStringList lines;
+    lines << QStringLiteral("events run: %1 in %2 s").arg(r.events).arg(r.ms / 1000.0, 0, 'f', 1);
+    QStringList kinds;
+    for (const auto &[k, n] : r.kinds)
+        kinds << QStringLiteral("%1 %2").arg(k).arg(n);
+    lines << QStringLiteral("  by kind: ") + kinds.join(QStringLiteral(", "));
+    lines << QStringLiteral(
+                 "games dealt: 1 player easy %1, 1 player hard %2, 2 players easy %3, 2 players hard %4; "
+                 "%5 played to their last pair")
+                 .arg(r.games[0])
+                 .arg(r.games[1])
+                 .arg(r.games[2])
+                 .arg(r.games[3])
+                 .arg(r.gamesToTheEnd);
+    QStringList windows;
+    for (const auto &[k, n] : r.windows)
+        windows << QStringLiteral("%1 %2").arg(k).arg(n);
+    lines << QStringLiteral("windows opened: ") + windows.join(QStringLiteral(", "));
+    lines << QStringLiteral("longest time tile input was off: %1 ms (limit %2)")
+                 .arg(r.maxInputOffMs)
+                 .arg(r.inputOffLimitMs);
+    lines << QStringLiteral("resident memory: %1 KiB at the start, %2 KiB once warm, %3 KiB at the end (%4%5 "
+                            "KiB since warm)")
+                 .arg(r.rssStartKiB)
+                 .arg(r.rssWarmKiB)
+                 .arg(r.rssEndKiB)
+                 .arg(r.rssEndKiB >= r.rssWarmKiB ? QStringLiteral("+") : QString())
+                 .arg(r.rssEndKiB - r.rssWarmKiB);
+    lines << QStringLiteral(
+                 "heap in use (Qt's pixmap cache emptied): %1 KiB once warm, %2 KiB at the end (%3%4 KiB)")
+                 .arg(r.heapWarmKiB)
+                 .arg(r.heapEndKiB)
+                 .arg(r.heapEndKiB >= r.heapWarmKiB ? QStringLiteral("+") : QString())
+                 .arg(r.heapEndKiB - r.heapWarmKiB);
+    lines << QStringLiteral("faults: %1").arg(r.faults.size());
+    for (const auto &[f, n] : r.faults)
+        lines << QStringLiteral("  %1 (%2 times)").arg(f).arg(n);
+    for (const QString &f : r.firstFaults)
+        lines << f;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The main window as the program's entry builds it, its files in a folder of its own.
+struct World {
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> form;
+    World()
+    {
+        pex::setExeDirForTests(dir.path());
+        ResetGameState();
+        pex::res::registerFonts();
+        pex::prepareSound();
+        form = std::make_unique<TForm1>();
+        form->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form.get());
+    }
+};
+
+} // namespace
+
+class TestMonkey : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+    void shortSeededRun()
+    {
+        // A few seconds in each of the four modes, one window throughout.
+        World world;
+        quint64 events = 0;
+        for (int mode = 0; mode < 4; ++mode) {
+            Monkey monkey(world.form.get(), 20240611 + mode, 800, kInputOffLimitInSuiteMs, mode);
+            const Report r = monkey.run(2500, false);
+            const QString text = describe(r);
+            qInfo().noquote() << text;
+            QVERIFY2(r.faults.empty(), qPrintable(text));
+            QVERIFY2(r.games[size_t(mode)] > 0, qPrintable(text));
+            events += r.events;
+        }
+        QVERIFY(events >= 1000);
+    }
+};
+
+// The offscreen platform says at every popup menu that it cannot raise it or grab the keyboard;
+// in a long run those lines would bury the progress.
+void quietPlatform(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(text));
+}
+
+int main(int argc, char *argv[])
+{
+    // ./dev monkey: tst_monkey --minutes M --seed S
+    if (argc >= 2 && qstrcmp(argv[1], "--minutes") == 0) {
+        const double minutes = argc >= 3 ? std::atof(argv[2]) : 1.0;
+        const quint32 seed = argc >= 5 && qstrcmp(argv[3], "--seed") == 0
+                                 ? quint32(std::strtoul(argv[4], nullptr, 10))
+                                 : quint32(std::random_device{}());
+        qInstallMessageHandler(quietPlatform);
+        static char name[] = "tst_monkey";
+        int qtArgc = 1;
+        char *qtArgv[] = { name, nullptr };
+        QApplication app(qtArgc, qtArgv);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        pex::endOnQuitSignals();
+        std::printf("monkey: %.1f minutes, seed %u, resident %ld KiB before the window\n", minutes, seed,
+                    residentKiB());
+        std::fflush(stdout);
+        World world;
+        Monkey monkey(world.form.get(), seed, 40000, kInputOffLimitMs);
+        const Report r = monkey.run(qint64(minutes * 60000), true);
+        std::printf("%s\n", qPrintable(describe(r)));
+        world.form.reset();
+        pex::shutdownSound();
+        return r.faults.empty() ? 0 : 1;
+    }
+    QApplication app(argc, argv);
+    TestMonkey test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_monkey.moc"
