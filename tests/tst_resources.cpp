@@ -1,15 +1,23 @@
 // The resource store and the media in it: names, sizes and stored layouts, the faces' frame,
 // the end pictures' text box, the sounds' and the clip's headers, the icon, glyphs and fonts.
 #include "platform/avi.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/lebytes.h"
 #include "platform/resources.h"
 #include "platform/riff.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace pex;
 using pex::le::u16;
@@ -93,6 +101,7 @@ private Q_SLOTS:
     void glyph();
     void fontStandsIn_data();
     void fontStandsIn();
+    void facesRegisteredAsWidgetsNeedThem();
 };
 
 void TestResources::bitmap_data()
@@ -459,5 +468,70 @@ void TestResources::fontStandsIn()
     QCOMPARE(QFontInfo(font).family(), family);
 }
 
-QTEST_MAIN(TestResources)
+// In a process of its own, on a machine without fonts of its own (a font configuration that names
+// no folder): after registerFontsAsNeeded() no bundled face is there until a widget is given a
+// font drawn with it, and then the widget gets the stand-in family, as registerFonts() gives it.
+static int lazyFacesChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    res::registerFontsAsNeeded();
+    auto has = [](const char *family) { return QFontDatabase::families().contains(QLatin1String(family)); };
+    for (const char *family : { "Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans" })
+        if (has(family))
+            return 2;
+    QWidget window;
+    auto *label = new QLabel(QStringLiteral("Пример"), &window);
+    struct Case {
+        const char *asked;
+        bool bold;
+        const char *family;
+    };
+    const Case cases[] = {
+        { "MS Sans Serif", false, "Liberation Sans" }, { "MS Sans Serif", true, "Liberation Sans" },
+        { "MS Serif", false, "Liberation Serif" },     { "Times New Roman", true, "Liberation Serif" },
+        { "Courier New", false, "Liberation Mono" },   { "Verdana", true, "DejaVu Sans" }
+    };
+    for (const Case &c : cases) {
+        if (QLatin1String(c.asked) == QLatin1String("Courier New") && has("Liberation Mono"))
+            return 3; // only the widget asking for it brings it in
+        label->setFont(pixelFont(QLatin1String(c.asked), 13, c.bold));
+        const QFontInfo info(label->font());
+        if (info.family() != QLatin1String(c.family) || info.bold() != c.bold) {
+            std::fprintf(stderr, "%s%s: %s%s\n", c.asked, c.bold ? " bold" : "", qPrintable(info.family()),
+                         info.bold() ? " bold" : "");
+            return 4;
+        }
+    }
+    return 0;
+}
+
+void TestResources::facesRegisteredAsWidgetsNeedThem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile config(dir.filePath(QStringLiteral("fonts.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + QFile::encodeName(dir.path()) +
+                 "</cachedir></fontconfig>\n");
+    config.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PEXILON_LAZY_FACES_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("PEXILON_LAZY_FACES_CHILD"))
+        return lazyFacesChild(argc, argv);
+    QApplication app(argc, argv);
+    TestResources test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_resources.moc"

@@ -1,5 +1,6 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/form1.h"
+#include "platform/errors.h"
 #include "platform/modal.h"
 #include "platform/quiet.h"
 #include "platform/resources.h"
@@ -24,12 +25,14 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Before the sound library starts: SIGTERM, SIGINT and SIGHUP end the program like the close box.
     pex::endOnQuitSignals();
-    pex::res::registerFonts();
+    pex::res::registerFontsAsNeeded();
     QApplication::setWindowIcon(pex::res::mainIcon());
 
-    // The audio device opens in the background while the window comes up.
-    pex::prepareSound();
     TForm1 form;
+    // Nothing sounds before a game: the sound library and the device are got ready in the
+    // background when "Играть" is pressed, so that they are there for the first tile, and a
+    // start-up that only looks at the idle screen never loads them.
+    QObject::connect(form.Button1, &QToolButton::pressed, &form, pex::guarded([] { pex::prepareSound(); }));
     form.show();
     // A signal taken inside an error box of the start-up has ended that box's loop already, and the
     // main loop would not see it.

@@ -4,11 +4,18 @@
 #include "platform/dib.h"
 #include "platform/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
+#include <QPointer>
+#include <QResource>
+#include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 namespace pex::res
 {
@@ -90,21 +97,133 @@ QPixmap glyph(const QString &name)
     return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 
-void registerFonts()
+namespace
+{
+
+// The bundled faces, and the classic face names the windows ask for with the family standing in
+// for each (metric-compatible where there is one).
+struct Face {
+    const char *file; // in :/fonts
+    const char *family;
+    bool bold;
+    bool italic;
+};
+constexpr Face kFaces[] = {
+    { "LiberationSans-Regular.ttf", "Liberation Sans", false, false },
+    { "LiberationSans-Bold.ttf", "Liberation Sans", true, false },
+    { "LiberationSerif-Regular.ttf", "Liberation Serif", false, false },
+    { "LiberationSerif-Bold.ttf", "Liberation Serif", true, false },
+    { "LiberationMono-Italic.ttf", "Liberation Mono", false, true },
+    { "DejaVuSans-Bold.ttf", "DejaVu Sans", true, false },
+};
+constexpr const char *kStandIns[][2] = {
+    { "MS Sans Serif", "Liberation Sans" },
+    { "MS Serif", "Liberation Serif" },
+    { "Times New Roman", "Liberation Serif" },
+    { "Courier New", "Liberation Mono" },
+    { "Verdana", "DejaVu Sans" },
+};
+constexpr int kFaceCount = int(std::size(kFaces));
+
+bool faceRegistered[kFaceCount] = {};
+
+void insertStandIns()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    const QDir dir(QStringLiteral(":/fonts"));
-    for (const QFileInfo &fi : dir.entryInfoList({ QStringLiteral("*.ttf") }, QDir::Files))
-        QFontDatabase::addApplicationFont(fi.filePath());
-    // The windows name the classic faces; these metric-compatible families stand in for them.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    for (const auto &[classic, family] : kStandIns)
+        QFont::insertSubstitution(QLatin1String(classic), QLatin1String(family));
+}
+
+// Registers one face from the executable's own bytes: the font database keeps a reference to them
+// instead of a copy, and only the pages it reads become resident.
+void registerFace(int i)
+{
+    if (faceRegistered[i])
+        return;
+    faceRegistered[i] = true;
+    const QResource stored(QStringLiteral(":/fonts/") + QLatin1String(kFaces[i].file));
+    if (!stored.isValid())
+        return;
+    if (stored.compressionAlgorithm() == QResource::NoCompression)
+        QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size())));
+    else
+        QFontDatabase::addApplicationFontFromData(stored.uncompressedData());
+}
+
+// The faces a font may be drawn with: the bundled face of its family, weight and slant, or when
+// there is none, every bundled face of the family, so that the font database picks as it would.
+void registerFacesFor(const QFont &font)
+{
+    QString family = font.family();
+    for (const auto &[classic, standIn] : kStandIns)
+        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            family = QLatin1String(standIn);
+    const bool bold = font.weight() >= QFont::DemiBold, italic = font.style() != QFont::StyleNormal;
+    int exact = -1;
+    bool ofFamily = false;
+    for (int i = 0; i < kFaceCount; ++i) {
+        if (family.compare(QLatin1String(kFaces[i].family), Qt::CaseInsensitive) != 0)
+            continue;
+        ofFamily = true;
+        if (kFaces[i].bold == bold && kFaces[i].italic == italic)
+            exact = i;
+    }
+    if (exact >= 0) {
+        registerFace(exact);
+    } else if (ofFamily) {
+        for (int i = 0; i < kFaceCount; ++i)
+            if (family.compare(QLatin1String(kFaces[i].family), Qt::CaseInsensitive) == 0)
+                registerFace(i);
+    }
+}
+
+// Sees every widget's font change, which comes before anything is measured or drawn with the font,
+// and registers the faces it needs. It goes away once every face is in.
+class FaceWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange && watched->isWidgetType()) {
+            registerFacesFor(static_cast<QWidget *>(watched)->font());
+            if (std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
+                deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void registerFonts()
+{
+    for (int i = 0; i < kFaceCount; ++i)
+        registerFace(i);
+    insertStandIns();
+}
+
+void registerFontsAsNeeded()
+{
+    insertStandIns();
+    static QPointer<FaceWatcher> watcher;
+    if (watcher || !QCoreApplication::instance() ||
+        std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
+        return;
+    watcher = new FaceWatcher;
+    watcher->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watcher);
+}
+
+QStringList bundledFontFiles()
+{
+    QStringList out;
+    for (const Face &f : kFaces)
+        out << QLatin1String(f.file);
+    return out;
 }
 
 } // namespace pex::res

@@ -36,4 +36,12 @@ QPixmap glyph(const QString &name);
 // ("MS Sans Serif", "MS Serif", "Times New Roman", "Courier New", "Verdana") onto them.
 void registerFonts();
 
+// The same mapping, with each bundled face registered only when a widget is first given a font
+// drawn with it (needs the application object). The program's start uses this: its first window
+// needs one or two of the faces, and registering a face costs time and memory.
+void registerFontsAsNeeded();
+
+// The bundled font files under :/fonts, as the two functions above know them.
+QStringList bundledFontFiles();
+
 } // namespace pex::res
