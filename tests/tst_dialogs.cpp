@@ -3,8 +3,8 @@
 #include "dialogs/avtoryform.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/form3.h"
-#include "support/errorbox.h"
 #include "support/formfixture.h"
+#include "support/modals.h"
 
 #include <QClipboard>
 #include <QScrollBar>

@@ -4,21 +4,22 @@
 #include "game/state.h"
 #include "platform/errors.h"
 #include "platform/modal.h"
-#include "support/errorbox.h"
 #include "support/formfixture.h"
+#include "support/modals.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QTest>
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<FormFixture> fx; // a fresh folder for every test: settings written by one never reach the next
+    std::unique_ptr<FormFixture>
+        fx; // a fresh folder for every test: settings written by one never reach the next
     TForm1 *w = nullptr;
 
     QWidget *control(const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); }

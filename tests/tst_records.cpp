@@ -6,9 +6,9 @@
 #include "platform/errors.h"
 #include "records/form4.h"
 #include "records/scorefile.h"
-#include "support/errorbox.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
+#include "support/modals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,6 +15,7 @@
 #include "platform/signals.h"
 #include "platform/sound.h"
 #include "records/scorefile.h"
+#include "support/filetools.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -243,12 +244,6 @@ Ended signalAndWait(QProcess &p, int sig, QByteArray out)
     e.out = out + p.readAllStandardOutput();
     e.err = p.readAllStandardError();
     return e;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // /proc/<pid>/status tells which signals the process catches.

@@ -174,12 +174,6 @@ QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &f
     return folder;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestTwoCopies : public QObject
@@ -230,7 +224,7 @@ private Q_SLOTS:
         runBoth(a, b, atOnce);
         if (QTest::currentTestFailed())
             return;
-        const QByteArray file = readAll(path);
+        const QByteArray file = fileBytes(path);
         QStringList lost;
         for (const char *tag : { "a", "b" })
             for (int i = 0; i < IniKeys; ++i)
@@ -259,7 +253,7 @@ private Q_SLOTS:
         runBoth(a, b, atOnce);
         if (QTest::currentTestFailed())
             return;
-        const TScoreRecord saved = ScoreRecordFromBytes(readAll(folder + QStringLiteral("/score.dat")));
+        const TScoreRecord saved = ScoreRecordFromBytes(fileBytes(folder + QStringLiteral("/score.dat")));
         QStringList got, expected;
         for (int s = 0; s < 10; ++s)
             for (int p = 0; p < 5; ++p) {

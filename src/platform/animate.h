@@ -7,11 +7,11 @@
 #pragma once
 
 #include "platform/avi.h"
+#include "platform/clock.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 namespace pex
@@ -63,7 +63,7 @@ private:
     QList<QImage> m_frames; // as decoded
     QList<QImage> m_shown;  // as drawn: keyed when transparent
     QSize m_frameSize;
-    QTimer m_timer;
+    Timer m_timer;
     int m_current = 0;
     int m_from = 1;
     int m_to = 0;
