@@ -21,6 +21,7 @@ public:
     // ErrorBoxWatcher. Without a body each window is closed as soon as it opens.
     explicit ModalWatcher(Body body = {});
     ~ModalWatcher() override;
+    void setBody(Body body) { m_body = std::move(body); }
 
     // How many windows have opened, and their names (objectName), in order.
     int opened() const { return int(m_names.size()); }
