@@ -11,6 +11,7 @@
 #include "support/filetools.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -157,6 +158,16 @@ private:
     QProcess m_process;
 };
 
+// A temporary folder in memory where the system has one: the copies write hundreds of times, each
+// write flushed to the disk, and what is tried here is how they share the files, not the disk.
+std::unique_ptr<QTemporaryDir> scratch()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (shm.isDir() && shm.isWritable())
+        return std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tst_twocopies-XXXXXX"));
+    return std::make_unique<QTemporaryDir>();
+}
+
 // A folder for the game: writable, or one that takes no new file, the files in it writable.
 QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &files)
 {
@@ -215,8 +226,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, refusing);
         QFETCH(bool, atOnce);
-        QTemporaryDir tmp;
-        const QString folder = gameFolder(tmp, refusing, { QStringLiteral("data.ini") });
+        const auto tmp = scratch();
+        const QString folder = gameFolder(*tmp, refusing, { QStringLiteral("data.ini") });
         const QString path = folder + QStringLiteral("/data.ini");
         const QString user = QStringLiteral("1");
         Copy a({ QStringLiteral("ini"), path, QStringLiteral("a"), user });
@@ -244,9 +255,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, refusing);
         QFETCH(bool, atOnce);
-        QTemporaryDir tmp;
+        const auto tmp = scratch();
         const QString folder =
-            gameFolder(tmp, refusing, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
+            gameFolder(*tmp, refusing, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
         const QString user = QStringLiteral("1");
         Copy a({ QStringLiteral("window"), folder, QStringLiteral("0"), QStringLiteral("A"), user });
         Copy b({ QStringLiteral("window"), folder, QStringLiteral("5"), QStringLiteral("B"), user });
