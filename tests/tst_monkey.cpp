@@ -7,7 +7,8 @@
 // step is a timer of its own, so steps keep coming inside the game's waits and inside modal windows,
 // as a player's clicks do; that is also how the monkey closes the windows it opened.
 //
-// In the test suite it runs a few seconds with a fixed seed. For a long run (./dev monkey):
+// In the test suite it runs a few seconds in each mode with a fixed seed. For a long run
+// (./dev monkey, in the sanitizer build):
 //   tst_monkey --minutes 10 --seed 42
 // prints its progress every minute and a report at the end, and exits non-zero on a fault.
 // The monkey's own choices follow the seed; the game's deal is still re-seeded from the clock.
@@ -803,7 +804,11 @@ class TestMonkey : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    void initTestCase()
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPixmapCache::setCacheLimit(1024); // as the program's entry does
+    }
 
     void shortSeededRun()
     {
@@ -845,7 +850,9 @@ int main(int argc, char *argv[])
         int qtArgc = 1;
         char *qtArgv[] = { name, nullptr };
         QApplication app(qtArgc, qtArgv);
+        // As the program's entry does.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPixmapCache::setCacheLimit(1024);
         pex::endOnQuitSignals();
         std::printf("monkey: %.1f minutes, seed %u, resident %ld KiB before the window\n", minutes, seed,
                     residentKiB());
