@@ -10,7 +10,8 @@
 // In the test suite it runs with a fixed seed on the game's virtual clock, free-running: the waits,
 // the timers and the fanfare take the game's time but no wall time, so a few seconds of the game
 // pass in a fraction of that, and the input limit below holds to the millisecond. The deal there
-// is seeded from the monkey's seed too. For a long run on the real clock (./dev monkey):
+// is seeded from the monkey's seed too. For a long run on the real clock
+// (./dev monkey, in the sanitizer build):
 //   tst_monkey --minutes 10 --seed 42
 // prints its progress every minute and a report at the end, and exits non-zero on a fault; the
 // monkey's own choices follow the seed, the game's deal is re-seeded from the clock.
@@ -824,7 +825,11 @@ class TestMonkey : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+    void initTestCase()
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPixmapCache::setCacheLimit(1024); // as the program's entry does
+    }
 
     void shortSeededRun()
     {
@@ -872,7 +877,9 @@ int main(int argc, char *argv[])
         int qtArgc = 1;
         char *qtArgv[] = { name, nullptr };
         QApplication app(qtArgc, qtArgv);
+        // As the program's entry does.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QPixmapCache::setCacheLimit(1024);
         pex::endOnQuitSignals();
         std::printf("monkey: %.1f minutes, seed %u, resident %ld KiB before the window\n", minutes, seed,
                     residentKiB());

@@ -411,6 +411,27 @@ private Q_SLOTS:
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "FAIL async", "TADA sync" }));
     }
 
+    // Two players: the first player finds a pair and, within its 30 ms, clicks a third tile, a miss
+    // against the same first tile. The miss passes the turn, but the pair stays the first player's.
+    void aPairCountsForThePlayerWhoFoundIt()
+    {
+        startGame(2);
+        auto [a, b] = aPair();
+        int c = 0;
+        for (int p = 1; p <= 40 && !c; ++p)
+            if (DealtTags[p] != DealtTags[a])
+                c = p;
+        clickTile(a);
+        clickTileLater(5, c);
+        clickTile(b);
+        QVERIFY(!onBoard(a) && !onBoard(b));
+        QCOMPARE(w->Label12->text(), QStringLiteral("1")); // the first player's hits
+        QCOMPARE(w->Label9->text(), QStringLiteral("1"));  // and misses
+        QCOMPARE(w->Label7->text(), QStringLiteral("0"));  // the second player's hits
+        QCOMPARE(w->Label2->text(), QStringLiteral("0"));
+        QCOMPARE(background(w->Label5), QColor(166, 202, 240)); // the second player moves now
+    }
+
     // A tile already face up never counts again, however fast the clicks come: a bouncing mouse
     // button clicks the pair's second tile twice within the pair's 30 ms pause.
     void aFaceUpTileCountsOnce_data()
