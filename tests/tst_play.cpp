@@ -416,11 +416,8 @@ private Q_SLOTS:
     void aPairCountsForThePlayerWhoFoundIt()
     {
         startGame(2);
-        auto [a, b] = aPair();
-        int c = 0;
-        for (int p = 1; p <= 40 && !c; ++p)
-            if (DealtTags[p] != DealtTags[a])
-                c = p;
+        const auto [a, b] = pairOf(1);
+        const int c = pairOf(2).first;
         clickTile(a);
         clickTileLater(5, c);
         clickTile(b);
