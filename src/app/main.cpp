@@ -8,6 +8,7 @@
 #include "platform/sound.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QStyleFactory>
 
 int main(int argc, char *argv[])
@@ -23,6 +24,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Pexilon"));
     QApplication::setApplicationVersion(QStringLiteral(PEXILON_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The style keeps what it draws in Qt's pixmap cache keyed by the palette, so every window opened
+    // adds entries that no later window uses; with Qt's default of 10 MiB the resident size grew by
+    // about 9 MiB over ten minutes of random play. The few controls of this game fit in far less.
+    QPixmapCache::setCacheLimit(1024);
     // Before the sound library starts: SIGTERM, SIGINT and SIGHUP end the program like the close box.
     pex::endOnQuitSignals();
     pex::res::registerFontsAsNeeded();

@@ -147,6 +147,8 @@ void TForm1::TileClick(Image *sender)
 
     tile->loadBitmap(FaceName(tile->tag));
     if (tile->tag == FirstTag && position != FirstPosition) {
+        // The pair is the finder's, even when a miss made in the wait below passes the turn first.
+        const int finder = CurrentPlayer;
         PairWaiting = true;
         Pause(30); // the second face is drawn meanwhile
         if (serial != GameSerial)
@@ -158,8 +160,8 @@ void TForm1::TileClick(Image *sender)
         if (tile)
             tile->hide();
         PairWaiting = false;
-        ++Hits[CurrentPlayer];
-        if (CurrentPlayer == -1)
+        ++Hits[finder];
+        if (finder == -1)
             Label12->setCaption(QString::number(Hits[-1]));
         else
             Label7->setCaption(QString::number(Hits[+1]));
@@ -216,7 +218,7 @@ void TForm1::ShiftRandomRow()
         // Held shifts are dropped whenever the game is left, so whatever is held now belongs to
         // the game on the board now.
         const int serial = GameSerial;
-        ShiftRow = RandomFrom1To(5);
+        ShiftRow = drawShiftRow();
         const int first = (ShiftRow - 1) * 8 + 1;
         if (Tiles[RowHead[ShiftRow]])
             Tiles[RowHead[ShiftRow]]->move(324, Tiles[RowHead[ShiftRow]]->y());

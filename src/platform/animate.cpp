@@ -30,7 +30,7 @@ Animate::Animate(QWidget *parent) : QWidget(parent)
     // Nothing is filled behind the frames, so the parent's colour shows where they are keyed out.
     setAutoFillBackground(false);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &Animate::step);
+    connect(&m_timer, &Timer::timeout, this, &Animate::step);
 }
 
 void Animate::overrideResourceForTests(const QString &name, const QByteArray &bytes)
@@ -46,7 +46,11 @@ void Animate::clearResourceOverridesForTests()
 void Animate::openResource(const QString &name)
 {
     const auto it = overrides().constFind(name.toUpper());
-    open(it != overrides().constEnd() ? *it : res::bytes(QStringLiteral("avi"), name));
+    const bool stored = it == overrides().constEnd();
+    open(stored ? res::bytes(QStringLiteral("avi"), name) : *it);
+    // Only the stored clip has double-size frames; a clip put in its place for a test has none.
+    if (stored)
+        doubleSizeName = name;
 }
 
 void Animate::open(const QByteArray &bytes)
@@ -54,6 +58,8 @@ void Animate::open(const QByteArray &bytes)
     stop();
     m_frames.clear();
     m_shown.clear();
+    doubleSizeName.clear();
+    shownDouble.clear();
     m_current = 0;
     std::optional<AviClip> clip = readAvi(bytes);
     if (!clip) {
@@ -113,24 +119,29 @@ void Animate::setTransparent(bool on)
         return;
     m_transparent = on;
     rebuildShownFrames();
+    shownDouble.clear();
     update();
 }
 
 void Animate::rebuildShownFrames()
 {
-    if (!m_transparent || m_frames.isEmpty()) {
-        m_shown = m_frames;
-        return;
-    }
-    // The colour key is the first frame's top-left pixel, for every frame of the clip.
+    m_shown = keyedForShowing(m_frames);
+}
+
+QList<QImage> Animate::keyedForShowing(const QList<QImage> &frames) const
+{
+    if (!m_transparent || m_frames.isEmpty())
+        return frames;
+    // The colour key is the first frame's top-left pixel, for every frame of the clip; the
+    // double-size frames are keyed by the same colour, so that both sizes let the same parts through.
     const QRgb key = m_frames.front().pixel(0, 0) | 0xff000000u;
-    m_shown.clear();
+    QList<QImage> shown;
     // A frame repeated by an empty chunk shares its picture with the one before; keep sharing it,
     // so that a clip of many repeats does not cost a keyed copy each (8 bytes of file per frame).
     qint64 lastKey = 0;
-    for (const QImage &frame : m_frames) {
-        if (!m_shown.isEmpty() && frame.cacheKey() == lastKey) {
-            m_shown.append(m_shown.back());
+    for (const QImage &frame : frames) {
+        if (!shown.isEmpty() && frame.cacheKey() == lastKey) {
+            shown.append(shown.back());
             continue;
         }
         lastKey = frame.cacheKey();
@@ -141,17 +152,39 @@ void Animate::rebuildShownFrames()
                 if ((line[x] | 0xff000000u) == key)
                     line[x] = 0;
         }
-        m_shown.append(keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        shown.append(keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
+    return shown;
+}
+
+const QImage *Animate::frameToDraw(qreal ratio)
+{
+    if (m_current < 1 || m_current > m_shown.size())
+        return nullptr;
+    if (!doubleSizeName.isEmpty() && res::wantsDoubleSize(ratio)) {
+        if (shownDouble.isEmpty()) {
+            shownDouble = keyedForShowing(res::doubleSizeFrames(doubleSizeName, m_frameSize, frameCount()));
+            // A clip without fitting double-size frames is drawn from its own from now on.
+            if (shownDouble.isEmpty())
+                doubleSizeName.clear();
+        }
+        if (m_current <= shownDouble.size())
+            return &shownDouble[m_current - 1];
+    }
+    return &m_shown[m_current - 1];
 }
 
 void Animate::paintEvent(QPaintEvent *)
 {
-    if (m_current < 1 || m_current > m_shown.size())
-        return;
-    const QImage &frame = m_shown[m_current - 1];
     QPainter p(this);
-    p.drawImage(QPoint((width() - frame.width()) / 2, (height() - frame.height()) / 2), frame);
+    const qreal ratio = res::deviceRatio(p);
+    const QImage *frame = frameToDraw(ratio);
+    if (!frame)
+        return;
+    // The clip's own frame size is the logical size, whichever frames fill it.
+    const QPoint at((width() - m_frameSize.width()) / 2, (height() - m_frameSize.height()) / 2);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, res::needsSmoothing(ratio, frame->devicePixelRatio()));
+    p.drawImage(QRect(at, m_frameSize), *frame);
 }
 
 } // namespace pex

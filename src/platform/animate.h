@@ -4,14 +4,17 @@
 // platform/avi.h). They are small (a few hundred kilobytes), so the whole clip is decoded once when
 // it is opened and playing only flips between ready images on a timer: no decoding, no busy
 // waiting, one repaint per frame.
+//
+// A clip opened from the resources is drawn from its double-size frames where the screen wants them
+// (see res::wantsDoubleSize), in the same logical place and size; they are decoded when first drawn.
 #pragma once
 
 #include "platform/avi.h"
+#include "platform/clock.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 namespace pex
@@ -60,10 +63,14 @@ protected:
 
 private:
     void rebuildShownFrames();
-    QList<QImage> m_frames; // as decoded
-    QList<QImage> m_shown;  // as drawn: keyed when transparent
+    QList<QImage> keyedForShowing(const QList<QImage> &frames) const;
+    const QImage *frameToDraw(qreal ratio);
+    QList<QImage> m_frames;    // as decoded
+    QList<QImage> m_shown;     // as drawn: keyed when transparent
+    QString doubleSizeName;    // the stored clip whose double-size frames may be drawn; empty for none
+    QList<QImage> shownDouble; // those frames as drawn, made when first needed
     QSize m_frameSize;
-    QTimer m_timer;
+    Timer m_timer;
     int m_current = 0;
     int m_from = 1;
     int m_to = 0;

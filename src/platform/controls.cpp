@@ -132,15 +132,17 @@ Image::Image(QWidget *parent) : QWidget(parent)
 void Image::setPicture(const QImage &img)
 {
     m_picture = img;
+    resourceName.clear();
     if (m_autoSize && !img.isNull())
         resize(img.size());
     update();
 }
 
-void Image::loadBitmap(const QString &resourceName)
+void Image::loadBitmap(const QString &name)
 {
-    setPicture(res::bitmap(resourceName));
-    pictureName = resourceName;
+    setPicture(res::bitmap(name));
+    pictureName = name;
+    resourceName = name;
 }
 
 void Image::paintEvent(QPaintEvent *)
@@ -148,10 +150,18 @@ void Image::paintEvent(QPaintEvent *)
     if (m_picture.isNull())
         return;
     QPainter p(this);
+    // The stored picture sets the logical size and place whatever is drawn into them.
+    const QSize size = m_picture.size();
     QPoint at(0, 0);
     if (m_center)
-        at = QPoint((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2);
-    p.drawImage(at, m_picture);
+        at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
+    const qreal ratio = res::deviceRatio(p);
+    QImage twin;
+    if (!resourceName.isEmpty() && res::wantsDoubleSize(ratio))
+        twin = res::doubleSize(QStringLiteral("bitmap"), resourceName);
+    const QImage &shown = twin.isNull() ? m_picture : twin;
+    p.setRenderHint(QPainter::SmoothPixmapTransform, res::needsSmoothing(ratio, shown.devicePixelRatio()));
+    p.drawImage(QRect(at, size), shown);
 }
 
 void Image::mousePressEvent(QMouseEvent *e)

@@ -74,6 +74,8 @@ private:
 
 // A picture control: shows an image at its top-left corner or centred, optionally taking the
 // picture's size, and reports clicks. Tiles carry a tag (their picture number) and a hint text.
+// A bitmap loaded by name is drawn from its double-size twin where the screen wants it (see
+// res::wantsDoubleSize), in the same logical place and size.
 class Image : public QWidget
 {
     Q_OBJECT
@@ -97,6 +99,7 @@ protected:
 
 private:
     QImage m_picture;
+    QString resourceName; // of the bitmap shown, to find its twin; empty for a picture given as is
     bool m_autoSize = false;
     bool m_center = false;
 };

@@ -9,10 +9,15 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
+#include <QLineF>
+#include <QPainter>
 #include <QPointer>
 #include <QResource>
 #include <QWidget>
+#include <cmath>
 
 #include <algorithm>
 #include <iterator>
@@ -41,6 +46,23 @@ const QHash<QString, QString> &index(const QString &kind)
 QString pathOf(const QString &kind, const QString &name)
 {
     return index(kind).value(name.toUpper());
+}
+
+QString doubleKind(const QString &kind)
+{
+    return kind + QStringLiteral("@2x");
+}
+
+// A stored double-size picture as it is, ratio 2 set; a null image when missing or unreadable.
+QImage readDouble(const QString &kind, const QString &name)
+{
+    const QString path = pathOf(doubleKind(kind), name);
+    if (path.isEmpty())
+        return {};
+    QImage img = QImageReader(path).read();
+    if (!img.isNull())
+        img.setDevicePixelRatio(2);
+    return img;
 }
 
 } // namespace
@@ -93,8 +115,58 @@ QIcon mainIcon()
 
 QPixmap glyph(const QString &name)
 {
+    // A speed button keeps the pixmap it is given for its whole life, so the choice is made here,
+    // for the sharpest screen the application has.
+    if (qGuiApp && wantsDoubleSize(qGuiApp->devicePixelRatio())) {
+        const QImage twin = doubleSize(QStringLiteral("glyph"), name);
+        if (!twin.isNull())
+            return QPixmap::fromImage(twin);
+    }
     const QString path = pathOf(QStringLiteral("glyph"), name);
     return path.isEmpty() ? QPixmap() : QPixmap(path);
+}
+
+bool wantsDoubleSize(qreal devicePixelRatio)
+{
+    return devicePixelRatio >= 1.5;
+}
+
+qreal deviceRatio(const QPainter &painter)
+{
+    return painter.deviceTransform().map(QLineF(0, 0, 1, 0)).length();
+}
+
+bool needsSmoothing(qreal deviceRatio, qreal pictureRatio)
+{
+    const qreal scale = deviceRatio / pictureRatio;
+    return qAbs(scale - std::round(scale)) > 1e-6;
+}
+
+QImage doubleSize(const QString &kind, const QString &name)
+{
+    // Like the stored bitmaps, a twin is decoded once; only screens of ratio 2 ever ask.
+    static QHash<QString, QImage> cache;
+    const QString key = kind + QLatin1Char('/') + name.toUpper();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, readDouble(kind, name));
+    return *it;
+}
+
+QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count)
+{
+    const QImage strip = readDouble(QStringLiteral("avi"), name);
+    const QSize frame = frameSize * 2;
+    if (strip.isNull() || count < 1 || frame.isEmpty() ||
+        strip.size() != QSize(frame.width() * count, frame.height()))
+        return {};
+    QList<QImage> frames;
+    for (int i = 0; i < count; ++i) {
+        QImage one = strip.copy(QRect(QPoint(i * frame.width(), 0), frame));
+        one.setDevicePixelRatio(2);
+        frames << one;
+    }
+    return frames;
 }
 
 namespace

@@ -3,14 +3,25 @@
 // Names match without regard to case ("null" finds "NULL"). Bitmaps are stored as device-independent
 // bitmaps without a file header (a 40-byte information header, then bottom-up 24-bit rows), read by
 // platform/dib.h.
+//
+// Screens of device pixel ratio 2 get pictures drawn at twice the size: every bitmap, glyph and clip
+// has a double-size twin, stored as PNG under the kind's name with "@2x" ("bitmap@2x/A1.png", the
+// clip's frames side by side in "avi@2x/SCELET.png"), and the icon "MAINICON@2x.ico" beside the
+// icon, where Qt's icon loader finds it by itself. The stored bitmaps stay the game's pictures; the
+// twins only stand in for them on such screens, are decoded when one is first drawn there, and are
+// never read on a screen of ratio 1.
 #pragma once
 
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+
+class QPainter;
 
 namespace pex::res
 {
@@ -29,8 +40,34 @@ QStringList names(const QString &kind);
 // The program icon "MAINICON".
 QIcon mainIcon();
 
-// A 16 x 16 picture of a speed button.
+// A 16 x 16 picture of a speed button; when the application's screens want the double size, its
+// 32 x 32 twin with device pixel ratio 2, which covers the same 16 x 16 logical pixels.
 QPixmap glyph(const QString &name);
+
+// Whether pictures shown at this device pixel ratio come from the double-size twins: from 1.5 up.
+// The nearer size is taken, and a ratio of exactly 1.5, as near to one as to the other, takes the
+// double size, since shrinking a picture loses less of it than enlarging one.
+bool wantsDoubleSize(qreal devicePixelRatio);
+
+// The device pixels that one logical pixel covers where the painter paints now: the screen's
+// ratio for a window, the target's for a widget rendered into an image.
+qreal deviceRatio(const QPainter &painter);
+
+// Whether a picture of ratio `pictureRatio` needs resampling to be shown at `deviceRatio`: a whole
+// number of device pixels per picture pixel (1 at ratios 1 and 2 with the matching picture, or 2
+// for a stored picture on a screen of ratio 2) is shown by repeating pixels, which keeps them as
+// they are; anything else is resampled smoothly, which spreads the error evenly.
+bool needsSmoothing(qreal deviceRatio, qreal pictureRatio);
+
+// The double-size twin of a bitmap ("A1", "null", "END") or a glyph ("play") by kind ("bitmap",
+// "glyph"), twice the stored picture's size with device pixel ratio 2, so that it covers the same
+// logical pixels. Decoded on first use and kept; a null image when there is no twin of that name.
+QImage doubleSize(const QString &kind, const QString &name);
+
+// The frames of a clip drawn at twice the size, decoded now and not kept: `count` frames of
+// 2 x `frameSize` pixels, device pixel ratio 2. Empty when the clip has no twin or the twin is not
+// exactly that many frames of that size.
+QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count);
 
 // Registers the bundled fonts and maps the face names the windows ask for
 // ("MS Sans Serif", "MS Serif", "Times New Roman", "Courier New", "Verdana") onto them.

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace pex
 {
 
@@ -44,5 +46,12 @@ bool soundPlaying();
 // Milliseconds from the moment the last sound heard was asked for to its first samples going to
 // the device; -1 before any. For benchmarks and tests.
 double lastSoundDelayMs();
+
+// Test seam: while a sink is set, playSound and playWave hand every sound to it instead of the
+// device: the resource name (empty from playWave), the wave's bytes (empty for an unknown name) and
+// the mode. A synchronous sound lasts as long as the sink takes to return. An empty sink puts the
+// device back. The program itself never sets one.
+using SoundSink = std::function<void(const QString &name, const QByteArray &wave, PlayMode mode)>;
+void setSoundSinkForTests(SoundSink sink);
 
 } // namespace pex

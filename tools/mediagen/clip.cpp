@@ -43,7 +43,9 @@ void bone(QPainter &p, QPointF a, QPointF b, double width)
     p.drawEllipse(b, width * 0.75, width * 0.75);
 }
 
-QImage drawFrame(double t)
+// At scale k the frame is k times larger and drawn k times larger still before it is averaged
+// down, so that both sizes are smoothed alike.
+QImage drawFrame(double t, int k)
 {
     // Everything is a periodic function of t, so frame 10 would be frame 0 again.
     const double s = std::sin(t);
@@ -54,11 +56,11 @@ QImage drawFrame(double t)
     const QPointF chest = pelvis + QPointF(-2 * s, -25);
     const QPointF skull = chest + QPointF(-1.5 * s, -14);
 
-    QImage big(kW * kScale, kH * kScale, QImage::Format_ARGB32_Premultiplied);
+    QImage big(kW * kScale * k, kH * kScale * k, QImage::Format_ARGB32_Premultiplied);
     big.fill(Qt::transparent);
     QPainter p(&big);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(kScale, kScale);
+    p.scale(kScale * k, kScale * k);
 
     // Legs: each knee rises in turn while the other leg carries the weight.
     for (int side : { -1, 1 }) {
@@ -131,10 +133,10 @@ QImage drawFrame(double t)
 
     // Back to the clip's size; pixels less than half covered are background, the rest keep
     // their full colour, so the figure has no dark fringe that the colour key would miss.
-    const QImage small = big.scaled(kW, kH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage frame(kW, kH, QImage::Format_RGB32);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    const QImage small = big.scaled(kW * k, kH * k, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage frame(kW * k, kH * k, QImage::Format_RGB32);
+    for (int y = 0; y < kH * k; ++y)
+        for (int x = 0; x < kW * k; ++x) {
             const QRgb c = small.pixel(x, y);
             const int a = qAlpha(c);
             if (a < 110) {
@@ -149,11 +151,11 @@ QImage drawFrame(double t)
 
 } // namespace
 
-QList<QImage> skeletonFrames()
+QList<QImage> skeletonFrames(int scale)
 {
     QList<QImage> frames;
     for (int k = 0; k < 10; ++k)
-        frames << drawFrame(2 * M_PI * k / 10);
+        frames << drawFrame(2 * M_PI * k / 10, scale);
     return frames;
 }
 

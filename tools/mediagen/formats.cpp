@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QtEndian>
+#include <stdexcept>
 
 namespace gen
 {
@@ -179,6 +180,29 @@ QByteArray aviClip(const QList<QImage> &frames)
     return b + body;
 }
 
+namespace
+{
+
+// The icon directory of one image, then the image.
+QByteArray iconFile(int n, int bits, const QByteArray &image)
+{
+    QByteArray b;
+    u16(b, 0);
+    u16(b, 1); // icon
+    u16(b, 1); // one image
+    b.append(char(n));
+    b.append(char(n));
+    b.append('\0'); // 256 colours, or more than a table holds
+    b.append('\0');
+    u16(b, 1);
+    u16(b, quint16(bits));
+    u32(b, quint32(image.size()));
+    u32(b, 6 + 16);
+    return b + image;
+}
+
+} // namespace
+
 QByteArray icon8(const QImage &argb)
 {
     const QImage src = argb.convertToFormat(QImage::Format_ARGB32);
@@ -201,7 +225,8 @@ QByteArray icon8(const QImage &argb)
                 const QRgb c = line[x] | 0xFF000000u;
                 auto it = slot.constFind(c);
                 if (it == slot.constEnd()) {
-                    Q_ASSERT(table.size() < 256);
+                    if (table.size() >= 256)
+                        throw std::runtime_error("the icon holds more than 256 colours");
                     it = slot.insert(c, int(table.size()));
                     table << c;
                 }
@@ -226,19 +251,34 @@ QByteArray icon8(const QImage &argb)
     }
     image += xorBits + andBits;
 
-    QByteArray b;
-    u16(b, 0);
-    u16(b, 1); // icon
-    u16(b, 1); // one image
-    b.append(char(n));
-    b.append(char(n));
-    b.append('\0'); // 256 colours
-    b.append('\0');
-    u16(b, 1);
-    u16(b, 8);
-    u32(b, quint32(image.size()));
-    u32(b, 6 + 16);
-    return b + image;
+    return iconFile(n, 8, image);
+}
+
+QByteArray icon32(const QImage &argb)
+{
+    const QImage src = argb.convertToFormat(QImage::Format_ARGB32);
+    const int n = src.width();
+    const int maskStride = ((n + 31) / 32) * 4;
+    QByteArray colours;
+    QByteArray andBits;
+    for (int y = n - 1; y >= 0; --y) {
+        const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        QByteArray mask(maskStride, '\0');
+        for (int x = 0; x < n; ++x) {
+            const bool opaque = qAlpha(line[x]) >= 128;
+            const QRgb c = opaque ? line[x] : 0u;
+            colours.append(char(qBlue(c)));
+            colours.append(char(qGreen(c)));
+            colours.append(char(qRed(c)));
+            colours.append(char(qAlpha(c)));
+            if (!opaque)
+                mask[x / 8] = char(mask[x / 8] | (0x80 >> (x % 8)));
+        }
+        andBits += mask;
+    }
+    QByteArray image;
+    infoHeader(image, n, n * 2, 32, 0, 0, 0);
+    return iconFile(n, 32, image + colours + andBits);
 }
 
 } // namespace gen

@@ -19,7 +19,12 @@ QByteArray wave8(const std::vector<quint8> &samples);
 // One video stream of 24-bit frames, 160000 us per frame, with an index.
 QByteArray aviClip(const QList<QImage> &frames);
 
-// One 32 x 32 image, 8 bits per pixel, a 256-entry colour table and a 1-bit mask.
+// One square image (32 x 32, or 64 x 64 for the double size), 8 bits per pixel, a 256-entry colour
+// table and a 1-bit mask.
 QByteArray icon8(const QImage &argb);
+
+// One square image of 32-bit colour with alpha (each pixel opaque or clear) and a 1-bit mask, for
+// the double size, whose antialiased outline holds more colours than a table has room for.
+QByteArray icon32(const QImage &argb);
 
 } // namespace gen

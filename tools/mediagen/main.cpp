@@ -1,10 +1,13 @@
 // mediagen: writes every medium of the game under <root>/resources, the program icon for the
 // desktop's icon theme under <root>/dist/icons and a contact sheet of the media under <root>/docs.
+// Beside each picture it writes the same picture drawn at twice the size, for screens of device
+// pixel ratio 2: PNG files under resources/bitmap@2x, glyph@2x and avi@2x, and MAINICON@2x.ico.
 // Run it offscreen; its inputs are the system's Noto Color Emoji, Tango icons and Liberation/DejaVu
 // fonts (see resources/CREDITS.md).
 #include "formats.h"
 #include "media.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -44,16 +47,36 @@ void copy(const QString &from, const QString &relative)
     write(relative, f.readAll());
 }
 
+// A PNG of the picture; opaque pictures are stored without an alpha channel.
+QByteArray png(const QImage &img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, "PNG", 0)) // quality 0: zlib's strongest compression
+        throw std::runtime_error("cannot encode a PNG");
+    return bytes;
+}
+
+void writeDouble(const QString &relative, const QImage &img, const QImage &single)
+{
+    if (img.size() != single.size() * 2)
+        throw std::runtime_error((relative + ": not twice the size of its picture").toStdString());
+    write(relative, png(img));
+}
+
 QImage twice(const QImage &img)
 {
     return img.scaled(img.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-// Everything on one page, doubled so that single pixels can be judged.
+// Everything on one page at twice the stored size, so that single pixels can be judged: the
+// stored pictures with each pixel doubled, or (doubleSet) the pictures drawn at twice the size.
 QImage contactSheet(const QList<gen::PictureSet> &sets, const QImage &back, const QImage &end,
                     const QImage &end2, const QList<QImage> &clip, const QImage &icon,
-                    const QList<gen::Glyph> &glyphs)
+                    const QList<gen::Glyph> &glyphs, bool doubleSet = false)
 {
+    auto shown = [doubleSet](const QImage &img) { return doubleSet ? img : twice(img); };
     const int cell = 72, margin = 16, labelH = 16, titleH = 26;
     const int width = margin * 2 + cell * 20;
     const int height = margin + sets.size() * (titleH + 68 + labelH + 8) + titleH + 452 + 16 + titleH + 230 +
@@ -83,7 +106,7 @@ QImage contactSheet(const QList<gen::PictureSet> &sets, const QImage &back, cons
         y += titleH;
         for (int i = 0; i < set.faces.size(); ++i) {
             const int x = margin + i * cell;
-            p.drawImage(x + (cell - 68) / 2, y, twice(set.faces[i].image));
+            p.drawImage(x + (cell - 68) / 2, y, doubleSet ? set.faces[i].image2x : twice(set.faces[i].image));
             caption(QRect(x, y + 70, cell, labelH), set.faces[i].name);
         }
         y += 68 + labelH + 8;
@@ -91,32 +114,32 @@ QImage contactSheet(const QList<gen::PictureSet> &sets, const QImage &back, cons
 
     heading(y, QStringLiteral("END, END2"));
     y += titleH;
-    p.drawImage(margin, y, twice(end));
-    p.drawImage(margin + 680 + 24, y, twice(end2));
+    p.drawImage(margin, y, shown(end));
+    p.drawImage(margin + 680 + 24, y, shown(end2));
     y += 452 + 16;
 
     heading(y, QStringLiteral("SCELET, 10 frames"));
     y += titleH;
     for (int i = 0; i < clip.size(); ++i)
-        p.drawImage(margin + i * 128, y, twice(clip[i]));
+        p.drawImage(margin + i * 128, y, shown(clip[i]));
     y += 230 + 16;
 
     heading(y, QStringLiteral("NULL, MAINICON, glyphs"));
     y += titleH;
     int x = margin;
-    p.drawImage(x, y, twice(back));
+    p.drawImage(x, y, shown(back));
     caption(QRect(x, y + 70, 68, labelH), QStringLiteral("NULL"));
     x += cell + 16;
     for (QColor bg : { QColor(40, 40, 44), QColor(236, 236, 236) }) {
         p.fillRect(QRect(x, y, 68, 68), bg);
-        p.drawImage(x + 2, y + 2, twice(icon));
+        p.drawImage(x + 2, y + 2, shown(icon));
         x += cell;
     }
     caption(QRect(x - 2 * cell, y + 70, 2 * cell, labelH), QStringLiteral("MAINICON"));
     x += 16;
     for (const gen::Glyph &g : glyphs) {
         p.fillRect(QRect(x, y, 68, 68), QColor(236, 236, 236));
-        p.drawImage(x + 18, y + 18, twice(g.image));
+        p.drawImage(x + 18, y + 18, doubleSet ? g.image2x : twice(g.image));
         caption(QRect(x, y + 70, cell, labelH), g.name);
         x += cell;
     }
@@ -139,13 +162,19 @@ int main(int argc, char **argv)
     try {
         const QList<gen::PictureSet> sets = gen::pictureSets();
         for (const gen::PictureSet &set : sets)
-            for (const gen::Face &face : set.faces)
+            for (const gen::Face &face : set.faces) {
                 write("resources/bitmap/" + face.name + ".dib", gen::dib24(face.image), 3576);
-        const QImage back = gen::tileBack();
+                writeDouble("resources/bitmap@2x/" + face.name + ".png", face.image2x, face.image);
+            }
+        const QImage back = gen::tileBack(), back2x = gen::tileBack(2);
         write("resources/bitmap/NULL.dib", gen::dib24(back), 3576);
+        writeDouble("resources/bitmap@2x/NULL.png", back2x, back);
         const QImage end = gen::endPicture(66), end2 = gen::endPicture(19);
+        const QImage end2x = gen::endPicture(66, 2), end22x = gen::endPicture(19, 2);
         write("resources/bitmap/END.dib", gen::dib24(end), 230560);
         write("resources/bitmap/END2.dib", gen::dib24(end2), 230560);
+        writeDouble("resources/bitmap@2x/END.png", end2x, end);
+        writeDouble("resources/bitmap@2x/END2.png", end22x, end2);
 
         write("resources/wave/CLICK.wav", gen::wave8(gen::clickSound()));
         write("resources/wave/TADA.wav", gen::wave8(gen::tadaSound()));
@@ -153,9 +182,21 @@ int main(int argc, char **argv)
 
         const QList<QImage> clip = gen::skeletonFrames();
         write("resources/avi/SCELET.avi", gen::aviClip(clip));
+        // The double-size clip is one picture: its frames side by side, left to right, in order.
+        const QList<QImage> clip2x = gen::skeletonFrames(2);
+        QImage strip(clip2x.first().width() * int(clip2x.size()), clip2x.first().height(),
+                     QImage::Format_RGB32);
+        {
+            QPainter p(&strip);
+            for (int i = 0; i < clip2x.size(); ++i)
+                p.drawImage(i * clip2x[i].width(), 0, clip2x[i]);
+        }
+        write("resources/avi@2x/SCELET.png", png(strip));
 
-        const QImage icon = gen::mainIcon();
+        const QImage icon = gen::mainIcon(), icon2x = gen::mainIcon(2);
         write("resources/icon/MAINICON.ico", gen::icon8(icon), 6 + 16 + 2216);
+        // Beside the icon, under the name Qt's icon loader looks for on screens of ratio 2.
+        write("resources/icon/MAINICON@2x.ico", gen::icon32(icon2x), 6 + 16 + 40 + 64 * 64 * 4 + 64 * 8);
         for (int size : kThemeIconSizes) {
             const QString path = QStringLiteral("dist/icons/%1x%1.png").arg(size);
             QDir().mkpath(root + "/dist/icons");
@@ -165,9 +206,11 @@ int main(int argc, char **argv)
 
         const QList<gen::Glyph> glyphs = gen::glyphs();
         QDir().mkpath(root + "/resources/glyph");
-        for (const gen::Glyph &g : glyphs)
+        for (const gen::Glyph &g : glyphs) {
             if (!g.image.save(root + "/resources/glyph/" + g.name + ".png"))
                 throw std::runtime_error(("cannot write glyph " + g.name).toStdString());
+            writeDouble("resources/glyph@2x/" + g.name + ".png", g.image2x, g.image);
+        }
 
         const QString liberation = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
         for (const char *name :
@@ -180,6 +223,9 @@ int main(int argc, char **argv)
         QDir().mkpath(root + "/docs");
         if (!contactSheet(sets, back, end, end2, clip, icon, glyphs).save(root + "/docs/contact-sheet.png"))
             throw std::runtime_error("cannot write the contact sheet");
+        if (!contactSheet(sets, back2x, end2x, end22x, clip2x, icon2x, glyphs, true)
+                 .save(root + "/docs/contact-sheet-2x.png"))
+            throw std::runtime_error("cannot write the contact sheet of the double size");
 
         // The picture list for the credits.
         for (const gen::PictureSet &set : sets)

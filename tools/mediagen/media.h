@@ -1,4 +1,8 @@
 // What the generator draws and synthesizes; main.cpp writes it out.
+//
+// Every picture is drawn once at its stored size and once more at twice that size for screens of
+// device pixel ratio 2 ("scale" 2 below): from the same outlines, font pictures and icons, never by
+// enlarging the small picture.
 #pragma once
 
 #include <QImage>
@@ -13,6 +17,7 @@ struct Face {
     QString name;    // "A1" .. "E20"
     QString caption; // what it shows, for the contact sheet and the credits
     QImage image;    // 34 x 34 with the aqua frame
+    QImage image2x;  // the same face drawn 68 x 68, its frame two pixels wide
 };
 
 struct PictureSet {
@@ -22,17 +27,19 @@ struct PictureSet {
 };
 
 QList<PictureSet> pictureSets();
-QImage tileBack();
-// 340 x 226; the words stand within columns 46-297 and rows top..top+80.
-QImage endPicture(int top);
-QImage mainIcon();
+QImage tileBack(int scale = 1);
+// 340 x 226 times scale; the words stand within columns 46-297 and rows top..top+80 (times scale).
+QImage endPicture(int top, int scale = 1);
+// 32 x 32 times scale, every pixel opaque or clear.
+QImage mainIcon(int scale = 1);
 // The same design for the desktop's icon theme, size x size pixels with soft edges.
 QImage themeIcon(int size);
 
 struct Glyph {
     QString name;   // file name under resources/glyph without ".png"
     QString source; // Tango icon it comes from
-    QImage image;
+    QImage image;   // 16 x 16
+    QImage image2x; // 32 x 32
 };
 QList<Glyph> glyphs();
 
@@ -40,6 +47,7 @@ std::vector<quint8> clickSound();
 std::vector<quint8> tadaSound();
 std::vector<quint8> failSound();
 
-QList<QImage> skeletonFrames();
+// Ten frames of 60 x 115 times scale.
+QList<QImage> skeletonFrames(int scale = 1);
 
 } // namespace gen

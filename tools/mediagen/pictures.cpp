@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgRenderer>
 #include <QtMath>
 #include <stdexcept>
 
@@ -72,24 +73,43 @@ QImage emoji(const QString &text, int box)
     return big.copy(r).scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage framed(const QImage &inner)
+// The aqua frame, one pixel of the 34-pixel tile wide: k device pixels at scale k.
+QImage framed(const QImage &inner, int k = 1)
 {
-    QImage img(34, 34, QImage::Format_RGB32);
+    QImage img(34 * k, 34 * k, QImage::Format_RGB32);
     img.fill(kAqua);
     QPainter p(&img);
-    p.drawImage(1, 1, inner);
+    p.drawImage(k, k, inner);
     return img;
 }
 
-// A picture centred on a 32 x 32 background.
-QImage onBackground(const QImage &picture, const QBrush &background)
+// A picture centred on a 32 x 32 background; at scale k the background is 32k pixels square and
+// its brush, given in the 32-pixel units, is stretched along.
+QImage onBackground(const QImage &picture, const QBrush &background, int k = 1)
 {
-    QImage inner(32, 32, QImage::Format_RGB32);
+    QImage inner(32 * k, 32 * k, QImage::Format_RGB32);
     QPainter p(&inner);
-    p.fillRect(inner.rect(), background);
-    p.drawImage((32 - picture.width()) / 2, (32 - picture.height()) / 2, picture);
+    p.save();
+    p.scale(k, k);
+    p.fillRect(QRect(0, 0, 32, 32), background);
+    p.restore();
+    p.drawImage((32 * k - picture.width()) / 2, (32 * k - picture.height()) / 2, picture);
     p.end();
     return inner;
+}
+
+// A Tango icon drawn afresh from its scalable outline, size x size pixels.
+QImage tangoSvg(const QString &name, int size)
+{
+    QSvgRenderer svg(kTango + "scalable/" + name + ".svg");
+    if (!svg.isValid())
+        throw std::runtime_error(("cannot read " + name + ".svg").toStdString());
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    svg.render(&p, QRectF(0, 0, size, size));
+    p.end();
+    return img;
 }
 
 struct Item {
@@ -195,9 +215,11 @@ QList<Face> emojiSet(QChar letter, const Item (&items)[20], const QBrush &backgr
 {
     QList<Face> faces;
     for (int i = 0; i < 20; ++i) {
-        const QImage pic = emoji(QString::fromUtf8(items[i].text), 30);
+        const QString text = QString::fromUtf8(items[i].text);
+        // The double size is drawn from the font's own large picture again, not from the small face.
         faces.append({ QStringLiteral("%1%2").arg(letter).arg(i + 1), QString::fromUtf8(items[i].caption),
-                       framed(onBackground(pic, background)) });
+                       framed(onBackground(emoji(text, 30), background)),
+                       framed(onBackground(emoji(text, 60), background, 2), 2) });
     }
     return faces;
 }
@@ -209,9 +231,10 @@ QList<Face> programSet()
     bg.setColorAt(1, QColor(190, 204, 224)); // white parts of the icons stand out from it
     QList<Face> faces;
     for (int i = 0; i < 20; ++i) {
-        const QImage icon = loadPng(kTango + "32x32/" + QString::fromLatin1(kPrograms[i].text) + ".png");
+        const QString name = QString::fromLatin1(kPrograms[i].text);
+        const QImage icon = loadPng(kTango + "32x32/" + name + ".png");
         faces.append({ QStringLiteral("E%1").arg(i + 1), QString::fromUtf8(kPrograms[i].caption),
-                       framed(onBackground(icon, bg)) });
+                       framed(onBackground(icon, bg)), framed(onBackground(tangoSvg(name, 64), bg, 2), 2) });
     }
     return faces;
 }
@@ -234,16 +257,20 @@ QList<Face> numberSet()
         // which keeps them large without squeezing them into slivers.
         const qreal sy = (text.size() == 1 ? 26.0 : 23.0) / r.height();
         const qreal sx = qMin(sy, 28.0 / r.width());
-        QImage inner(32, 32, QImage::Format_RGB32);
-        inner.fill(Qt::white);
-        QPainter p(&inner);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(16, 16);
-        p.scale(sx, sy);
-        p.translate(-r.center());
-        p.fillPath(path, Qt::black);
-        p.end();
-        faces.append({ QStringLiteral("D%1").arg(i + 1), text, framed(inner) });
+        auto draw = [&](int k) {
+            QImage inner(32 * k, 32 * k, QImage::Format_RGB32);
+            inner.fill(Qt::white);
+            QPainter p(&inner);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(k, k);
+            p.translate(16, 16);
+            p.scale(sx, sy);
+            p.translate(-r.center());
+            p.fillPath(path, Qt::black);
+            p.end();
+            return framed(inner, k);
+        };
+        faces.append({ QStringLiteral("D%1").arg(i + 1), text, draw(1), draw(2) });
     }
     return faces;
 }
@@ -258,15 +285,18 @@ QList<Face> colourSet()
             const int j = (i + step) % 7;
             if (i == kYellow && j == kWhite)
                 continue; // white on yellow is the faintest pair: it is the one of 21 left out
-            QImage inner(32, 32, QImage::Format_RGB32);
-            inner.fill(kPalette[i].colour);
-            QPainter p(&inner);
-            p.fillRect(QRect(7, 7, 18, 18), Qt::black);
-            p.fillRect(QRect(9, 9, 14, 14), kPalette[j].colour);
-            p.end();
+            auto draw = [&](int k) {
+                QImage inner(32 * k, 32 * k, QImage::Format_RGB32);
+                inner.fill(kPalette[i].colour);
+                QPainter p(&inner);
+                p.fillRect(QRect(7 * k, 7 * k, 18 * k, 18 * k), Qt::black);
+                p.fillRect(QRect(9 * k, 9 * k, 14 * k, 14 * k), kPalette[j].colour);
+                p.end();
+                return framed(inner, k);
+            };
             faces.append({ QStringLiteral("C%1").arg(faces.size() + 1),
-                           QStringLiteral("%1 / %2").arg(kPalette[i].name, kPalette[j].name),
-                           framed(inner) });
+                           QStringLiteral("%1 / %2").arg(kPalette[i].name, kPalette[j].name), draw(1),
+                           draw(2) });
         }
     }
     return faces;
@@ -322,14 +352,15 @@ QList<PictureSet> pictureSets()
     };
 }
 
-QImage tileBack()
+QImage tileBack(int k)
 {
     // A four-fold symmetric interference pattern: rings crossed by a lattice, thresholded
-    // into bright green ridges on black.
-    QImage inner(32, 32, QImage::Format_RGB32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const double dx = x - 15.5, dy = y - 15.5;
+    // into bright green ridges on black. At scale k each pixel samples the pattern at its own
+    // centre, in the units of the 32-pixel picture.
+    QImage inner(32 * k, 32 * k, QImage::Format_RGB32);
+    for (int y = 0; y < 32 * k; ++y)
+        for (int x = 0; x < 32 * k; ++x) {
+            const double dx = (x + 0.5) / k - 16, dy = (y + 0.5) / k - 16;
             const double r = std::hypot(dx, dy);
             const double v = std::cos(r * 0.95) + std::cos(dx * 0.78) * std::cos(dy * 0.78);
             const double g = qBound(0.0, (v - 0.35) * 1.6, 1.0);
@@ -337,6 +368,7 @@ QImage tileBack()
         }
     QPainter p(&inner);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(k, k);
     p.setPen(Qt::NoPen);
     auto spot = [&](QPointF c, qreal rad, QColor col) {
         p.setBrush(col);
@@ -348,10 +380,10 @@ QImage tileBack()
         spot(c, 2.0, QColor(255, 255, 0));
     spot(QPointF(16, 16), 1.6, Qt::white);
     p.end();
-    return framed(inner);
+    return framed(inner, k);
 }
 
-QImage endPicture(int top)
+QImage endPicture(int top, int k)
 {
     const QRect box(46, top, 252, 81); // columns 46..297, rows top..top+80
     const int glow = 4;                // the glow must stay inside the box as well
@@ -386,22 +418,25 @@ QImage endPicture(int top)
         y += capHeight * sy * (1 + gapRatio);
     }
 
-    QImage mask(340, 226, QImage::Format_ARGB32_Premultiplied);
+    // The letters are outlines in the units of the 340 x 226 picture; at scale k every step below
+    // works on k times as many pixels, the glow's reach included.
+    QImage mask(340 * k, 226 * k, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
+        p.scale(k, k);
         p.fillPath(text, Qt::white);
     }
-    const QImage halo = blurAlpha(mask, 2);
+    const QImage halo = blurAlpha(mask, 2 * k);
 
-    QImage img(340, 226, QImage::Format_RGB32);
+    QImage img(340 * k, 226 * k, QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter p(&img);
-    p.setClipRect(box);
+    p.setClipRect(QRect(box.topLeft() * k, box.size() * k));
     {
         // The halo: a deep blue haze around the letters.
-        QImage tinted(340, 226, QImage::Format_ARGB32_Premultiplied);
+        QImage tinted(340 * k, 226 * k, QImage::Format_ARGB32_Premultiplied);
         tinted.fill(QColor(40, 110, 255));
         QPainter tp(&tinted);
         tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -412,6 +447,7 @@ QImage endPicture(int top)
         p.setOpacity(1);
     }
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(k, k);
     QLinearGradient fill(0, box.top(), 0, box.bottom());
     fill.setColorAt(0.0, QColor(200, 236, 255));
     fill.setColorAt(0.45, QColor(120, 200, 255));
@@ -456,21 +492,22 @@ void paintIconDesign(QPainter &p)
 }
 } // namespace
 
-QImage mainIcon()
+QImage mainIcon(int k)
 {
-    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    QImage img(32 * k, 32 * k, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(k, k);
     paintIconDesign(p);
     p.end();
 
     // The stored icon is opaque or clear, nothing between: edge pixels of more than half cover
     // become solid in their own full colour, so the aqua outline stays bright on any title bar.
     const QImage straight = img.convertToFormat(QImage::Format_ARGB32);
-    QImage out(32, 32, QImage::Format_ARGB32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
+    QImage out(32 * k, 32 * k, QImage::Format_ARGB32);
+    for (int y = 0; y < 32 * k; ++y)
+        for (int x = 0; x < 32 * k; ++x) {
             const QRgb c = straight.pixel(x, y);
             out.setPixel(x, y, qAlpha(c) >= 128 ? (c | 0xFF000000u) : 0u);
         }
@@ -569,23 +606,30 @@ QList<Glyph> glyphs()
         { "exit", "actions/system-log-out" },       { "records", nullptr },
         { "play", "actions/media-playback-start" }, { "finish", "actions/media-playback-stop" },
     };
+    // Tango has no trophy; its star-less emblems would not say "records".
+    auto trophy = [](int size) {
+        QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        const QImage cup = emoji(QStringLiteral("🏆"), size);
+        QPainter p(&img);
+        p.drawImage((size - cup.width()) / 2, (size - cup.height()) / 2, cup);
+        p.end();
+        return img.convertToFormat(QImage::Format_ARGB32);
+    };
+    // Tango has a picture of each icon made for 16 pixels and another for 32: the larger one is the
+    // double size.
+    auto tango = [](const char *source, int size) {
+        return loadPng(kTango + QStringLiteral("%1x%1/").arg(size) + source + ".png")
+            .convertToFormat(QImage::Format_ARGB32);
+    };
     QList<Glyph> out;
     for (const auto &[name, source] : table) {
-        if (source) {
-            out.append(
-                { QString::fromLatin1(name), QStringLiteral("Tango 16x16 ") + source,
-                  loadPng(kTango + "16x16/" + source + ".png").convertToFormat(QImage::Format_ARGB32) });
-            continue;
-        }
-        // Tango has no trophy; its star-less emblems would not say "records".
-        QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        const QImage cup = emoji(QStringLiteral("🏆"), 16);
-        QPainter p(&img);
-        p.drawImage((16 - cup.width()) / 2, (16 - cup.height()) / 2, cup);
-        p.end();
-        out.append({ QString::fromLatin1(name), QStringLiteral("Noto Color Emoji U+1F3C6 trophy"),
-                     img.convertToFormat(QImage::Format_ARGB32) });
+        if (source)
+            out.append({ QString::fromLatin1(name), QStringLiteral("Tango 16x16 ") + source,
+                         tango(source, 16), tango(source, 32) });
+        else
+            out.append({ QString::fromLatin1(name), QStringLiteral("Noto Color Emoji U+1F3C6 trophy"),
+                         trophy(16), trophy(32) });
     }
     return out;
 }
