@@ -97,6 +97,8 @@ private Q_SLOTS:
     void wave();
     void clip();
     void mainIcon();
+    void iconPicturesAsQtReadsThem_data();
+    void iconPicturesAsQtReadsThem();
     void glyph_data();
     void glyph();
     void fontStandsIn_data();
@@ -419,6 +421,44 @@ void TestResources::mainIcon()
     const QIcon icon = res::mainIcon();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.pixmap(32, 32).size(), QSize(32, 32));
+}
+
+void TestResources::iconPicturesAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::newRow("MAINICON") << "MAINICON" << 32;
+    QTest::newRow("MAINICON@2x") << "MAINICON@2x" << 64;
+}
+
+// The icon's own reader against Qt's ICO plugin, pixel for pixel (colour and transparency).
+void TestResources::iconPicturesAsQtReadsThem()
+{
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    const QList<QImage> mine = res::iconImages(name);
+    QCOMPARE(mine.size(), 1);
+    QImageReader reader(QStringLiteral(":/icon/%1.ico").arg(name), "ico");
+    const QImage qt = reader.read().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!qt.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(mine[0].size(), QSize(side, side));
+    QCOMPARE(qt.size(), mine[0].size());
+    int transparent = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const QRgb a = mine[0].pixel(x, y), b = qt.pixel(x, y);
+            if (qAlpha(b) == 0)
+                ++transparent;
+            // Where both are fully transparent the colour is never seen.
+            if (!(qAlpha(a) == 0 && qAlpha(b) == 0) && a != b)
+                QFAIL(qPrintable(QStringLiteral("%1,%2: %3 against Qt's %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(a, 8, 16, QLatin1Char('0'))
+                                     .arg(b, 8, 16, QLatin1Char('0'))));
+        }
+    QVERIFY(transparent > 0);
+    QVERIFY(res::iconImages(QStringLiteral("NOSUCHICON")).isEmpty());
 }
 
 void TestResources::glyph_data()

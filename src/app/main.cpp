@@ -14,6 +14,13 @@
 int main(int argc, char *argv[])
 {
     pex::quietLibraryChatter();
+    // Under X, Qt hands each repaint to the server through shared memory and then waits for the
+    // server (a round trip) before it paints again, and it moves scrolled pixels on its side and
+    // sends the whole moved area. The ticker repaints one row 14 times a second: sent through the
+    // connection, a row is a few hundred bytes, the shift is a copy inside the server and nothing
+    // waits. Pictures look the same either way. A player's own setting of this variable stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     // The program reads no command line: Qt gets the program's name alone, so that none of Qt's own
     // options (-reverse, -style, -platform ...) changes the game. Qt's and SDL's environment
     // variables still apply. Qt keeps a reference to the count, so it lives as long as the app.

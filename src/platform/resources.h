@@ -40,6 +40,10 @@ QStringList names(const QString &kind);
 // The program icon "MAINICON".
 QIcon mainIcon();
 
+// The pictures of an icon resource ("MAINICON", "MAINICON@2x"), as ARGB; empty when there is none
+// or it cannot be read.
+QList<QImage> iconImages(const QString &name);
+
 // A 16 x 16 picture of a speed button; when the application's screens want the double size, its
 // 32 x 32 twin with device pixel ratio 2, which covers the same 16 x 16 logical pixels.
 QPixmap glyph(const QString &name);

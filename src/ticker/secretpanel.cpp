@@ -134,7 +134,9 @@ const QImage &SecretPanel::lineImage(int index, const QRect &box)
 void SecretPanel::paintEvent(QPaintEvent *e)
 {
     const QRect area = textArea();
-    pex::Panel::paintEvent(e); // the frame; clipped away when only the text area is redrawn
+    // The frame, unless only the text area is redrawn (a step's row), where it would be clipped away.
+    if (!area.contains(e->rect()))
+        pex::Panel::paintEvent(e);
     if (!m_active || m_lines.isEmpty())
         return;
     // Only what lies in the text area and in the region asked for: after a step, one row.
