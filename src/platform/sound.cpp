@@ -157,6 +157,51 @@ std::shared_ptr<const Samples> convert(const Sdl &sdl, const Wave &w, const SDL_
     return samples;
 }
 
+// The game plays the same few sounds again and again; converting one for the device (resampling
+// it four times over) is the dearest part of asking for it, and it came on the GUI thread right
+// between a click and the face it turns. Each conversion is kept for the next time, a handful at
+// most, matched by the sound's own bytes and the device's format.
+class Conversions
+{
+public:
+    std::shared_ptr<const Samples> get(const Sdl &sdl, const Wave &w, const SDL_AudioSpec &out)
+    {
+        const QByteArrayView source(w.data, w.size);
+        {
+            std::lock_guard lock(mutex);
+            for (const Entry &e : entries)
+                if (e.format == w.format && e.channels == w.channels && e.rate == w.rate &&
+                    e.outFormat == out.format && e.outChannels == out.channels && e.outRate == out.freq &&
+                    QByteArrayView(e.source) == source)
+                    return e.samples;
+        }
+        std::shared_ptr<const Samples> samples = convert(sdl, w, out);
+        if (!samples)
+            return nullptr;
+        std::lock_guard lock(mutex);
+        if (entries.size() >= kKept)
+            entries.erase(entries.begin());
+        entries.push_back({ source.toByteArray(), w.format, w.channels, w.rate, out.format, out.channels,
+                            out.freq, samples });
+        return samples;
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    struct Entry {
+        QByteArray source;
+        SDL_AudioFormat format;
+        int channels;
+        int rate;
+        SDL_AudioFormat outFormat;
+        Uint8 outChannels;
+        int outRate;
+        std::shared_ptr<const Samples> samples;
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+};
+
 class Player
 {
 public:
@@ -259,7 +304,7 @@ public:
             dev = device;
         }
         // Converting outside the lock keeps the audio callback from waiting on it.
-        std::shared_ptr<const Samples> samples = convert(sdl, *wave, out);
+        std::shared_ptr<const Samples> samples = conversions.get(sdl, *wave, out);
         if (!samples)
             return;
 
@@ -498,7 +543,7 @@ private:
                     pending.reset();
                     // The device is paused until below, so nobody else touches the sound meanwhile.
                     std::shared_ptr<const Samples> samples =
-                        Clock::now() - p.asked <= kLateLimit ? convert(sdl, p.wave, spec) : nullptr;
+                        Clock::now() - p.asked <= kLateLimit ? conversions.get(sdl, p.wave, spec) : nullptr;
                     if (samples && p.number == started) {
                         dropped = std::move(current);
                         startSound(std::move(samples), p.asked);
@@ -567,6 +612,7 @@ private:
     }
 
     Sdl sdl;
+    Conversions conversions;
     std::mutex mutex;
     std::condition_variable changed; // state changes, ends of sounds, work for the manager
     State state = State::Closed;
