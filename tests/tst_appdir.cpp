@@ -3,10 +3,10 @@
 // first on the choice itself, then on a main window, then on the real program.
 #include "app/form1.h"
 #include "platform/appdir.h"
-#include "support/errorbox.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gamerun.h"
+#include "support/modals.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +21,6 @@
 
 namespace
 {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void setMode(const QString &path, mode_t mode)
 {

@@ -3,8 +3,9 @@
 #include "dialogs/avtoryform.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/form3.h"
-#include "support/errorbox.h"
 #include "support/formfixture.h"
+#include "support/gameclock.h"
+#include "support/modals.h"
 
 #include <QClipboard>
 #include <QScrollBar>
@@ -21,47 +22,6 @@ QImage shot(QWidget *w)
 {
     return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
-
-// Runs `body` from the event loop as soon as a modal window is up, then makes sure no window is
-// left open, so that a failing check cannot hang the test in the modal loop.
-class WhileOpen : public QObject
-{
-public:
-    explicit WhileOpen(std::function<void(QWidget *)> body) : m_body(std::move(body))
-    {
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
-        m_poll.start();
-    }
-    bool ran() const { return m_ran; }
-    bool leftOpen() const { return m_leftOpen; }
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (m_ran) {
-            // Whatever the body left open is closed here; the test then sees leftOpen().
-            if (m_window && m_window->isVisible()) {
-                m_leftOpen = true;
-                m_window->close();
-            } else {
-                m_poll.stop();
-            }
-            return;
-        }
-        if (!modal || !modal->isVisible() || modal->objectName() == QLatin1String("ErrorBox"))
-            return;
-        m_ran = true;
-        m_window = modal;
-        m_body(modal);
-    }
-    std::function<void(QWidget *)> m_body;
-    QPointer<QWidget> m_window;
-    QTimer m_poll;
-    bool m_ran = false;
-    bool m_leftOpen = false;
-};
 
 // Top-level widgets that are not the main window.
 QList<QWidget *> strayWindows(TForm1 *main)
@@ -144,6 +104,7 @@ private Q_SLOTS:
     void authorsBadClip_data();
     void authorsBadClip();
     void authorsAgainStartsAtTheFirstFrame();
+    void authorsAnimationPlaysOnItsOwn();
 
     void previewPictures_data();
     void previewPictures();
@@ -176,7 +137,7 @@ void TestDialogs::cleanup()
 void TestDialogs::helpWindow()
 {
     bool checked = false;
-    WhileOpen w([&](QWidget *modal) {
+    ModalWatcher w([&](QWidget *modal) {
         QCOMPARE(modal, static_cast<QWidget *>(Form3));
         QCOMPARE(Form3->windowTitle(), QStringLiteral("Помощь"));
         QCOMPARE(Form3->size(), QSize(337, 445));
@@ -261,7 +222,7 @@ void TestDialogs::helpText()
 
 void TestDialogs::helpTitleTwoToned()
 {
-    WhileOpen w([&](QWidget *) {
+    ModalWatcher w([&](QWidget *) {
         Form3->Label1->update(); // a repaint, as after being covered: the colours are there at once
         const QImage title = shot(Form3->Label1);
         QCOMPARE(title.size(), QSize(134, 40));
@@ -315,7 +276,7 @@ void TestDialogs::helpKeys()
     QFETCH(int, key);
     QFETCH(bool, closes);
     bool focusInText = false;
-    WhileOpen w([&](QWidget *modal) {
+    ModalWatcher w([&](QWidget *modal) {
         focusInText = modal->focusWidget() == Form3->Memo1;
         press(modal, key);
     });
@@ -330,7 +291,7 @@ void TestDialogs::helpKeys()
 void TestDialogs::helpTypingChangesNothing()
 {
     QString before, after;
-    WhileOpen w([&](QWidget *modal) {
+    ModalWatcher w([&](QWidget *modal) {
         QPlainTextEdit *memo = Form3->Memo1;
         before = memo->toPlainText();
         QApplication::clipboard()->setText(QStringLiteral("вставка"));
@@ -360,7 +321,7 @@ void TestDialogs::helpDuringAGameLeavesTheGame()
         QVERIFY(Tiles[i]);
         places << Tiles[i]->geometry();
     }
-    WhileOpen w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
+    ModalWatcher w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
     QTest::mouseClick(m_form->Button6, Qt::LeftButton);
     QVERIFY(w.ran());
     for (int i = 1; i <= 40; ++i) {
@@ -376,7 +337,7 @@ void TestDialogs::helpDuringAGameLeavesTheGame()
 
 void TestDialogs::authorsWindow()
 {
-    WhileOpen w([&](QWidget *modal) {
+    ModalWatcher w([&](QWidget *modal) {
         QCOMPARE(modal, static_cast<QWidget *>(AvtoryForm));
         QCOMPARE(AvtoryForm->windowTitle(), QStringLiteral("Автор и помошники"));
         QCOMPARE(AvtoryForm->size(), QSize(290, 351));
@@ -474,7 +435,7 @@ void TestDialogs::authorsAnimation()
     QRect place;
     int interval = 0;
     bool playing = false;
-    WhileOpen w([&](QWidget *) {
+    ModalWatcher w([&](QWidget *) {
         Animate *a1 = AvtoryForm->a1;
         place = a1->geometry();
         interval = a1->frameIntervalMs();
@@ -517,7 +478,7 @@ void TestDialogs::authorsKeys()
 {
     QFETCH(int, key);
     QFETCH(bool, closes);
-    WhileOpen w([&](QWidget *modal) { press(modal, key); });
+    ModalWatcher w([&](QWidget *modal) { press(modal, key); });
     QTest::mouseClick(m_form->Button5, Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
@@ -542,7 +503,7 @@ void TestDialogs::authorsBadClip()
     ErrorBoxWatcher boxes;
     bool opened = false;
     QImage where;
-    WhileOpen w([&](QWidget *modal) {
+    ModalWatcher w([&](QWidget *modal) {
         opened = modal == AvtoryForm;
         where = shot(AvtoryForm).copy(12, 212, 100, 125);
         AvtoryForm->close();
@@ -558,7 +519,7 @@ void TestDialogs::authorsBadClip()
 void TestDialogs::authorsAgainStartsAtTheFirstFrame()
 {
     QImage firstOpening, secondOpening;
-    WhileOpen w1([&](QWidget *) {
+    ModalWatcher w1([&](QWidget *) {
         AvtoryForm->a1->stop();
         firstOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
         for (int i = 0; i < 4; ++i)
@@ -568,7 +529,7 @@ void TestDialogs::authorsAgainStartsAtTheFirstFrame()
     });
     QTest::mouseClick(m_form->Button5, Qt::LeftButton);
     QVERIFY(w1.ran());
-    WhileOpen w2([&](QWidget *) {
+    ModalWatcher w2([&](QWidget *) {
         AvtoryForm->a1->stop();
         secondOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
         AvtoryForm->close();
@@ -576,6 +537,44 @@ void TestDialogs::authorsAgainStartsAtTheFirstFrame()
     QTest::mouseClick(m_form->Button5, Qt::LeftButton);
     QVERIFY(w2.ran());
     QCOMPARE(secondOpening, firstOpening);
+}
+
+// The clip plays by itself on the window's clock: a new frame every 160 ms, the tenth followed by
+// the first again, for as long as the window is open.
+void TestDialogs::authorsAnimationPlaysOnItsOwn()
+{
+    // A window of its own on the virtual clock, whose timers start there.
+    m_fixture.reset();
+    VirtualClock virtualClock;
+    m_fixture = std::make_unique<FormFixture>();
+    m_form = m_fixture->create();
+    m_form->show();
+    QList<QImage> frames; // at 0, 159, 160, then every 160 ms for two passes
+    QList<qint64> moments = { 0, 159, 160 };
+    for (int i = 2; i <= 20; ++i)
+        moments << 160 * i;
+    ModalWatcher w([&](QWidget *) {
+        const qint64 opened = pex::clock::now();
+        for (qint64 at : moments) {
+            pex::clock::advanceTo(opened + at);
+            frames << shot(AvtoryForm).copy(12, 212, 60, 115);
+        }
+        AvtoryForm->close();
+    });
+    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(frames.size(), moments.size());
+    QCOMPARE(frames[1], frames[0]);  // not yet
+    QVERIFY(frames[2] != frames[0]); // the second frame at 160 ms
+    // Ten different frames in a pass, then the same ten again.
+    const QList<QImage> pass = QList<QImage>{ frames[0] } + frames.mid(2, 9);
+    for (int i = 0; i < pass.size(); ++i)
+        for (int j = i + 1; j < pass.size(); ++j)
+            QVERIFY2(pass[i] != pass[j],
+                     qPrintable(QStringLiteral("frames %1 and %2").arg(i + 1).arg(j + 1)));
+    QCOMPARE(frames[11], frames[0]); // 1600 ms: the first frame again
+    for (int i = 1; i < 10; ++i)
+        QCOMPARE(frames[11 + i], pass[i]);
 }
 
 // --- Preview ---------------------------------------------------------------------------------
@@ -601,7 +600,7 @@ void TestDialogs::previewPictures()
     QString title;
     QSize client;
     bool parentless = false;
-    WhileOpen w([&](QWidget *modal) {
+    ModalWatcher w([&](QWidget *modal) {
         QCOMPARE(modal, static_cast<QWidget *>(PreviewForm));
         img = shot(PreviewForm);
         title = PreviewForm->windowTitle();
@@ -659,7 +658,7 @@ void TestDialogs::previewClosing()
     QFETCH(int, key);
     QFETCH(bool, closes);
     const QList<QWidget *> before = strayWindows(m_form);
-    WhileOpen w([&](QWidget *modal) {
+    ModalWatcher w([&](QWidget *modal) {
         if (click.x() >= 0)
             QTest::mouseClick(modal->windowHandle(), Qt::LeftButton, {}, click);
         else
@@ -679,7 +678,7 @@ void TestDialogs::previewClosing()
 void TestDialogs::previewManyTimesThenAGame()
 {
     for (int round = 0; round < 3; ++round) {
-        WhileOpen w(
+        ModalWatcher w(
             [&](QWidget *modal) { QTest::mouseClick(modal->windowHandle(), Qt::LeftButton, {}, {}); });
         QTest::mouseClick(m_form->Button8, Qt::LeftButton);
         QVERIFY(w.ran());
@@ -701,7 +700,7 @@ void TestDialogs::previewWithAMissingPicture()
     // made before it are released all the same.
     SetLetter = 'Z';
     ErrorBoxWatcher boxes;
-    WhileOpen w([&](QWidget *modal) { modal->close(); });
+    ModalWatcher w([&](QWidget *modal) { modal->close(); });
     QTest::mouseClick(m_form->Button8, Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Resource Z1 not found.") }));
     QVERIFY(!w.ran());

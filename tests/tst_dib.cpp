@@ -1,6 +1,7 @@
 // Tests of the bitmap reader: pixels, row order and padding of 24-bit pictures, and a table of
 // hostile headers that it must refuse without undefined behaviour or a read out of bounds.
 #include "platform/dib.h"
+#include "support/riffbytes.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -15,19 +16,6 @@ extern "C" const char *__ubsan_default_options()
 
 namespace
 {
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, Qt::Uninitialized);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray le16(quint16 v)
-{
-    QByteArray b(2, Qt::Uninitialized);
-    qToLittleEndian(v, b.data());
-    return b;
-}
 
 // The 40 bytes of an information header as the game's pictures carry it, with any field as given.
 QByteArray header(qint32 width, qint32 height, quint16 bits = 24, quint32 compression = 0, quint32 size = 40)

@@ -37,12 +37,6 @@ QByteArray scoreBefore()
     return ScoreRecordBytes(r);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 // A process id that no running process has: that of a child that has ended.
 pid_t deadPid()
 {
@@ -273,7 +267,7 @@ private Q_SLOTS:
                 enterBob(r, readable);
                 expected = ScoreRecordBytes(r);
             }
-            QCOMPARE(readAll(path), expected);
+            QCOMPARE(fileBytes(path), expected);
             // A link stays a link; its target got the content.
             QCOMPARE(whatIsAt(path).startsWith(QLatin1String("link to ")),
                      was.startsWith(QLatin1String("link to ")));
@@ -333,7 +327,7 @@ private Q_SLOTS:
             pex::IniFile(path).writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
                                            QStringLiteral("Bob"));
         }
-        QCOMPARE(readAll(path), pex::ini::withValue(IniBefore, "sets", "pl1", "Bob"));
+        QCOMPARE(fileBytes(path), pex::ini::withValue(IniBefore, "sets", "pl1", "Bob"));
         QCOMPARE(QFileInfo(path).ownerId(), 0u); // still root's file: written in place, not replaced
         QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files),
                  QStringList{ QStringLiteral("data.ini") });

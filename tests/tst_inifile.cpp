@@ -40,12 +40,6 @@ private:
     rlimit m_old{};
 };
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
-}
-
 // How many of this process's open files are the given file.
 int openHandlesOn(const QString &path)
 {
@@ -307,7 +301,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const IniFile f(dir.filePath(QStringLiteral("data.ini")));
         f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), name);
-        QCOMPARE(readBytes(f.fileName()), QByteArray("[sets]\r\n") + line + "\r\n");
+        QCOMPARE(fileBytes(f.fileName()), QByteArray("[sets]\r\n") + line + "\r\n");
         QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Player1")),
                  readBack);
         QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("hard"), QStringLiteral("none")),
@@ -355,7 +349,7 @@ private Q_SLOTS:
         f.writeBool(QStringLiteral("sets"), QStringLiteral("col"), true);
         f.writeInteger(QStringLiteral("sets"), QStringLiteral("nabor"), -3);
         f.writeBool(QStringLiteral("sets"), QStringLiteral("col"), false);
-        QCOMPARE(readBytes(f.fileName()),
+        QCOMPARE(fileBytes(f.fileName()),
                  QByteArray("; Pexilon\r\n[window]\r\nleft=10\r\n\r\n[Sets]\r\n; how hard\r\nHard=1\r\n"
                             "colour=blue\ncol=0\r\nnabor=-3\r\n\r\n[other]\r\nnabor=3\r\n"));
         QCOMPARE(f.readInteger(QStringLiteral("SETS"), QStringLiteral("NABOR"), 0), -3);
@@ -414,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 9),
                  how == QLatin1String("read-only file") ? 0 : 9);
         if (how == QLatin1String("read-only file"))
-            QCOMPARE(readBytes(path), before);
+            QCOMPARE(fileBytes(path), before);
         else
             QVERIFY(!QFileInfo(path).isFile());
     }
@@ -433,7 +427,7 @@ private Q_SLOTS:
                 [&] { f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Bob")); });
         }
         QCOMPARE(error, QStringLiteral("Unable to write to ") + f.fileName());
-        QCOMPARE(readBytes(f.fileName()), before);
+        QCOMPARE(fileBytes(f.fileName()), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{ QStringLiteral("data.ini") });
     }
@@ -450,7 +444,7 @@ private Q_SLOTS:
             QSKIP("a read-only folder still takes new files for this user");
         f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
         f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Ann"));
-        QCOMPARE(readBytes(f.fileName()), QByteArray("[sets]\r\nhard=1\r\npl1=Ann\r\n"));
+        QCOMPARE(fileBytes(f.fileName()), QByteArray("[sets]\r\nhard=1\r\npl1=Ann\r\n"));
     }
 
     void valueAlreadyThereNeedsNoWrite()
@@ -467,7 +461,7 @@ private Q_SLOTS:
         }
         QCOMPARE(same, QString());
         QCOMPARE(changed, QStringLiteral("Unable to write to ") + f.fileName());
-        QCOMPARE(readBytes(f.fileName()), before);
+        QCOMPARE(fileBytes(f.fileName()), before);
     }
 
     // A kill at any moment of an in-place update leaves a file that is not empty and in which every
@@ -575,7 +569,7 @@ private Q_SLOTS:
                 QSKIP("a read-only folder still takes new files for this user");
             f.writeString(QStringLiteral("sets"), QString::fromLatin1(key), value);
         }
-        QCOMPARE(readBytes(f.fileName()), ini::withValue(file, "sets", key, value.toLatin1()));
+        QCOMPARE(fileBytes(f.fileName()), ini::withValue(file, "sets", key, value.toLatin1()));
         struct stat after;
         QVERIFY(::stat(QFile::encodeName(f.fileName()).constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
@@ -604,7 +598,7 @@ private Q_SLOTS:
             });
         }
         QCOMPARE(error, QStringLiteral("Unable to write to ") + f.fileName());
-        QCOMPARE(readBytes(f.fileName()), before);
+        QCOMPARE(fileBytes(f.fileName()), before);
     }
 
     void unreadableFileGivesDefaults()

@@ -1,24 +1,90 @@
-// The main window: idle and playing layouts, the deal, error boxes, Pause and the program's end.
+// The main window: idle and playing layouts, every control's place and every label's looks as
+// drawn, the deal and its chance, the end screen's three seconds, error boxes, Pause and the
+// program's end. The window's timers run on the virtual clock, except where a test says otherwise.
 #include "app/form1.h"
 #include "game/pause.h"
 #include "game/state.h"
 #include "platform/errors.h"
 #include "platform/modal.h"
-#include "support/errorbox.h"
 #include "support/formfixture.h"
+#include "support/gameclock.h"
+#include "support/modals.h"
+#include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QPainter>
 #include <QTest>
+
+namespace
+{
+
+// The deal of the games played here: picture n at positions n and n + 20.
+const char *const kBoard = " 1  2  3  4  5  6  7  8\n"
+                           " 9 10 11 12 13 14 15 16\n"
+                           "17 18 19 20  1  2  3  4\n"
+                           " 5  6  7  8  9 10 11 12\n"
+                           "13 14 15 16 17 18 19 20\n";
+
+// Tests that need the real clock: Pause as the program has it, and the program's end from inside
+// a real modal loop.
+const QStringList kOnTheRealClock = { "pauseOnTheRealClock", "exitDuringAPauseAndAModalWindow" };
+
+QImage rgb(const QImage &img)
+{
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+// A label's text as it should look: in that font and colour, on that paper (or on what lies behind
+// the label, when it has none), aligned so in the label's box.
+QImage drawnText(const QImage &behind, const QString &text, const QFont &font, const QColor &ink,
+                 const QColor &paper, Qt::Alignment alignment)
+{
+    QImage img = behind.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    if (paper.isValid())
+        p.fillRect(img.rect(), paper);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(img.rect(), int(alignment), text);
+    p.end();
+    return rgb(img);
+}
+
+// Where two pictures of the same size first differ, or an empty text when they do not.
+QString firstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("at %1,%2: %3 instead of %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
+    return QString();
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<FormFixture> fx; // a fresh folder for every test: settings written by one never reach the next
+    std::unique_ptr<VirtualClock> virtualClock;
+    std::unique_ptr<PinnedDeal> deal;
+    std::unique_ptr<SoundLog> sounds;
+    std::unique_ptr<FormFixture>
+        fx; // a fresh folder for every test: settings written by one never reach the next
     TForm1 *w = nullptr;
 
     QWidget *control(const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); }
@@ -43,10 +109,59 @@ class TestMainWindow : public QObject
         return int(w->Panel1->findChildren<pex::Image *>(QRegularExpression(QStringLiteral("^Tile"))).size());
     }
 
+    // A two-player game of Anna and Boris on the pinned board, Anna to move.
+    void startTwoPlayerGame()
+    {
+        w->Edit1->setTextByCode(QStringLiteral("Anna"));
+        w->Edit2->setTextByCode(QStringLiteral("Boris"));
+        QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QVERIFY(Tiles[40]);
+    }
+
+    // The player to move finds every pair; returns when the last fanfare has ended.
+    void playToTheEnd()
+    {
+        for (int n = 1; n <= 20; ++n) {
+            QTest::mouseClick(Tiles[n], Qt::LeftButton);
+            pex::clock::advance(0);
+            QTest::mouseClick(Tiles[n + 20], Qt::LeftButton);
+            pex::clock::advance(0);
+        }
+        QVERIFY(w->Image1->isVisible());
+    }
+
+    bool idle() const { return w->Button1->isVisible() && !w->Image1->isVisible() && w->sp->isVisible(); }
+
+    // A row of the table of controls: its place (a size of 0 x 0: sized to its text), its caption and
+    // its hint; for a label also how it is drawn, and when it can be seen.
+    void control(const char *name, QRect geometry, const QString &caption, const QString &hint)
+    {
+        QTest::newRow(name) << name << geometry << caption << hint << QString() << QString() << QColor()
+                            << QColor() << 0 << QString();
+    }
+    void label(const char *name, QRect geometry, const QString &caption, const char *shownIn,
+               const QString &shows, const QString &face, int pixels, const QColor &ink, const QColor &paper,
+               Qt::Alignment align)
+    {
+        QTest::newRow(name) << name << geometry << caption << QString() << QString::fromLatin1(shownIn)
+                            << shows << QColor(ink) << QColor(paper) << int(align)
+                            << QStringLiteral("%1/%2").arg(face).arg(pixels);
+    }
+
 private Q_SLOTS:
     void init()
     {
         w = nullptr;
+        fx.reset();
+        sounds.reset();
+        deal.reset();
+        virtualClock.reset();
+        if (!kOnTheRealClock.contains(QLatin1String(QTest::currentTestFunction())))
+            virtualClock = std::make_unique<VirtualClock>();
+        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
+        QVERIFY(deal->ok());
+        sounds = std::make_unique<SoundLog>();
         fx = std::make_unique<FormFixture>();
         w = fx->create();
         w->show();
@@ -74,54 +189,67 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(fx->path(QStringLiteral("score.dat"))).size(), 804);
     }
 
+    // Every control of the window at its place with its caption and hint; every label drawn as a
+    // player sees it, in its font, size and colours, at a moment it is shown.
     void controlsAtTheirPlaces_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("caption"); // at start
         QTest::addColumn<QString>("hint");
-        QTest::newRow("Button7") << "Button7" << QRect(2, 8, 80, 22) << "Сначала"
-                                 << "Бегучка сначала";
-        QTest::newRow("Button6") << "Button6" << QRect(88, 8, 80, 22) << "Помощь"
-                                 << "Справка";
-        QTest::newRow("Button5") << "Button5" << QRect(174, 8, 80, 22) << "Авторы"
-                                 << "Творители программы";
-        QTest::newRow("Button8") << "Button8" << QRect(260, 7, 80, 22) << "Просмотр"
-                                 << "Просмотр набора";
-        QTest::newRow("Button9") << "Button9" << QRect(121, 40, 93, 24) << "Выход"
-                                 << "Выход из программы";
-        QTest::newRow("Button10") << "Button10" << QRect(233, 40, 93, 22) << "Рекорды"
-                                  << "";
-        QTest::newRow("Button1") << "Button1" << QRect(121, 69, 93, 24) << "Играть"
-                                 << "Начать игру";
-        QTest::newRow("Button2") << "Button2" << QRect(121, 69, 93, 24) << "Закончить"
-                                 << "Закончить игру";
-        QTest::newRow("colvo") << "colvo" << QRect(9, 35, 101, 129) << "Игроки"
-                               << "Кол-во играков";
-        QTest::newRow("skill") << "skill" << QRect(121, 99, 93, 65) << "Сложность"
-                               << "Сложность";
-        QTest::newRow("nabor") << "nabor" << QRect(225, 66, 107, 98) << "Набор картинок"
-                               << "Набор картинок";
-        QTest::newRow("Edit3") << "Edit3" << QRect(24, 31, 72, 21) << "Player1"
-                               << "";
-        QTest::newRow("Edit1") << "Edit1" << QRect(24, 73, 72, 21) << "Player1"
-                               << "";
-        QTest::newRow("Edit2") << "Edit2" << QRect(24, 98, 72, 21) << "Player2"
-                               << "";
-        QTest::newRow("RadioButton1") << "RadioButton1" << QRect(4, 15, 66, 17) << "1 игрок"
-                                      << "";
-        QTest::newRow("RadioButton2") << "RadioButton2" << QRect(4, 57, 66, 17) << "2 игрока"
-                                      << "";
-        QTest::newRow("Label10") << "Label10" << QRect(9, 107, 119, 20) << ""
-                                 << "";
-        QTest::newRow("Label5") << "Label5" << QRect(213, 107, 119, 20) << ""
-                                << "";
-        QTest::newRow("Label13") << "Label13" << QRect(4, 132, 333, 36) << "Победитель:"
-                                 << "";
-        QTest::newRow("Panel1") << "Panel1" << QRect(0, 169, 340, 225) << ""
-                                << "";
-        QTest::newRow("sp") << "sp" << QRect(0, 0, 340, 225) << ""
-                            << "";
+        QTest::addColumn<QString>("shownIn"); // "two players": while Anna is to move; "end": Anna has won
+        QTest::addColumn<QString>("shows");   // the caption there
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("paper"); // invalid: none, what lies behind shows
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QString>("font"); // face/pixels
+        control("Button7", QRect(2, 8, 80, 22), "Сначала", "Бегучка сначала");
+        control("Button6", QRect(88, 8, 80, 22), "Помощь", "Справка");
+        control("Button5", QRect(174, 8, 80, 22), "Авторы", "Творители программы");
+        control("Button8", QRect(260, 7, 80, 22), "Просмотр", "Просмотр набора");
+        control("Button9", QRect(121, 40, 93, 24), "Выход", "Выход из программы");
+        control("Button10", QRect(233, 40, 93, 22), "Рекорды", "");
+        control("Button1", QRect(121, 69, 93, 24), "Играть", "Начать игру");
+        control("Button2", QRect(121, 69, 93, 24), "Закончить", "Закончить игру");
+        control("colvo", QRect(9, 35, 101, 129), "Игроки", "Кол-во играков");
+        control("skill", QRect(121, 99, 93, 65), "Сложность", "Сложность");
+        control("nabor", QRect(225, 66, 107, 98), "Набор картинок", "Набор картинок");
+        control("Edit3", QRect(24, 31, 72, 21), "Player1", "");
+        control("Edit1", QRect(24, 73, 72, 21), "Player1", "");
+        control("Edit2", QRect(24, 98, 72, 21), "Player2", "");
+        control("RadioButton1", QRect(4, 15, 66, 17), "1 игрок", "");
+        control("RadioButton2", QRect(4, 57, 66, 17), "2 игрока", "");
+        const QColor text = pex::colors::clWindowText(), face = pex::colors::clBtnFace();
+        const QColor aqua(0, 255, 255), maroon(128, 0, 0), sky(166, 202, 240), yellow(255, 255, 0);
+        const QString sans = QStringLiteral("MS Sans Serif"), serif = QStringLiteral("MS Serif");
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter, centre = Qt::AlignCenter;
+        const Qt::Alignment centreTop = Qt::AlignHCenter | Qt::AlignTop;
+        // The captions in the window's text colour, the counters aqua, each sized to its text.
+        label("Label1", QRect(234, 144, 0, 0), "Промахов:", "two players", "Промахов:", sans, 13, text, face,
+              left);
+        label("Label2", QRect(308, 144, 0, 0), "0", "two players", "0", sans, 13, aqua, face, left);
+        label("Label6", QRect(226, 129, 77, 16), "Попаданий:", "two players", "Попаданий:", sans, 13, text,
+              face, centreTop);
+        label("Label7", QRect(308, 129, 0, 0), "0", "two players", "0", sans, 13, aqua, face, left);
+        label("Label8", QRect(30, 144, 0, 0), "Промахов:", "two players", "Промахов:", sans, 13, text, face,
+              left);
+        label("Label9", QRect(104, 144, 0, 0), "0", "two players", "0", sans, 13, aqua, face, left);
+        label("Label11", QRect(22, 129, 77, 16), "Попаданий:", "two players", "Попаданий:", sans, 13, text,
+              face, centreTop);
+        label("Label12", QRect(104, 129, 0, 0), "0", "two players", "0", sans, 13, aqua, face, left);
+        // The names maroon and centred in their boxes, the box of the player to move sky blue.
+        label("Label10", QRect(9, 107, 119, 20), "", "two players", "Anna", sans, 16, maroon, sky, centre);
+        label("Label5", QRect(213, 107, 119, 20), "", "two players", "Boris", sans, 16, maroon, face, centre);
+        // The winner line, yellow over the end picture.
+        label("Label13", QRect(4, 132, 333, 36), "Победитель:", "end", "Победитель: Anna", serif, 24, yellow,
+              QColor(), centre);
+        // The end picture takes the size of its picture there and covers the board.
+        QTest::newRow("Image1") << "Image1" << QRect(0, 0, 105, 105) << ""
+                                << ""
+                                << "end"
+                                << "END2" << QColor() << QColor() << 0 << QString();
+        control("Panel1", QRect(0, 169, 340, 225), "", "");
+        control("sp", QRect(0, 0, 340, 225), "", "");
     }
 
     void controlsAtTheirPlaces()
@@ -130,9 +258,18 @@ private Q_SLOTS:
         QFETCH(QRect, geometry);
         QFETCH(QString, caption);
         QFETCH(QString, hint);
+        QFETCH(QString, shownIn);
+        QFETCH(QString, shows);
+        QFETCH(QColor, ink);
+        QFETCH(QColor, paper);
+        QFETCH(int, align);
+        QFETCH(QString, font);
         QWidget *c = w->findChild<QWidget *>(name);
         QVERIFY(c);
-        QCOMPARE(c->geometry(), geometry);
+        if (geometry.isEmpty())
+            QCOMPARE(c->pos(), geometry.topLeft());
+        else
+            QCOMPARE(c->geometry(), geometry);
         QString shown;
         if (auto *b = qobject_cast<QAbstractButton *>(c))
             shown = b->text();
@@ -144,6 +281,46 @@ private Q_SLOTS:
             shown = l->text();
         QCOMPARE(shown, caption);
         QCOMPARE(c->toolTip(), hint);
+        if (shownIn.isEmpty())
+            return;
+
+        // Where the player sees it.
+        startTwoPlayerGame();
+        if (shownIn == QLatin1String("end"))
+            playToTheEnd();
+        QVERIFY(c->isVisible());
+        if (name == QLatin1String("Image1")) {
+            QCOMPARE(c->geometry(), QRect(0, 0, 340, 226));
+            w->Label13->hide();
+            const QImage board = rgb(w->Panel1->grab().toImage());
+            const QImage picture = rgb(pex::res::bitmap(shows));
+            QCOMPARE(board.copy(0, 0, 340, 225), picture.copy(0, 0, 340, 225));
+            return;
+        }
+        auto *l = qobject_cast<pex::Label *>(c);
+        QVERIFY(l);
+        QCOMPARE(l->text(), shows);
+        const QStringList faceAndSize = font.split(QLatin1Char('/'));
+        const QFont expected = pex::pixelFont(faceAndSize[0], faceAndSize[1].toInt());
+        // The face and size the label is drawn in, as the font system resolves them.
+        const QFontInfo used(l->font());
+        QCOMPARE(used.family(), QFontInfo(expected).family());
+        QCOMPARE(used.pixelSize(), faceAndSize[1].toInt());
+        if (geometry.isEmpty()) { // sized to its text, widening with its number
+            QVERIFY(l->width() >= QFontMetrics(expected).horizontalAdvance(shows));
+            QVERIFY(l->height() >= QFontMetrics(expected).height());
+        }
+        // What the window shows there, against the text drawn in the expected face, size, ink and
+        // paper over what lies behind the label.
+        const QRect box(l->mapTo(w, QPoint(0, 0)), l->size());
+        const QImage seen = rgb(w->grab(box).toImage());
+        l->hide();
+        const QImage behind = rgb(w->grab(box).toImage());
+        l->show();
+        const QImage wanted = drawnText(behind, shows, expected, ink, paper, Qt::Alignment(align));
+        QVERIFY2(seen == wanted, qPrintable(firstDifference(seen, wanted)));
+        // And there is text: not the bare paper.
+        QVERIFY(seen != drawnText(behind, QString(), expected, ink, paper, Qt::Alignment(align)));
     }
 
     void speedButtonsTakeNoFocusAndShowAPicture()
@@ -199,31 +376,6 @@ private Q_SLOTS:
             QCOMPARE(w->Label10->palette().color(QPalette::Window), QColor(166, 202, 240));
             QCOMPARE(w->Label5->palette().color(QPalette::Window), pex::colors::clBtnFace());
         }
-    }
-
-    void everyDealHoldsEachPictureTwice()
-    {
-        for (int deal = 0; deal < 2000; ++deal) {
-            ShuffleTags();
-            std::array<int, 21> count{};
-            for (int i = 1; i <= 40; ++i) {
-                QVERIFY(DealtTags[i] >= 1 && DealtTags[i] <= 20);
-                ++count[DealtTags[i]];
-            }
-            for (int n = 1; n <= 20; ++n)
-                QCOMPARE(count[n], 2);
-        }
-    }
-
-    void dealsDiffer()
-    {
-        // Re-seeded from the clock at every deal: two deals in a row are not the same board.
-        ShuffleTags();
-        const auto first = DealtTags;
-        QTest::qWait(2);
-        ShuffleTags();
-        QVERIFY(DealtTags != first);
-        QVERIFY(DealtTags != BaseTags);
     }
 
     void tilesAndStateAfterADeal()
@@ -311,8 +463,139 @@ private Q_SLOTS:
         QCOMPARE(tileCount(), 40);
     }
 
-    void pauseProcessesEventsAndLastsItsTime()
+    // The end screen lasts three seconds from its start, after the last pair as after Finish.
+    void endScreenLastsThreeSeconds_data()
     {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the last pair") << "last pair";
+        QTest::newRow("Finish") << "finish";
+    }
+
+    void endScreenLastsThreeSeconds()
+    {
+        QFETCH(QString, end);
+        startTwoPlayerGame();
+        qint64 start = 0;
+        if (end == QLatin1String("finish")) {
+            pex::clock::advance(5000); // a game that has gone on for a while
+            start = pex::clock::now();
+            QTest::mouseClick(w->Button2, Qt::LeftButton);
+        } else {
+            playToTheEnd();
+            start = sounds->sounds().last().at + sounds->sounds().last().lengthMs;
+            QCOMPARE(pex::clock::now(), start);
+        }
+        QVERIFY(w->Image1->isVisible());
+        QVERIFY(w->Timer1->isActive());
+        pex::clock::advanceTo(start + 2999);
+        QVERIFY2(w->Image1->isVisible() && w->Button5->isVisible() && !w->Button1->isVisible(),
+                 "back to idle before three seconds");
+        pex::clock::advanceTo(start + 3000);
+        QVERIFY2(idle(), "not back to idle after three seconds");
+        QVERIFY(!w->Timer1->isActive());
+        QCOMPARE(tileCount(), 0);
+        // Once: the window stays idle.
+        pex::clock::advance(10000);
+        QVERIFY(idle());
+    }
+
+    void everyDealHoldsEachPictureTwice()
+    {
+        deal.reset(); // shuffled
+        for (int deal = 0; deal < 2000; ++deal) {
+            ShuffleTags();
+            std::array<int, 21> count{};
+            for (int i = 1; i <= 40; ++i) {
+                QVERIFY(DealtTags[i] >= 1 && DealtTags[i] <= 20);
+                ++count[DealtTags[i]];
+            }
+            for (int n = 1; n <= 20; ++n)
+                QCOMPARE(count[n], 2);
+        }
+    }
+
+    void dealsDiffer()
+    {
+        deal.reset(); // shuffled, the generator seeded from the clock at every deal
+        // Re-seeded from the clock at every deal: two deals in a row are not the same board.
+        ShuffleTags();
+        const auto first = DealtTags;
+        QTest::qWait(2);
+        ShuffleTags();
+        QVERIFY(DealtTags != first);
+        QVERIFY(DealtTags != BaseTags);
+    }
+
+    // A seed of the test's choice gives every deal and the rows that follow it; another seed
+    // gives another game.
+    void aSeedPinsTheDealAndTheRows()
+    {
+        deal.reset();
+        auto game = [](quint32 seed) {
+            pex::seedDealsForTests(seed);
+            ShuffleTags();
+            QList<int> drawn;
+            for (int i = 1; i <= 40; ++i)
+                drawn << DealtTags[i];
+            for (int i = 0; i < 10; ++i)
+                drawn << pex::drawShiftRow();
+            return drawn;
+        };
+        const QList<int> a = game(7), again = game(7), b = game(8);
+        pex::seedDealsForTests(std::nullopt);
+        QCOMPARE(again, a);
+        QVERIFY(b != a);
+        QVERIFY(a.mid(0, 40) != QList<int>(BaseTags.begin() + 1, BaseTags.end())); // shuffled
+        for (int row : a.mid(40))
+            QVERIFY(row >= 1 && row <= 5);
+    }
+
+    void aFixedDeal_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("taken");
+        QString ordered;
+        for (int i = 1; i <= 40; ++i)
+            ordered += QString::number((i + 1) / 2) + QLatin1Char(' ');
+        QTest::newRow("in a line") << ordered << true;
+        QTest::newRow("as the board shows it") << QString::fromLatin1(kBoard) << true;
+        QTest::newRow("39 numbers") << ordered.section(QLatin1Char(' '), 1) << false;
+        QTest::newRow("41 numbers") << ordered + QStringLiteral("1") << false;
+        QTest::newRow("a picture three times") << ordered.replace(0, 1, QStringLiteral("2")) << false;
+        QTest::newRow("picture 0") << QStringLiteral("0 0 ") + ordered.section(QLatin1Char(' '), 2) << false;
+        QTest::newRow("picture 21") << ordered.section(QLatin1Char(' '), 0, 37) + QStringLiteral(" 21 21")
+                                    << false;
+        QTest::newRow("not a number") << QStringLiteral("x ") + ordered.section(QLatin1Char(' '), 1) << false;
+    }
+
+    // A fixed deal is what the board deals, position 1 first; one that does not hold each picture
+    // twice is refused and the deal before stays.
+    void aFixedDeal()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, taken);
+        QCOMPARE(pex::fixDealForTests(layout), taken);
+        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        const QStringList expected =
+            (taken ? layout : QString::fromLatin1(kBoard))
+                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (int p = 1; p <= 40; ++p) {
+            QCOMPARE(Tiles[p]->tag, expected[p - 1].toInt());
+            // The face a player turns up there.
+            QTest::mouseClick(Tiles[p], Qt::LeftButton);
+            pex::clock::advance(0);
+            QCOMPARE(Tiles[p]->pictureName, QStringLiteral("A") + expected[p - 1]);
+            QTest::mouseClick(w->Button2, Qt::LeftButton); // each tile in a game of its own
+            QTest::mouseClick(w->Image1, Qt::LeftButton);
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+        }
+    }
+
+    // Pause as the program has it, on the real clock: it handles events while it waits, lasts its
+    // time, nests, and Pause(0) handles nothing.
+    void pauseOnTheRealClock()
+    {
+        QVERIFY(!pex::clock::isVirtual());
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
@@ -332,6 +615,56 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] { ran = true; });
         pex::Pause(0);
         QVERIFY(!ran);
+        // The game's own timers run on it as QTimers do.
+        pex::Timer t;
+        t.setSingleShot(true);
+        bool fired = false;
+        connect(&t, &pex::Timer::timeout, this, [&] { fired = true; });
+        clock.restart();
+        t.start(30);
+        QTRY_VERIFY(fired);
+        QVERIFY(clock.elapsed() >= 29);
+    }
+
+    // The same on the virtual clock, to the millisecond: timers fire at their moments inside the
+    // wait, a nested wait ends inside the outer one, and the outer one still lasts its whole time.
+    void pauseOnTheVirtualClock()
+    {
+        QVERIFY(pex::clock::isVirtual());
+        QList<qint64> ticks;
+        pex::Timer timer;
+        connect(&timer, &pex::Timer::timeout, this, [&] { ticks << pex::clock::now(); });
+        const qint64 start = pex::clock::now();
+        timer.start(10);
+        pex::Pause(200);
+        QCOMPARE(pex::clock::now(), start + 200);
+        QCOMPARE(ticks.size(), 20);
+        QCOMPARE(ticks.first(), start + 10);
+        QCOMPARE(ticks.last(), start + 200);
+        timer.stop();
+        // A nested Pause inside the wait, and one that outlasts it.
+        QList<qint64> ends;
+        pex::Timer::singleShot(20, this, [&] {
+            pex::Pause(50);
+            ends << pex::clock::now();
+        });
+        pex::Pause(100);
+        ends << pex::clock::now();
+        QCOMPARE(ends, QList<qint64>({ start + 270, start + 300 }));
+        pex::Timer::singleShot(20, this, [&] {
+            pex::Pause(150);
+            ends << pex::clock::now();
+        });
+        pex::Pause(100);
+        ends << pex::clock::now();
+        QCOMPARE(ends.mid(2), QList<qint64>({ start + 470, start + 470 }));
+        // Pause(0) returns at once and processes nothing, not even what is due.
+        bool ran = false;
+        pex::Timer::singleShot(0, this, [&] { ran = true; });
+        pex::Pause(0);
+        QVERIFY(!ran);
+        pex::clock::advance(0);
+        QVERIFY(ran);
     }
 
     void modalWindowIsDestroyedAlsoWhenShowingRaised()

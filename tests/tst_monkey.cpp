@@ -7,20 +7,26 @@
 // step is a timer of its own, so steps keep coming inside the game's waits and inside modal windows,
 // as a player's clicks do; that is also how the monkey closes the windows it opened.
 //
-// In the test suite it runs a few seconds in each mode with a fixed seed. For a long run
+// In the test suite it runs with a fixed seed on the game's virtual clock, free-running: the waits,
+// the timers and the fanfare take the game's time but no wall time, so a few seconds of the game
+// pass in a fraction of that, and the input limit below holds to the millisecond. The deal there
+// is seeded from the monkey's seed too. For a long run on the real clock
 // (./dev monkey, in the sanitizer build):
 //   tst_monkey --minutes 10 --seed 42
-// prints its progress every minute and a report at the end, and exits non-zero on a fault.
-// The monkey's own choices follow the seed; the game's deal is still re-seeded from the clock.
+// prints its progress every minute and a report at the end, and exits non-zero on a fault; the
+// monkey's own choices follow the seed, the game's deal is re-seeded from the clock.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "app/form1.h"
 #include "dialogs/dialogs.h"
 #include "game/state.h"
 #include "platform/appdir.h"
+#include "platform/clock.h"
 #include "platform/resources.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
+#include "support/gameclock.h"
+#include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>
@@ -48,12 +54,13 @@ namespace
 {
 
 // The longest that tile input may stay off: a miss's half-second and one row shift (38 steps of
-// 15 ms). The long run allows a little room for a busy machine; the short run in the test suite,
-// which shares the machine with other tests, allows as much again (a stuck input or shifts piling
-// up still go far beyond it).
+// 15 ms). The long run allows a little room for a busy machine; the short run, on the virtual
+// clock, allows nothing more.
 constexpr qint64 kMissAndShiftMs = 500 + 38 * 15;
 constexpr qint64 kInputOffLimitMs = kMissAndShiftMs + 350;
-constexpr qint64 kInputOffLimitInSuiteMs = 2 * kMissAndShiftMs;
+
+// How long each mode of the short run lasts on the game's clock.
+constexpr qint64 kShortRunMs = 20000;
 
 // The heap in use, live allocations only (exact under AddressSanitizer; glibc's count also holds
 // its small caches of freed blocks): it tells a leak from memory the allocator keeps. Qt's pixmap
@@ -102,7 +109,8 @@ struct Report {
     qint64 inputOffLimitMs = 0;
     long rssStartKiB = 0, rssWarmKiB = 0, rssEndKiB = 0;
     long heapWarmKiB = 0, heapEndKiB = 0;
-    qint64 ms = 0;
+    qint64 ms = 0;     // on the game's clock
+    qint64 wallMs = 0; // on the wall clock
 };
 
 class Monkey : public QObject
@@ -126,11 +134,13 @@ public:
         printProgress = progress;
         report.rssStartKiB = residentKiB();
         clock.start();
+        wallClock.start();
         lastSampleMs = 0;
-        QTimer::singleShot(0, this, [this] { step(); });
+        pex::Timer::singleShot(0, this, [this] { step(); });
         outer.exec();
         finished = true;
         report.ms = clock.elapsed();
+        report.wallMs = wallClock.elapsed();
         report.rssEndKiB = residentKiB();
         report.heapEndKiB = heapInUseKiB();
         return report;
@@ -151,7 +161,7 @@ private:
             return;
         }
         // The next step is set up first, so that it comes even while this one waits in a handler.
-        QTimer::singleShot(nextGap(), this, [this] { step(); });
+        pex::Timer::singleShot(nextGap(), this, [this] { step(); });
         if (printProgress && now >= nextProgressMs) {
             nextProgressMs += 60000;
             const long resident = residentKiB();
@@ -178,7 +188,7 @@ private:
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         outer.quit();
-        QTimer::singleShot(20, this, [this] { step(); });
+        pex::Timer::singleShot(20, this, [this] { step(); });
     }
 
     int nextGap()
@@ -235,7 +245,7 @@ private:
 
     void clickSoon(int ms, int position)
     {
-        QTimer::singleShot(ms, this, [this, position] {
+        pex::Timer::singleShot(ms, this, [this, position] {
             if (!finished && gameBoard() && Tiles[position])
                 clickCentre(Tiles[position]);
         });
@@ -720,7 +730,13 @@ private:
     qint64 gameEndsAtMs = 0;
     bool waitForTheTimer = false;
     Report report;
-    QElapsedTimer clock;
+    // The game's clock, from the start of the run: real in the long run, virtual in the suite's.
+    struct {
+        qint64 from = 0;
+        void start() { from = pex::clock::now(); }
+        qint64 elapsed() const { return pex::clock::now() - from; }
+    } clock;
+    QElapsedTimer wallClock;
     QEventLoop outer;
     qint64 durationMs = 0;
     bool finished = false;
@@ -740,7 +756,12 @@ private:
 QString describe(const Report &r)
 {
     QStringList lines;
-    lines << QStringLiteral("events run: %1 in %2 s").arg(r.events).arg(r.ms / 1000.0, 0, 'f', 1);
+    lines << (r.ms == r.wallMs || pex::clock::mode() == pex::clock::Mode::Real
+                  ? QStringLiteral("events run: %1 in %2 s").arg(r.events).arg(r.ms / 1000.0, 0, 'f', 1)
+                  : QStringLiteral("events run: %1 in %2 s of the game's virtual clock (%3 s of wall time)")
+                        .arg(r.events)
+                        .arg(r.ms / 1000.0, 0, 'f', 1)
+                        .arg(r.wallMs / 1000.0, 0, 'f', 1));
     QStringList kinds;
     for (const auto &[k, n] : r.kinds)
         kinds << QStringLiteral("%1 %2").arg(k).arg(n);
@@ -812,19 +833,25 @@ private Q_SLOTS:
 
     void shortSeededRun()
     {
-        // A few seconds in each of the four modes, one window throughout.
+        // Some seconds of the game in each of the four modes, one window throughout.
+        VirtualClock virtualClock(pex::clock::Mode::VirtualFreeRunning);
+        SoundLog sounds;
+        pex::seedDealsForTests(20240611);
         World world;
         quint64 events = 0;
         for (int mode = 0; mode < 4; ++mode) {
-            Monkey monkey(world.form.get(), 20240611 + mode, 800, kInputOffLimitInSuiteMs, mode);
-            const Report r = monkey.run(2500, false);
+            Monkey monkey(world.form.get(), 20240611 + mode, 10000, kMissAndShiftMs, mode);
+            const Report r = monkey.run(kShortRunMs, false);
             const QString text = describe(r);
             qInfo().noquote() << text;
             QVERIFY2(r.faults.empty(), qPrintable(text));
             QVERIFY2(r.games[size_t(mode)] > 0, qPrintable(text));
             events += r.events;
         }
-        QVERIFY(events >= 1000);
+        pex::seedDealsForTests(std::nullopt);
+        QVERIFY(events >= 10000);
+        QVERIFY(sounds.texts().contains(QStringLiteral("TADA sync")));
+        QVERIFY(sounds.texts().contains(QStringLiteral("FAIL async")));
     }
 };
 

@@ -1,72 +1,121 @@
-// Playing: picks, pairs and misses, turns, the row shift, the game end and the return to idle,
-// all driven through clicks on the board as a player makes them.
+// Playing: picks, pairs and misses, their sounds, turns, the row shift, the game end and the return
+// to idle, all driven through clicks on the board as a player makes them.
+//
+// The game runs on the virtual clock with a pinned deal: a click scheduled at a moment comes at
+// exactly that moment (inside a miss's half-second, inside a row shift), the fanfare lasts its
+// length without handling any event, and a whole game takes no real time.
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/sound.h"
+#include "support/filetools.h"
 #include "support/formfixture.h"
+#include "support/gameclock.h"
+#include "support/modals.h"
+#include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
+
+namespace
+{
+
+// The deal of every game here: pictures 1 to 8 stand one above the other in rows 1 and 2, 9 to 16
+// in rows 3 and 4, and row 5 holds 17 to 20 twice.
+const char *const kBoard = " 1  2  3  4  5  6  7  8\n"
+                           " 1  2  3  4  5  6  7  8\n"
+                           " 9 10 11 12 13 14 15 16\n"
+                           " 9 10 11 12 13 14 15 16\n"
+                           "17 18 19 20 17 18 19 20\n";
+
+// The two positions of a picture on kBoard, read from the board's text.
+std::pair<int, int> pairOf(int picture)
+{
+    const QStringList numbers =
+        QString::fromLatin1(kBoard).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    int first = 0;
+    for (int p = 1; p <= 40; ++p)
+        if (numbers[p - 1].toInt() == picture) {
+            if (first)
+                return { first, p };
+            first = p;
+        }
+    return { 0, 0 };
+}
+
+int pictureAt(int position)
+{
+    for (int n = 1; n <= 20; ++n) {
+        const auto [a, b] = pairOf(n);
+        if (a == position || b == position)
+            return n;
+    }
+    return 0;
+}
+
+} // namespace
 
 class TestPlay : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<VirtualClock> virtualClock;
+    std::unique_ptr<PinnedDeal> deal;
     std::unique_ptr<FormFixture>
         fx; // a fresh folder for every test: settings written by one never reach the next
+    std::unique_ptr<SoundLog> sounds;
+    std::unique_ptr<ModalWatcher> recordsCloser;
     TForm1 *w = nullptr;
-    QTimer modalCloser;
 
+    // Handles what the click set off, at this moment: the whole handling, its waits included.
     void click(QWidget *c)
     {
         QTest::mouseClick(c, Qt::LeftButton);
-        // Tile clicks are handled from the event loop; this runs the whole handling, waits included.
-        QCoreApplication::processEvents();
+        pex::clock::advance(0);
     }
     void clickTile(int position) { click(Tiles[position]); }
+    // A click on the tile ms from now, wherever the game is by then.
     void clickTileLater(int ms, int position)
     {
-        QTimer::singleShot(ms, this, [position] {
+        pex::Timer::singleShot(ms, this, [position] {
             if (Tiles[position])
                 QTest::mouseClick(Tiles[position], Qt::LeftButton);
+        });
+    }
+    void clickLater(int ms, QWidget *c)
+    {
+        pex::Timer::singleShot(ms, this, [c = QPointer<QWidget>(c)] {
+            if (c)
+                QTest::mouseClick(c, Qt::LeftButton);
         });
     }
 
     bool onBoard(int p) const { return Tiles[p] && Tiles[p]->isVisible(); }
     // What a player sees on a tile: the name of the picture it shows.
     QString shown(int p) const { return Tiles[p]->pictureName.toUpper(); }
+    QString face(int p) const { return QStringLiteral("A%1").arg(pictureAt(p)); }
 
-    std::pair<int, int> aPair() const
+    // The first picture still on the board, and the one after it.
+    int nextPicture(int after = 0) const
     {
-        for (int a = 1; a <= 40; ++a)
-            for (int b = a + 1; b <= 40; ++b)
-                if (onBoard(a) && onBoard(b) && DealtTags[a] == DealtTags[b])
-                    return { a, b };
-        return { 0, 0 };
-    }
-    std::pair<int, int> aMiss() const
-    {
-        for (int a = 1; a <= 40; ++a)
-            for (int b = a + 1; b <= 40; ++b)
-                if (onBoard(a) && onBoard(b) && DealtTags[a] != DealtTags[b])
-                    return { a, b };
-        return { 0, 0 };
+        for (int n = after + 1; n <= 20; ++n)
+            if (onBoard(pairOf(n).first))
+                return n;
+        return 0;
     }
     void makePair()
     {
-        auto [a, b] = aPair();
-        QVERIFY(a);
-        clickTile(a);
-        clickTile(b);
+        const int n = nextPicture();
+        QVERIFY(n);
+        clickTile(pairOf(n).first);
+        clickTile(pairOf(n).second);
     }
     void makeMiss()
     {
-        auto [a, b] = aMiss();
-        QVERIFY(a);
-        clickTile(a);
-        clickTile(b);
+        const int n = nextPicture(), m = nextPicture(n);
+        QVERIFY(n && m);
+        clickTile(pairOf(n).first);
+        clickTile(pairOf(m).first);
     }
     // Plays a script: "p" a pair, "m" a miss, each with an optional count ("12p m 8p").
     void play(const QString &script)
@@ -94,13 +143,13 @@ class TestPlay : public QObject
         }
     }
 
-    // No row is moving: every tile stands in a column.
-    bool rowsAtRest() const
+    // The left edges of a row's tiles, position order.
+    QList<int> rowLefts(int row) const
     {
-        for (int p = 1; p <= 40; ++p)
-            if ((Tiles[p]->x() - 20) % 38 != 0)
-                return false;
-        return true;
+        QList<int> out;
+        for (int p = (row - 1) * 8 + 1; p <= row * 8; ++p)
+            out << Tiles[p]->x();
+        return out;
     }
 
     QColor background(pex::Label *l) { return l->palette().color(QPalette::Window); }
@@ -113,51 +162,140 @@ class TestPlay : public QObject
             QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         QCOMPARE(Tiles[40]->parentWidget(), w->Panel1);
+        // The deal is the one pinned.
+        for (int p = 1; p <= 40; ++p)
+            QCOMPARE(DealtTags[p], pictureAt(p));
+        sounds->clear();
     }
 
     bool idle() const { return w->Button1->isVisible() && !w->Image1->isVisible() && w->sp->isVisible(); }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The moment the last sound heard has ended.
+    qint64 lastSoundEnd() const
     {
-        // A records window opened by a game's end is closed at once; its own tests are elsewhere.
-        modalCloser.setInterval(20);
-        connect(&modalCloser, &QTimer::timeout, this, [] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                d->close();
-        });
-        modalCloser.start();
+        const HeardSound &s = sounds->sounds().last();
+        return s.at + (s.mode == pex::PlayMode::Sync ? s.lengthMs : 0);
     }
 
+    // The end screen stays exactly 3000 ms from its start, then the window is idle.
+    void checkEndScreenFrom(qint64 start)
+    {
+        QVERIFY(!idle());
+        pex::clock::advanceTo(start + 2999);
+        QVERIFY2(!idle(), "back to idle before three seconds");
+        QVERIFY(w->Image1->isVisible());
+        pex::clock::advanceTo(start + 3000);
+        QVERIFY2(idle(), "not back to idle at three seconds");
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY(!Tiles[i]);
+    }
+
+private Q_SLOTS:
     void init()
     {
         w = nullptr;
+        virtualClock = std::make_unique<VirtualClock>();
+        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
+        QVERIFY(deal->ok());
+        sounds = std::make_unique<SoundLog>();
+        // A records window opened by a game's end is closed at once; its own tests are elsewhere.
+        recordsCloser = std::make_unique<ModalWatcher>();
         fx = std::make_unique<FormFixture>();
         w = fx->create();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
 
+    void cleanup()
+    {
+        fx.reset();
+        recordsCloser.reset();
+        sounds.reset();
+        deal.reset();
+        virtualClock.reset();
+    }
+
     void firstPickShowsTheFace()
     {
         startGame(1);
         clickTile(5);
-        QCOMPARE(shown(5), QStringLiteral("A%1").arg(DealtTags[5]));
+        QCOMPARE(shown(5), face(5));
         QVERIFY(!AwaitingFirstPick);
-        // The same tile again changes nothing: no count, the game still waits for the second tile.
+        // The same tile again changes nothing: no sound, no count, the game still waits for the second.
         clickTile(5);
-        QCOMPARE(shown(5), QStringLiteral("A%1").arg(DealtTags[5]));
+        QCOMPARE(shown(5), face(5));
         QCOMPARE(w->Label2->text(), QStringLiteral("0"));
         QVERIFY(!AwaitingFirstPick && InputEnabled);
+        QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
         // Another picture: a miss against tile 5.
-        int a = 0;
-        for (int p = 1; p <= 40 && !a; ++p)
-            if (DealtTags[p] != DealtTags[5])
-                a = p;
-        clickTile(a);
+        clickTile(6);
         QCOMPARE(w->Label2->text(), QStringLiteral("1"));
         QCOMPARE(shown(5), QStringLiteral("NULL"));
-        QCOMPARE(shown(a), QStringLiteral("NULL"));
+        QCOMPARE(shown(6), QStringLiteral("NULL"));
+    }
+
+    // What a player hears, and when, from the moment of the move's first click.
+    void soundsOfAMove_data()
+    {
+        QTest::addColumn<QString>("clicks"); // positions clicked at moment 0, in order
+        QTest::addColumn<QStringList>("heard");
+        QTest::addColumn<QList<qint64>>("at");
+        QTest::newRow("first pick") << "1" << QStringList{ "CLICK async" } << QList<qint64>{ 0 };
+        // The fanfare after the 30 ms in which the second face is drawn, played to its end.
+        QTest::newRow("pair") << "1 9" << QStringList{ "CLICK async", "TADA sync" } << QList<qint64>{ 0, 30 };
+        QTest::newRow("miss") << "1 2" << QStringList{ "CLICK async", "FAIL async" } << QList<qint64>{ 0, 0 };
+        QTest::newRow("first tile again") << "1 1" << QStringList{ "CLICK async" } << QList<qint64>{ 0 };
+        // A click during the miss's half-second is not a pick: no sound.
+        QTest::newRow("miss, then a tile in its pause")
+            << "1 2 3" << QStringList{ "CLICK async", "FAIL async" } << QList<qint64>{ 0, 0 };
+    }
+
+    void soundsOfAMove()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(QStringList, heard);
+        QFETCH(QList<qint64>, at);
+        startGame(1);
+        const qint64 start = pex::clock::now();
+        const QStringList positions = clicks.split(QLatin1Char(' '));
+        // All clicks come at the first moment; those after a miss fall into its pause.
+        for (int i = 1; i < positions.size(); ++i)
+            clickTileLater(0, positions[i].toInt());
+        clickTile(positions[0].toInt());
+        pex::clock::advance(2000);
+        QCOMPARE(sounds->texts(), heard);
+        QList<qint64> moments;
+        for (const HeardSound &s : sounds->sounds())
+            moments << s.at - start;
+        QCOMPARE(moments, at);
+    }
+
+    // The fanfare plays to its end with both faces on screen, and nothing is handled meanwhile: a
+    // click made during it is handled after it, as the first pick of the next move.
+    void theFanfareHoldsEverythingUntilItEnds()
+    {
+        startGame(1);
+        const auto [a, b] = pairOf(4);
+        const int c = pairOf(7).first;
+        QStringList seenAtTheFanfare;
+        sounds->onPlay = [&](const HeardSound &s) {
+            if (s.name == QLatin1String("TADA"))
+                seenAtTheFanfare << shown(a) << shown(b) << QString::number(onBoard(a) && onBoard(b));
+        };
+        const qint64 start = pex::clock::now();
+        clickTile(a);
+        clickTileLater(130, c); // 100 ms into the fanfare
+        clickTile(b);
+        pex::clock::advance(1000);
+        QCOMPARE(seenAtTheFanfare, QStringList({ face(a), face(b), "1" }));
+        const HeardSound &tada = sounds->sounds()[1];
+        QVERIFY(tada.lengthMs > 300);
+        QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "TADA sync", "CLICK async" }));
+        QCOMPARE(sounds->sounds()[2].at, start + 30 + tada.lengthMs);
+        QVERIFY(!onBoard(a) && !onBoard(b));
+        QCOMPARE(shown(c), face(c));
+        QVERIFY(!AwaitingFirstPick);
+        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
     }
 
     void wholeOnePlayerGame()
@@ -176,10 +314,10 @@ private Q_SLOTS:
         QVERIFY(!w->Label12->isVisible());
         QCOMPARE(w->Label9->text(), QStringLiteral("0"));
         QVERIFY(!w->Label10->isVisible());
-        // Three seconds later the window is idle again, the tiles released.
-        QTRY_VERIFY_WITH_TIMEOUT(idle(), 5000);
-        for (int i = 1; i <= 40; ++i)
-            QVERIFY(!Tiles[i]);
+        QCOMPARE(sounds->texts().count(QStringLiteral("TADA sync")), 20);
+        QCOMPARE(sounds->texts().count(QStringLiteral("FAIL async")), 5);
+        // Three seconds from the end of the last fanfare the window is idle again, the tiles released.
+        checkEndScreenFrom(lastSoundEnd());
         QVERIFY(!w->Label1->isVisible() && !w->Label2->isVisible());
         QVERIFY(w->skill->isVisible() && w->colvo->isVisible() && w->nabor->isVisible());
     }
@@ -221,6 +359,8 @@ private Q_SLOTS:
             for (int x = 4; x < 337; ++x)
                 yellow += board.pixelColor(x, y) == QColor(255, 255, 0);
         QVERIFY(yellow > 50);
+        checkEndScreenFrom(lastSoundEnd());
+        QVERIFY(!w->Label13->isVisible());
     }
 
     void turnPassesOnAMissAndStaysOnAPair()
@@ -245,28 +385,22 @@ private Q_SLOTS:
     void clicksDuringAMissAreIgnored()
     {
         startGame(1, true);
-        auto [a, b] = aMiss();
-        int c = 0;
-        for (int p = 1; p <= 40 && !c; ++p)
-            if (p != a && p != b)
-                c = p;
+        const int a = pairOf(1).first, b = pairOf(2).first, c = pairOf(3).first;
         clickTile(a);
         clickTileLater(100, c); // during the half second
-        clickTileLater(700, c); // during the row shift that follows
+        clickTileLater(700, c); // during the row shift that follows (500 to 1070 ms)
         clickTile(b);
         QCOMPARE(shown(c), QStringLiteral("NULL"));
         QCOMPARE(w->Label2->text(), QStringLiteral("1"));
+        QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "FAIL async" }));
         QVERIFY(AwaitingFirstPick && InputEnabled);
     }
 
     void clickDuringThePairPauseIsASecondPick()
     {
         startGame(1);
-        auto [a, b] = aPair();
-        int c = 0;
-        for (int p = 1; p <= 40 && !c; ++p)
-            if (DealtTags[p] != DealtTags[a])
-                c = p;
+        const auto [a, b] = pairOf(1);
+        const int c = pairOf(2).first;
         clickTile(a);
         clickTileLater(5, c); // inside the 30 ms before the fanfare: tested against the same first tile
         clickTile(b);
@@ -274,6 +408,7 @@ private Q_SLOTS:
         QCOMPARE(w->Label2->text(), QStringLiteral("1"));
         QVERIFY(!onBoard(a) && !onBoard(b));
         QCOMPARE(shown(c), QStringLiteral("NULL"));
+        QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "FAIL async", "TADA sync" }));
     }
 
     // Two players: the first player finds a pair and, within its 30 ms, clicks a third tile, a miss
@@ -281,11 +416,8 @@ private Q_SLOTS:
     void aPairCountsForThePlayerWhoFoundIt()
     {
         startGame(2);
-        auto [a, b] = aPair();
-        int c = 0;
-        for (int p = 1; p <= 40 && !c; ++p)
-            if (DealtTags[p] != DealtTags[a])
-                c = p;
+        const auto [a, b] = pairOf(1);
+        const int c = pairOf(2).first;
         clickTile(a);
         clickTileLater(5, c);
         clickTile(b);
@@ -313,7 +445,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, clicks);
         startGame(2);
-        auto [a, b] = aPair();
+        const auto [a, b] = pairOf(1);
         const QStringList steps = clicks.split(QLatin1Char(' '));
         for (int i = 0; i < steps.size(); ++i) {
             // A click that follows 10 ms later is scheduled before the one it follows is made.
@@ -322,8 +454,8 @@ private Q_SLOTS:
             if (!steps[i].startsWith(QLatin1String("later-")))
                 clickTile(steps[i] == QLatin1String("a") ? a : b);
         }
-        QTRY_VERIFY(!onBoard(a) && !onBoard(b));
-        QTest::qWait(100); // room for a late click to be (wrongly) counted
+        pex::clock::advance(1000); // room for a late click to be (wrongly) counted
+        QVERIFY(!onBoard(a) && !onBoard(b));
         QCOMPARE(w->Label12->text(), QStringLiteral("1"));
         QCOMPARE(w->Label9->text(), QStringLiteral("0"));
         int onTheBoard = 0;
@@ -331,6 +463,7 @@ private Q_SLOTS:
             onTheBoard += onBoard(p);
         QCOMPARE(onTheBoard, 38);
         QVERIFY(AwaitingFirstPick && InputEnabled);
+        QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "TADA sync" }));
         // The game goes on with the first player: the next two tiles are a fresh move.
         makeMiss();
         QCOMPARE(w->Label9->text(), QStringLiteral("1"));
@@ -348,41 +481,24 @@ private Q_SLOTS:
     void finishDuringTheLastPairsPause()
     {
         QFETCH(int, players);
-        QStringList modalsSeen;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (QWidget *m = QApplication::activeModalWidget())
-                if (!modalsSeen.contains(m->objectName()))
-                    modalsSeen << m->objectName();
-        });
-        watch.start(5);
-        const QByteArray recordsBefore = [&] {
-            QFile f(fx->path(QStringLiteral("score.dat")));
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray recordsBefore = fileBytes(fx->path(QStringLiteral("score.dat")));
         QCOMPARE(recordsBefore.size(), 804);
-        // Played without a sound device, so that the nineteen fanfares before take no time.
-        pex::shutdownSound();
-        struct SoundBack {
-            ~SoundBack() { pex::prepareSound(); }
-        } soundBack;
         startGame(players);
         play(QStringLiteral("19p"));
-        auto [a, b] = aPair();
+        const auto [a, b] = pairOf(20);
         clickTile(a);
-        QTimer::singleShot(10, this, [this] { QTest::mouseClick(w->Button2, Qt::LeftButton); });
+        const qint64 finishAt = pex::clock::now() + 10;
+        clickLater(10, w->Button2);
         clickTile(b);
-        QTRY_VERIFY(!onBoard(b));
-        QTest::qWait(100);
+        pex::clock::advance(100);
+        QVERIFY(!onBoard(b));
         QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
         QVERIFY(w->Image1->isVisible());
         QVERIFY(!w->Label13->isVisible());
-        QVERIFY2(modalsSeen.isEmpty(), qPrintable(modalsSeen.join(QLatin1Char(' '))));
-        QFile f(fx->path(QStringLiteral("score.dat")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), recordsBefore);
+        QCOMPARE(recordsCloser->names(), QStringList());
+        QCOMPARE(fileBytes(fx->path(QStringLiteral("score.dat"))), recordsBefore);
         // The end screen lasts its three seconds from Finish, as after any Finish.
-        QTRY_VERIFY_WITH_TIMEOUT(idle(), 4000);
+        checkEndScreenFrom(finishAt);
     }
 
     // Finish stands where Play stood: a fast second click on Play presses it while the deal waits
@@ -397,11 +513,12 @@ private Q_SLOTS:
     void finishDuringTheDeal()
     {
         QFETCH(bool, backToIdle);
-        QTimer::singleShot(0, this, [&] {
+        pex::Timer::singleShot(0, this, [&] {
             QTest::mouseClick(w->Button2, Qt::LeftButton);
             if (backToIdle)
                 QTest::mouseClick(w->Image1, Qt::LeftButton);
         });
+        const qint64 playAt = pex::clock::now();
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         QVERIFY(!w->Button2->isVisible());
         const QImage board = w->Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -412,7 +529,7 @@ private Q_SLOTS:
             QVERIFY(w->Image1->isVisible());
             const QImage end = w->Image1->picture().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(board.copy(0, 0, 340, 225), end.copy(0, 0, 340, 225));
-            QTRY_VERIFY_WITH_TIMEOUT(idle(), 4000);
+            checkEndScreenFrom(playAt); // Finish came at the deal's first moment
         }
         for (int i = 1; i <= 40; ++i)
             QVERIFY(!Tiles[i]);
@@ -425,14 +542,99 @@ private Q_SLOTS:
 
     void hardModeShiftsKeepRowsInOrder()
     {
+        pex::fixShiftRowsForTests({ 2, 5, 2, 3 });
         startGame(1, true);
-        const auto before = RowHead;
         play(QStringLiteral("2m 2p"));
-        // Four moves, four shifts: the heads moved four steps in all, each row still in order.
-        int steps = 0;
+        // Four moves, four shifts, of the rows drawn: row 2 twice, rows 5 and 3 once.
+        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 11, 18, 25, 34 }));
+        QCOMPARE(ShiftRow, 3);
+        checkRowsConsistent();
+    }
+
+    // The row shift as a player sees it: the row's leftmost tile jumps to 324, right of the last
+    // column, and the whole row moves left one pixel every 15 ms, 38 times, until the former
+    // leftmost tile stands in the last column.
+    void aRowShiftMovesOnePixelEvery15Ms_data()
+    {
+        QTest::addColumn<bool>("afterAPair"); // else after a miss
+        QTest::addColumn<int>("row");
+        QTest::newRow("after a miss, row 3") << false << 3;
+        QTest::newRow("after a pair, row 5") << true << 5;
+        QTest::newRow("after a miss, row 1") << false << 1;
+    }
+
+    void aRowShiftMovesOnePixelEvery15Ms()
+    {
+        QFETCH(bool, afterAPair);
+        QFETCH(int, row);
+        pex::fixShiftRowsForTests({ row });
+        startGame(1, true);
+        const int head = (row - 1) * 8 + 1;
+        const QList<int> atRest = rowLefts(row);
+        QCOMPARE(atRest, QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
+        QList<QList<int>> otherRows;
         for (int r = 1; r <= 5; ++r)
-            steps += (RowHead[r] - before[r] + 8) % 8;
-        QCOMPARE(steps % 8, 4 % 8);
+            otherRows << rowLefts(r);
+
+        const int n = afterAPair ? 2 : 1; // pictures of rows 1 and 2 make the miss or the pair
+        const int a = pairOf(n).first, b = afterAPair ? pairOf(n).second : pairOf(n + 1).first;
+        // The row is looked at 7 ms into each of its steps, and once just before the shift: the
+        // shift begins when the miss's half-second is over, or when the fanfare has ended.
+        qint64 start = -1;
+        QList<qint64> moments;
+        QList<QList<int>> seen;
+        QList<bool> inputOn;
+        auto lookFrom = [&](qint64 from) {
+            start = from;
+            // Before a shift that follows a fanfare nothing can look: the fanfare holds everything.
+            for (int k = afterAPair ? 0 : -1; k < 38; ++k) {
+                moments << from + 15 * k + 7;
+                atMoment(moments.last(), this, [&, row] {
+                    seen << rowLefts(row);
+                    inputOn << InputEnabled;
+                });
+            }
+        };
+        sounds->onPlay = [&](const HeardSound &s) {
+            if (s.name == QLatin1String("TADA"))
+                lookFrom(s.at + s.lengthMs);
+        };
+        clickTile(a);
+        if (!afterAPair)
+            lookFrom(pex::clock::now() + 500);
+        clickTile(b);
+        pex::clock::advance(2000);
+        QVERIFY(start > 0);
+        QCOMPARE(seen.size(), moments.size());
+        for (int i = 0; i < moments.size(); ++i) {
+            // The steps made by that moment: the first as the shift begins, then one every 15 ms.
+            const qint64 since = moments[i] - start;
+            const int steps = since < 0 ? 0 : std::min<int>(int(since / 15) + 1, 38);
+            QList<int> expected = atRest;
+            if (steps > 0) {
+                expected[0] = 324; // the leftmost tile comes in from the right
+                for (int &x : expected)
+                    x -= steps;
+            }
+            QStringList lefts;
+            for (int x : seen[i])
+                lefts << QString::number(x);
+            QVERIFY2(seen[i] == expected,
+                     qPrintable(QStringLiteral("%1 ms after the shift began: %2 (%3 steps)")
+                                    .arg(since)
+                                    .arg(lefts.join(QLatin1Char(' ')))
+                                    .arg(steps)));
+            // After a miss the tiles take no clicks until the shift has ended.
+            if (!afterAPair && since >= 0)
+                QVERIFY(!inputOn[i]);
+        }
+        // At rest again: the former leftmost tile in the last column, the head one on.
+        QCOMPARE(rowLefts(row), QList<int>({ 286, 20, 58, 96, 134, 172, 210, 248 }));
+        QCOMPARE(RowHead[row], head + 1);
+        for (int r = 1; r <= 5; ++r)
+            if (r != row)
+                QCOMPARE(rowLefts(r), otherRows[r - 1]);
+        QVERIFY(InputEnabled);
         checkRowsConsistent();
     }
 
@@ -441,63 +643,49 @@ private Q_SLOTS:
     // as after any miss; tile input is never off for longer than a miss and one shift.
     void aMissDuringAShiftBlocksNoLongerThanAMiss()
     {
+        pex::fixShiftRowsForTests({ 4, 1 });
         startGame(1, true);
-        auto [a, b] = aPair();
-        int d = 0, e = 0, f = 0;
-        for (int p = 1; p <= 40 && !f; ++p) {
-            if (p == a || p == b)
-                continue;
-            if (!d)
-                d = p;
-            else if (!e && DealtTags[p] != DealtTags[d])
-                e = p;
-            else if (e && !f && DealtTags[p] != DealtTags[d] && DealtTags[p] != DealtTags[e])
-                f = p;
-        }
-        bool missMade = false, fClicked = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, this, [&] {
-            if (!missMade && !rowsAtRest()) { // the pair's shift is under way
-                missMade = true;
-                QTest::mouseClick(Tiles[d], Qt::LeftButton);
-                QTimer::singleShot(0, this, [&] { QTest::mouseClick(Tiles[e], Qt::LeftButton); });
-            } else if (missMade && !fClicked && Misses[-1] == 1 && shown(d) == QLatin1String("NULL")) {
-                fClicked = true; // the miss's tiles are turned back
-                QTest::mouseClick(Tiles[f], Qt::LeftButton);
-            }
-        });
-        look.start(1);
+        const auto [a, b] = pairOf(1);
+        const int d = pairOf(2).first, e = pairOf(3).first, f = pairOf(4).first, g = pairOf(5).first;
         clickTile(a);
+        const qint64 t0 = pex::clock::now();
+        // The pair's fanfare ends about 490 ms on and its shift runs for 570 ms from there: at 700
+        // a miss, whose tiles turn back 500 ms later, long before the first shift could end.
+        clickTileLater(700, d);
+        clickTileLater(700, e);
+        clickTileLater(1150, g); // inside the miss's half-second: ignored
+        bool inputOnAfterTheMiss = false;
+        pex::Timer::singleShot(1201, this, [&] {
+            inputOnAfterTheMiss = InputEnabled && shown(d) == QLatin1String("NULL");
+            QTest::mouseClick(Tiles[f], Qt::LeftButton); // taken at once
+        });
         clickTile(b);
-        QTRY_VERIFY(fClicked);
-        QTRY_COMPARE(shown(f), QStringLiteral("A%1").arg(DealtTags[f]));
-        look.stop();
-        // Both shifts still run to their end, one after the other.
-        QTRY_VERIFY_WITH_TIMEOUT(rowsAtRest() && InputEnabled, 3000);
+        pex::clock::advance(3000);
+        QVERIFY(pex::clock::now() >= t0 + 3000);
+        QCOMPARE(Misses[-1], 1);
+        QVERIFY(inputOnAfterTheMiss);
+        QCOMPARE(shown(f), face(f));
+        QCOMPARE(shown(g), QStringLiteral("NULL"));
+        // Both shifts ran to their end, one after the other.
+        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 2, 9, 17, 26, 33 }));
         checkRowsConsistent();
     }
 
     void overlappingShiftsEndOneColumnApart()
     {
+        // Both shifts move the same row: the held one starts only when the first has ended.
+        pex::fixShiftRowsForTests({ 2, 2 });
         startGame(1, true);
-        const auto before = RowHead;
-        auto [a, b] = aPair();
+        const auto [a, b] = pairOf(1);
+        const auto [c, d] = pairOf(3);
         // A second pair found while the first one's shift is still running.
-        int c = 0, d = 0;
-        for (int p = 1; p <= 40 && !d; ++p)
-            for (int q = p + 1; q <= 40 && !d; ++q)
-                if (p != a && p != b && DealtTags[p] == DealtTags[q] && DealtTags[p] != DealtTags[a])
-                    c = p, d = q;
         clickTile(a);
-        clickTileLater(150, c);
-        clickTileLater(250, d);
+        clickTileLater(600, c);
+        clickTileLater(620, d);
         clickTile(b);
-        QTRY_VERIFY_WITH_TIMEOUT(!onBoard(d), 3000);
-        QTest::qWait(800); // the held shift runs after the first one
-        int steps = 0;
-        for (int r = 1; r <= 5; ++r)
-            steps += (RowHead[r] - before[r] + 8) % 8;
-        QCOMPARE(steps, 2);
+        pex::clock::advance(3000);
+        QVERIFY(!onBoard(d));
+        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
         checkRowsConsistent();
         QCOMPARE(w->Label12->text(), QStringLiteral("2"));
     }
@@ -512,23 +700,28 @@ private Q_SLOTS:
 
     void lastPairIsFollowedByNoShift()
     {
+        // Nineteen shifts of row 3; a shift after the last pair would move row 1.
+        pex::fixShiftRowsForTests(QList<int>(19, 3) << 1);
         startGame(1, true);
         play(QStringLiteral("19p"));
         const auto before = RowHead;
+        QCOMPARE(before, (std::array<int, 6>{ 0, 1, 9, 20, 25, 33 }));
         checkRowsConsistent();
         makePair();
         QCOMPARE(RowHead, before);
+        QCOMPARE(rowLefts(1), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
+        checkRowsConsistent();
         QVERIFY(w->Image1->isVisible());
     }
 
     void finishDuringAMissThenEndPictureClick()
     {
         startGame(2, true);
-        auto [a, b] = aMiss();
-        clickTile(a);
-        QTimer::singleShot(100, this, [this] { QTest::mouseClick(w->Button2, Qt::LeftButton); });
-        QTimer::singleShot(200, this, [this] { QTest::mouseClick(w->Image1, Qt::LeftButton); });
-        clickTile(b); // returns when the miss's handling has ended, long after the board is gone
+        clickTile(pairOf(1).first);
+        clickLater(100, w->Button2);
+        clickLater(200, w->Image1);
+        clickTile(
+            pairOf(2).first); // returns when the miss's handling has ended, long after the board is gone
         QVERIFY(idle());
         for (int i = 1; i <= 40; ++i)
             QVERIFY(!Tiles[i]);
@@ -543,18 +736,22 @@ private Q_SLOTS:
     {
         startGame(2);
         makeMiss();
-        clickTile(aPair().first); // a tile left face up
+        clickTile(pairOf(5).first); // a tile left face up
+        const qint64 finishAt = pex::clock::now();
         click(w->Button2);
         QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
         QVERIFY(w->Image1->isVisible() && !w->Label13->isVisible() && !w->Button2->isVisible());
         for (int i = 1; i <= 40; ++i)
             QVERIFY(!Tiles[i]->isVisible());
         QCOMPARE(w->Label9->text(), QStringLiteral("1")); // counters stay until the return
+        pex::clock::advanceTo(finishAt + 2999);
+        QVERIFY(w->Image1->isVisible());
+        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
         // A click on the end picture returns at once, and no second return follows.
         click(w->Image1);
         QVERIFY(idle());
         startGame(1);
-        QTest::qWait(3500);
+        pex::clock::advance(3500);
         QVERIFY(w->Button2->isVisible());
         QVERIFY(!idle());
         clickTile(1);
@@ -577,28 +774,23 @@ private Q_SLOTS:
         // A one-player game that earns a place opens the records window inside the last click's
         // handling; kept open past the three seconds, the window behind it returns to idle and
         // releases the board while that handling still waits.
-        modalCloser.stop();
-        QElapsedTimer open;
-        bool idleBehind = false;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            if (!open.isValid())
-                open.start();
-            if (open.elapsed() > 3500) {
-                idleBehind = idle();
-                modal->close();
-            }
+        recordsCloser.reset();
+        qint64 openedAt = -1;
+        bool idleBefore = true, idleAt = false;
+        ModalWatcher records([&](QWidget *window) {
+            openedAt = pex::clock::now();
+            pex::clock::advance(2999);
+            idleBefore = idle();
+            pex::clock::advance(1);
+            idleAt = idle();
+            window->close();
         });
-        watch.start(50);
         startGame(1);
         play(QStringLiteral("20p"));
-        watch.stop();
-        modalCloser.start();
-        QVERIFY(open.isValid());
-        QVERIFY(idleBehind);
+        QCOMPARE(records.names(), QStringList{ "Form4" });
+        QCOMPARE(openedAt, lastSoundEnd()); // at once after the last fanfare
+        QVERIFY(!idleBefore);
+        QVERIFY(idleAt);
         QVERIFY(idle());
         for (int i = 1; i <= 40; ++i)
             QVERIFY(!Tiles[i]);
@@ -629,6 +821,16 @@ private Q_SLOTS:
         QCOMPARE(h, head);
     }
 
+    void eightShiftsOfARowBringItBack()
+    {
+        pex::fixShiftRowsForTests(QList<int>(8, 5));
+        startGame(1, true);
+        play(QStringLiteral("8m"));
+        QCOMPARE(RowHead[5], 33);
+        QCOMPARE(rowLefts(5), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
+        checkRowsConsistent();
+    }
+
     // Last: the program's end stops the event loops for good.
     void exitDuringAShift()
     {
@@ -638,7 +840,7 @@ private Q_SLOTS:
             makePair();
             shiftReturned = true;
         });
-        QTimer::singleShot(300, this, [this] { QTest::mouseClick(w->Button9, Qt::LeftButton); });
+        clickLater(700, w->Button9); // the pair's fanfare ends at about 490 ms, its shift runs on
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(QApplication::exec(), 0);

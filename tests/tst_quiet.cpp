@@ -4,7 +4,9 @@
 #include "support/gamerun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -16,7 +18,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -82,6 +86,8 @@ class TestQuiet : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { startAll(); }
+
     // ALSA's own reporting, as the game would meet it without the silencing. Runs first, before
     // anything in this process silences ALSA, and shows that the capture sees what ALSA prints.
     void alsaSpeaksUnlessSilenced()
@@ -157,85 +163,148 @@ private Q_SLOTS:
     }
 
     // The real program, started for a moment as a player would start it and ended again: nothing
-    // on its stdout or stderr.
+    // on its stdout or stderr. Every case's program is started at once by initTestCase() and each is
+    // ended the moment its start-up is over; the rows then read what each said.
     void programStartsQuietly_data()
     {
-        QTest::addColumn<QString>("audioDriver"); // empty: SDL's own choice
-        QTest::addColumn<QString>("audioDevice"); // AUDIODEV, ALSA's device name
-        QTest::addColumn<QString>("platform");
-        QTest::addColumn<bool>("runtimeDirIsAFile");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("expected"); // a piece of stderr, or empty for none at all
-        QTest::newRow("ALSA, no card") << "alsa"
-                                       << ""
-                                       << "offscreen" << false << QByteArray();
-        QTest::newRow("ALSA, a device that is not there") << "alsa"
-                                                          << "pexilon_no_such_device"
-                                                          << "offscreen" << false << QByteArray();
-        QTest::newRow("dummy sound") << "dummy"
-                                     << ""
-                                     << "offscreen" << false << QByteArray();
-        QTest::newRow("SDL's own choice of sound") << ""
-                                                   << ""
-                                                   << "offscreen" << false << QByteArray();
-        QTest::newRow("Wayland session without its plugin") << "dummy"
-                                                            << ""
-                                                            << "wayland;offscreen" << false << QByteArray();
-        // A real fault of the set-up still shows.
-        QTest::newRow("runtime folder is a file") << "dummy"
-                                                  << ""
-                                                  << "offscreen" << true << QByteArray("is not a directory");
+        for (const Start &s : starts)
+            QTest::newRow(qPrintable(s.name)) << s.name << s.expected;
     }
 
     void programStartsQuietly()
     {
-        QFETCH(QString, audioDriver);
-        QFETCH(QString, audioDevice);
-        QFETCH(QString, platform);
-        QFETCH(bool, runtimeDirIsAFile);
+        QFETCH(QString, name);
         QFETCH(QByteArray, expected);
-        if (platform.startsWith(QLatin1String("wayland")) && waylandPluginInstalled())
-            QSKIP("Qt's Wayland plugin is installed here; it would look for a compositor");
+        const auto it =
+            std::find_if(starts.begin(), starts.end(), [&](const Start &s) { return s.name == name; });
+        QVERIFY(it != starts.end());
+        if (!it->skip.isEmpty())
+            QSKIP(qPrintable(it->skip));
+        QVERIFY2(it->started, qPrintable(it->error));
+        QVERIFY2(it->upAndRunning, "ended during its start-up:\n" + it->err);
+        QCOMPARE(it->out, QByteArray());
+        if (expected.isEmpty())
+            QCOMPARE(it->err, QByteArray());
+        else
+            QVERIFY2(it->err.contains(expected), it->err.constData());
+    }
 
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+private:
+    struct Start {
+        QString name;
+        QString audioDriver; // empty: SDL's own choice
+        QString audioDevice; // AUDIODEV, ALSA's device name
+        QString platform;
+        bool runtimeDirIsAFile = false;
+        QByteArray expected;
+        QString skip;
+        std::unique_ptr<QTemporaryDir> tmp;
+        std::unique_ptr<QProcess> process;
+        QString score;
+        bool started = false, upAndRunning = false, done = false;
+        QString error;
+        QByteArray out, err;
+    };
+    std::vector<Start> starts;
+
+    void startAll()
+    {
+        const auto add = [&](const char *name, const char *driver, const char *device, const char *platform,
+                             bool runtimeDirIsAFile, const QByteArray &expected) {
+            Start s;
+            s.name = QString::fromUtf8(name);
+            s.audioDriver = QString::fromLatin1(driver);
+            s.audioDevice = QString::fromLatin1(device);
+            s.platform = QString::fromLatin1(platform);
+            s.runtimeDirIsAFile = runtimeDirIsAFile;
+            s.expected = expected;
+            starts.push_back(std::move(s));
+        };
+        add("ALSA, no card", "alsa", "", "offscreen", false, QByteArray());
+        add("ALSA, a device that is not there", "alsa", "pexilon_no_such_device", "offscreen", false,
+            QByteArray());
+        add("dummy sound", "dummy", "", "offscreen", false, QByteArray());
+        add("SDL's own choice of sound", "", "", "offscreen", false, QByteArray());
+        add("Wayland session without its plugin", "dummy", "", "wayland;offscreen", false, QByteArray());
+        // A real fault of the set-up still shows.
+        add("runtime folder is a file", "dummy", "", "offscreen", true, QByteArray("is not a directory"));
+        for (Start &s : starts)
+            start(s);
+        // Start-up is over once the records file stands: settings read, window made, sound asked for.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && std::any_of(starts.begin(), starts.end(),
+                                                  [](const Start &s) { return s.started && !s.done; })) {
+            for (Start &s : starts) {
+                if (!s.started || s.done)
+                    continue;
+                const bool up = QFileInfo(s.score).size() == 804;
+                if (up || s.process->state() == QProcess::NotRunning) {
+                    s.upAndRunning = up && s.process->state() == QProcess::Running;
+                    endGame(*s.process);
+                    s.out = s.process->readAllStandardOutput();
+                    s.err = s.process->readAllStandardError();
+                    s.done = true;
+                }
+            }
+            QTest::qWait(5);
+        }
+        for (Start &s : starts)
+            if (s.started && !s.done) {
+                endGame(*s.process);
+                s.err = s.process->readAllStandardError();
+                s.done = true;
+            }
+    }
+
+    void start(Start &s)
+    {
+        if (s.platform.startsWith(QLatin1String("wayland")) && waylandPluginInstalled()) {
+            s.skip = QStringLiteral("Qt's Wayland plugin is installed here; it would look for a compositor");
+            return;
+        }
+        s.tmp = std::make_unique<QTemporaryDir>();
+        QTemporaryDir &tmp = *s.tmp;
+        ::chmod(QFile::encodeName(tmp.path()).constData(), 0755);
         const QString folder = tmp.filePath(QStringLiteral("game")),
                       home = tmp.filePath(QStringLiteral("home")),
                       scratch = tmp.filePath(QStringLiteral("tmp"));
         for (const QString &dir : { folder, home, scratch })
-            QVERIFY(QDir().mkdir(dir) && giveToOrdinaryUser(dir));
+            if (!QDir().mkdir(dir) || !giveToOrdinaryUser(dir)) {
+                s.error = QStringLiteral("cannot make ") + dir;
+                return;
+            }
         const QString game = copyGame(QStringLiteral(PEXILON_GAME), folder);
-        QVERIFY(!game.isEmpty());
+        if (game.isEmpty()) {
+            s.error = QStringLiteral("cannot copy the game");
+            return;
+        }
+        s.score = folder + QStringLiteral("/score.dat");
 
         QProcessEnvironment env = playerEnvironment(home, scratch);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-        if (audioDriver.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), s.platform);
+        if (s.audioDriver.isEmpty())
             env.remove(QStringLiteral("SDL_AUDIODRIVER"));
         else
-            env.insert(QStringLiteral("SDL_AUDIODRIVER"), audioDriver);
-        if (!audioDevice.isEmpty())
-            env.insert(QStringLiteral("AUDIODEV"), audioDevice);
-        if (runtimeDirIsAFile) {
+            env.insert(QStringLiteral("SDL_AUDIODRIVER"), s.audioDriver);
+        if (!s.audioDevice.isEmpty())
+            env.insert(QStringLiteral("AUDIODEV"), s.audioDevice);
+        if (s.runtimeDirIsAFile) {
             const QString file = tmp.filePath(QStringLiteral("runtime"));
             QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (!f.open(QIODevice::WriteOnly)) {
+                s.error = QStringLiteral("cannot make ") + file;
+                return;
+            }
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), file);
         }
-
-        QProcess p;
-        startGame(p, game, env);
-        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
-        // Start-up is over once the records file stands: settings read, window made, sound asked for.
-        const QString score = folder + QStringLiteral("/score.dat");
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(score).size() == 804 || p.state() == QProcess::NotRunning, 20000);
-        QCOMPARE(p.state(), QProcess::Running);
-        endGame(p);
-        const QByteArray err = p.readAllStandardError(), out = p.readAllStandardOutput();
-        QCOMPARE(out, QByteArray());
-        if (expected.isEmpty())
-            QCOMPARE(err, QByteArray());
-        else
-            QVERIFY2(err.contains(expected), err.constData());
+        s.process = std::make_unique<QProcess>();
+        startGame(*s.process, game, env);
+        s.started = s.process->waitForStarted();
+        if (!s.started)
+            s.error = s.process->errorString();
     }
 };
 

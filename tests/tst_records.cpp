@@ -6,12 +6,13 @@
 #include "platform/errors.h"
 #include "records/form4.h"
 #include "records/scorefile.h"
-#include "support/errorbox.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
+#include "support/gameclock.h"
+#include "support/modals.h"
+#include "support/soundlog.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -25,22 +26,9 @@ namespace
 
 const QColor Green{ 192, 220, 192 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray reference()
 {
-    return readAll(QStringLiteral(PEXILON_SOURCE_DIR "/tests/data/score_default.dat"));
+    return fileBytes(QStringLiteral(PEXILON_SOURCE_DIR "/tests/data/score_default.dat"));
 }
 
 ino_t inode(const QString &path)
@@ -106,40 +94,17 @@ QStringList rowTexts(TForm4 *f)
     return out;
 }
 
-// Waits for the records window to be shown modally, lets the test look at it, then makes sure it
-// closes (noting whether the test's own actions had left it open).
-class WindowCatcher : public QObject
-{
-public:
-    std::function<void(TForm4 *)> onOpen;
-    int opened = 0;
-    bool leftOpen = false;
-
-    WindowCatcher()
+// Runs the test's look at the records window from inside it, as soon as it opens.
+struct WindowCatcher : ModalWatcher {
+    WindowCatcher() = default;
+    void look(std::function<void(TForm4 *)> body)
     {
-        connect(&m_timer, &QTimer::timeout, this, &WindowCatcher::poll);
-        m_timer.start(10);
+        setBody([body = std::move(body)](QWidget *w) {
+            auto *f = qobject_cast<TForm4 *>(w);
+            QVERIFY(f);
+            body(f);
+        });
     }
-
-private:
-    void poll()
-    {
-        auto *f = qobject_cast<TForm4 *>(QApplication::activeModalWidget());
-        if (!f || !f->isVisible() || f == m_seen)
-            return;
-        m_seen = f;
-        ++opened;
-        m_timer.stop();
-        if (onOpen)
-            onOpen(f);
-        if (f->isVisible()) {
-            leftOpen = true;
-            f->close();
-        }
-        m_timer.start();
-    }
-    QPointer<TForm4> m_seen;
-    QTimer m_timer;
 };
 
 // A record file whose every slot holds its own names and misses, the trailer 7.
@@ -160,6 +125,7 @@ QByteArray distinctFile()
 class TestRecords : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<VirtualClock> virtualClock;
     std::unique_ptr<FormFixture> fx;
 
     QString scorePath() const { return fx->path(QStringLiteral("score.dat")); }
@@ -167,7 +133,7 @@ class TestRecords : public QObject
     TForm1 *start(const QByteArray &file = QByteArray("<none>"))
     {
         if (file != "<none>")
-            writeAll(scorePath(), file);
+            writeBytes(scorePath(), file);
         TForm1 *w = fx->create();
         w->show();
         return w;
@@ -177,10 +143,16 @@ class TestRecords : public QObject
     void pressRecords(TForm1 *w) { QTest::mouseClick(w->Button10, Qt::LeftButton); }
 
 private Q_SLOTS:
-    void init() { fx = std::make_unique<FormFixture>(); }
+    // The records window's blink and the main window's timers run on the virtual clock.
+    void init()
+    {
+        virtualClock = std::make_unique<VirtualClock>();
+        fx = std::make_unique<FormFixture>();
+    }
     void cleanup()
     {
         fx.reset();
+        virtualClock.reset();
         pex::setExeDirForTests(QString());
     }
 
@@ -190,7 +162,7 @@ private Q_SLOTS:
     {
         ErrorBoxWatcher boxes;
         TForm1 *w = start();
-        QCOMPARE(readAll(scorePath()), reference());
+        QCOMPARE(fileBytes(scorePath()), reference());
         QCOMPARE(ScoreRecordBytes(w->Scores), reference());
         QCOMPARE(boxes.texts(), QStringList());
     }
@@ -198,10 +170,10 @@ private Q_SLOTS:
     void startupNeverReplacesAFile()
     {
         const QByteArray mine = distinctFile();
-        writeAll(scorePath(), mine);
+        writeBytes(scorePath(), mine);
         const ino_t before = inode(scorePath());
         TForm1 *w = start();
-        QCOMPARE(readAll(scorePath()), mine);
+        QCOMPARE(fileBytes(scorePath()), mine);
         QCOMPARE(inode(scorePath()), before);
         QCOMPARE(ScoreRecordBytes(w->Scores), mine);
     }
@@ -238,16 +210,16 @@ private Q_SLOTS:
         w->Edit3->setTextByCode(QStringLiteral("Ann"));
         w->CheckRecord();
         if (trailerAfterSave.isEmpty()) {
-            QCOMPARE(readAll(scorePath()), file);
-            QCOMPARE(catcher.opened, 0);
+            QCOMPARE(fileBytes(scorePath()), file);
+            QCOMPARE(catcher.opened(), 0);
             return;
         }
-        const QByteArray saved = readAll(scorePath());
+        const QByteArray saved = fileBytes(scorePath());
         QCOMPARE(saved.size(), 804);
         QCOMPARE(saved.left(16).toHex(' '), QByteArray("41 6e 6e 00 00 00 00 00 00 00 00 00 00 00 00 00"));
         QCOMPARE(saved.mid(16, 784), full.mid(0, 64) + full.mid(80, 720));
         QCOMPARE(saved.mid(800).toHex(), trailerAfterSave);
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
     }
 
     void startupFailures_data()
@@ -266,7 +238,7 @@ private Q_SLOTS:
         if (what == "folder") {
             QVERIFY(QDir(fx->dir.path()).mkdir("score.dat"));
         } else {
-            writeAll(fx->path("plain"), "x");
+            writeBytes(fx->path("plain"), "x");
             pex::setExeDirForTests(fx->path("plain"));
         }
         ErrorBoxWatcher boxes;
@@ -325,19 +297,19 @@ private Q_SLOTS:
         WindowCatcher catcher;
         QStringList shown;
         QStringList looks;
-        catcher.onOpen = [&](TForm4 *f) {
+        catcher.look([&](TForm4 *f) {
             shown = rowTexts(f);
-            QTest::qWait(450); // past the first tick of the blink
+            pex::clock::advance(450); // past the first tick of the blink
             for (int p = 1; p <= 5; ++p)
                 looks << rowLook(f, p);
-        };
+        });
         w->CheckRecord();
 
-        const QByteArray saved = readAll(scorePath());
+        const QByteArray saved = fileBytes(scorePath());
         if (place == 0) {
             QCOMPARE(saved, file);
             QCOMPARE(inode(scorePath()), original); // not even rewritten
-            QCOMPARE(catcher.opened, 0);
+            QCOMPARE(catcher.opened(), 0);
             return;
         }
         // Only the 80 bytes of the game's slot change; the trailer 7 stays.
@@ -359,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(saved.mid(offset + 16 * (place - 1), 12).toHex(), QByteArray("c2e0f1ff0000000000000000"));
         QCOMPARE(ScoreRecordBytes(w->Scores), saved);
         // The window shows the new row, and that row alone blinks.
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
         QCOMPARE(shown, expectedRows);
         QStringList expectedLooks(5, QStringLiteral("black"));
         expectedLooks[place - 1] = QStringLiteral("green");
@@ -393,7 +365,7 @@ private Q_SLOTS:
         // As the game end calls it: the error leaves the handler and is shown in the error box.
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts(), QStringList{ text });
-        QCOMPARE(catcher.opened, 0);
+        QCOMPARE(catcher.opened(), 0);
         QCOMPARE(NameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
         // The next save that succeeds writes it too.
@@ -405,8 +377,8 @@ private Q_SLOTS:
         Misses[-1] = 6;
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts().size(), 1);
-        QCOMPARE(catcher.opened, 1);
-        const TScoreRecord saved = ScoreRecordFromBytes(readAll(scorePath()));
+        QCOMPARE(catcher.opened(), 1);
+        const TScoreRecord saved = ScoreRecordFromBytes(fileBytes(scorePath()));
         QCOMPARE(NameText(saved.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
         QCOMPARE(NameText(saved.Table.Slots[0].Places[1].Name), QStringLiteral("Second"));
         QCOMPARE(saved.Table.Slots[0].Places[2].MissCount, 99);
@@ -442,33 +414,33 @@ private Q_SLOTS:
                 other.Table.Slots[0].Places[p].MissCount = otherSlot0[p];
             }
         other.Table.Slots[9].Places[0] = { CopyName12(QStringLiteral("Hard")), 1 };
-        writeAll(scorePath(), ScoreRecordBytes(other));
+        writeBytes(scorePath(), ScoreRecordBytes(other));
         const ino_t before = inode(scorePath());
 
         w->Edit3->setTextByCode(QStringLiteral("Вася"));
         Misses[-1] = misses;
         WindowCatcher catcher;
         QStringList shown, looks;
-        catcher.onOpen = [&](TForm4 *f) {
+        catcher.look([&](TForm4 *f) {
             shown = rowTexts(f);
-            QTest::qWait(450);
+            pex::clock::advance(450);
             for (int p = 1; p <= 5; ++p)
                 looks << rowLook(f, p);
-        };
+        });
         w->CheckRecord();
 
-        const QByteArray saved = readAll(scorePath());
+        const QByteArray saved = fileBytes(scorePath());
         QCOMPARE(ScoreRecordBytes(w->Scores), saved);
         if (place == 0) {
             QCOMPARE(saved, ScoreRecordBytes(other));
             QCOMPARE(inode(scorePath()), before);
-            QCOMPARE(catcher.opened, 0);
+            QCOMPARE(catcher.opened(), 0);
             return;
         }
         TScoreRecord expected = other;
         EnterResult(expected.Table.Slots[0], misses, CopyName12(QStringLiteral("Вася")));
         QCOMPARE(saved, ScoreRecordBytes(expected));
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
         QCOMPARE(shown, rows);
         QStringList expectedLooks(5, QStringLiteral("black"));
         expectedLooks[place - 1] = QStringLiteral("green");
@@ -491,21 +463,21 @@ private Q_SLOTS:
             pex::guard([w] { w->CheckRecord(); });
         }
         QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("File access denied.") });
-        QCOMPARE(readAll(scorePath()), reference());
+        QCOMPARE(fileBytes(scorePath()), reference());
         QCOMPARE(NameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
         // Another copy saves a record meanwhile, and the file becomes writable.
         TScoreRecord other = ScoreRecordFromBytes(reference());
         other.Table.Slots[0].Places[0] = { CopyName12(QStringLiteral("Other")), 2 };
         QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0666) == 0);
-        writeAll(scorePath(), ScoreRecordBytes(other));
+        writeBytes(scorePath(), ScoreRecordBytes(other));
 
         w->Edit3->setTextByCode(QStringLiteral("Second"));
         Misses[-1] = 6;
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts().size(), 1);
-        QCOMPARE(catcher.opened, 1);
-        const TScoreRecord saved = ScoreRecordFromBytes(readAll(scorePath()));
+        QCOMPARE(catcher.opened(), 1);
+        const TScoreRecord saved = ScoreRecordFromBytes(fileBytes(scorePath()));
         QStringList names;
         for (const TScoreEntry &e : saved.Table.Slots[0].Places)
             names << NameText(e.Name) + QLatin1Char('|') + QString::number(e.MissCount);
@@ -527,7 +499,7 @@ private Q_SLOTS:
         QColor headingInk;
         bool minimizable = true;
         bool wrapped = false;
-        catcher.onOpen = [&](TForm4 *f) {
+        catcher.look([&](TForm4 *f) {
             title = f->windowTitle();
             client = f->size();
             minimizable =
@@ -543,9 +515,9 @@ private Q_SLOTS:
             QCOMPARE(background(f), QColor(Qt::black));
             QCOMPARE(background(f->Panel1), QColor(Qt::black));
             QVERIFY(hasPixelNear(f->Label7, Qt::white));
-        };
+        });
         pressRecords(w);
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
         QCOMPARE(title, QStringLiteral("Рекорды"));
         QCOMPARE(client, QSize(330, 236));
         QVERIFY(!minimizable);
@@ -577,7 +549,7 @@ private Q_SLOTS:
         QStringList rows, places, looks;
         int paddedWidth = 0, markupWidth = 0;
         QFontMetrics metrics(QFont{});
-        catcher.onOpen = [&](TForm4 *f) {
+        catcher.look([&](TForm4 *f) {
             rows = rowTexts(f);
             for (int p = 1; p <= 5; ++p) {
                 auto *name = f->findChild<pex::Label *>(QStringLiteral("NameLabel%1").arg(p));
@@ -593,10 +565,10 @@ private Q_SLOTS:
             metrics = markup->fontMetrics();
             markupWidth = markup->width();
             paddedWidth = padded->width();
-            QTest::qWait(700); // two ticks of a blink, if any
+            pex::clock::advance(700); // two ticks of a blink, if any
             for (int p = 1; p <= 5; ++p)
                 looks << rowLook(f, p);
-        };
+        });
         pressRecords(w);
         QCOMPARE(rows, QStringList({ "Вася|0", "Bob|7", "ABCDEFGHIJKL|-3", "<b>x</b>|2147483647",
                                      "Player      |99" }));
@@ -610,10 +582,10 @@ private Q_SLOTS:
         QCOMPARE(looks, QStringList(5, QStringLiteral("black")));
 
         // Every opening reads the file anew.
-        writeAll(scorePath(), reference());
-        catcher.onOpen = [&](TForm4 *f) { rows = rowTexts(f); };
+        writeBytes(scorePath(), reference());
+        catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
         pressRecords(w);
-        QCOMPARE(catcher.opened, 2);
+        QCOMPARE(catcher.opened(), 2);
         QCOMPARE(rows, QStringList(5, QStringLiteral("Player      |99")));
     }
 
@@ -624,7 +596,7 @@ private Q_SLOTS:
         w->nabor->setItemIndex(-1);
         WindowCatcher catcher;
         QStringList rows;
-        catcher.onOpen = [&](TForm4 *f) { rows = rowTexts(f); };
+        catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
         pressRecords(w);
         QCOMPARE(rows, QStringList({ "s5p1|50", "s5p2|51", "s5p3|52", "s5p4|53", "s5p5|54" }));
     }
@@ -638,29 +610,31 @@ private Q_SLOTS:
         TForm1 *w = start(ScoreRecordBytes(r));
         Misses[-1] = 25;
         WindowCatcher catcher;
-        QStringList seen;   // how row 3 looked, each change once
-        QStringList others; // how the other rows looked, each change once
-        catcher.onOpen = [&](TForm4 *f) {
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 1500) {
+        QStringList seen;      // how row 3 looked, each change once
+        QStringList others;    // how the other rows looked, each change once
+        QList<qint64> changes; // moments row 3 changed, from the window's opening
+        catcher.look([&](TForm4 *f) {
+            const qint64 opened = pex::clock::now();
+            // Looked at every 10 ms for a second and a half.
+            for (int ms = 0; ms <= 1500; ms += 10) {
+                pex::clock::advanceTo(opened + ms);
                 const QString look = rowLook(f, 3);
-                if (seen.isEmpty() || seen.last() != look)
+                if (seen.isEmpty() || seen.last() != look) {
                     seen << look;
+                    changes << ms;
+                }
                 for (int p : { 1, 2, 4, 5 }) {
                     const QString other = rowLook(f, p);
                     if (others.isEmpty() || others.last() != other)
                         others << other;
                 }
-                QTest::qWait(40);
             }
-        };
+        });
         w->CheckRecord();
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
         // White on black at first, then black on light green, and back, every 300 ms.
-        QVERIFY2(seen.size() >= 4, qPrintable(seen.join(' ')));
-        for (int i = 0; i < seen.size(); ++i)
-            QCOMPARE(seen[i], i % 2 == 0 ? QStringLiteral("black") : QStringLiteral("green"));
+        QCOMPARE(seen, QStringList({ "black", "green", "black", "green", "black", "green" }));
+        QCOMPARE(changes, QList<qint64>({ 0, 300, 600, 900, 1200, 1500 }));
         QCOMPARE(others, QStringList{ "black" });
     }
 
@@ -683,16 +657,17 @@ private Q_SLOTS:
         TForm1 *w = start();
         WindowCatcher catcher;
         bool closed = false;
-        catcher.onOpen = [&](TForm4 *f) {
+        catcher.look([&](TForm4 *f) {
             QWidget *to = target == "Form4" ? f : f->findChild<QWidget *>(target);
             QVERIFY(to);
             QTest::keyPress(to, Qt::Key(key));
-            closed = QTest::qWaitFor([f] { return !f->isVisible(); }, 1000);
-        };
+            QCoreApplication::processEvents();
+            closed = !f->isVisible();
+        });
         pressRecords(w);
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
         QVERIFY(closed);
-        QVERIFY(!catcher.leftOpen);
+        QVERIFY(!catcher.leftOpen());
         QCOMPARE(Form4, nullptr); // destroyed by its opener
     }
 
@@ -717,17 +692,18 @@ private Q_SLOTS:
         TForm1 *w = start();
         WindowCatcher catcher;
         bool closed = false;
-        catcher.onOpen = [&](TForm4 *f) {
+        catcher.look([&](TForm4 *f) {
             QWidget *to = target == "Form4" ? f : f->findChild<QWidget *>(target);
             QVERIFY(to);
             QVERIFY(to->rect().contains(at));
             QTest::mouseClick(to, Qt::LeftButton, {}, at);
-            closed = QTest::qWaitFor([f] { return !f->isVisible(); }, closes ? 1000 : 300);
-        };
+            QCoreApplication::processEvents();
+            closed = !f->isVisible();
+        });
         pressRecords(w);
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
         QCOMPARE(closed, closes);
-        QCOMPARE(catcher.leftOpen, !closes);
+        QCOMPARE(catcher.leftOpen(), !closes);
     }
 
     void missingFileThenWindowWithoutRows()
@@ -738,15 +714,15 @@ private Q_SLOTS:
         WindowCatcher catcher;
         QStringList errorsBeforeWindow, rows;
         int labels = 0;
-        catcher.onOpen = [&](TForm4 *f) {
+        catcher.look([&](TForm4 *f) {
             errorsBeforeWindow = boxes.texts();
             rows = rowTexts(f);
             labels = int(f->findChildren<pex::Label *>().size());
             f->Blim(2); // nothing to blink: the ticks change nothing
-            QTest::qWait(400);
-        };
+            pex::clock::advance(400);
+        });
         pressRecords(w);
-        QCOMPARE(catcher.opened, 1);
+        QCOMPARE(catcher.opened(), 1);
         QCOMPARE(errorsBeforeWindow, QStringList{ "File not found." });
         QCOMPARE(boxes.texts(), QStringList{ "File not found." });
         QCOMPARE(rows, QStringList());
@@ -761,7 +737,7 @@ private Q_SLOTS:
         w->nabor->setItemIndex(1);
         WindowCatcher catcher;
         QStringList rows;
-        catcher.onOpen = [&](TForm4 *f) { rows = rowTexts(f); };
+        catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
         pressRecords(w);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(rows, QStringList({ "s1p1|10", "s1p2|11", "s1p3|12", "s1p4|13", "s1p5|14" }));
@@ -771,41 +747,46 @@ private Q_SLOTS:
 
     void wholeGameEarnsPlaceOne()
     {
+        SoundLog sounds;
         TForm1 *w = start();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->Edit3->setTextByCode(QStringLiteral("Ёжик"));
         WindowCatcher catcher;
         QStringList rows, looks;
-        catcher.onOpen = [&](TForm4 *f) {
+        qint64 openedAt = -1;
+        catcher.look([&](TForm4 *f) {
             rows = rowTexts(f);
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 1000) {
+            openedAt = pex::clock::now();
+            for (int ms = 0; ms <= 1000; ms += 50) {
+                pex::clock::advanceTo(openedAt + ms);
                 const QString look = rowLook(f, 1);
                 if (looks.isEmpty() || looks.last() != look)
                     looks << look;
-                QTest::qWait(40);
             }
-        };
+        });
+        // A perfect game: picture n lies at positions n and n + 20.
+        QString layout;
+        for (int i = 1; i <= 40; ++i)
+            layout += QString::number((i - 1) % 20 + 1) + QLatin1Char(' ');
+        PinnedDeal deal(layout);
+        QVERIFY(deal.ok());
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         QVERIFY(Tiles[1]);
-        for (int tag = 1; tag <= 20; ++tag) {
-            QList<int> pair;
-            for (int i = 1; i <= 40; ++i)
-                if (DealtTags[i] == tag)
-                    pair << i;
-            QCOMPARE(pair.size(), 2);
-            QTest::mouseClick(Tiles[pair[0]], Qt::LeftButton);
-            QTRY_VERIFY(!AwaitingFirstPick);
-            QTest::mouseClick(Tiles[pair[1]], Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(PairsLeft, 20 - tag, 10000);
+        for (int n = 1; n <= 20; ++n) {
+            QTest::mouseClick(Tiles[n], Qt::LeftButton);
+            pex::clock::advance(0);
+            QVERIFY(!AwaitingFirstPick);
+            QTest::mouseClick(Tiles[n + 20], Qt::LeftButton);
+            pex::clock::advance(0);
+            QCOMPARE(PairsLeft, 20 - n);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(catcher.opened, 1, 10000);
+        QCOMPARE(catcher.opened(), 1);
+        // The window opens as the last fanfare ends.
+        QCOMPARE(openedAt, sounds.sounds().last().at + sounds.sounds().last().lengthMs);
         QCOMPARE(rows, QStringList({ "Ёжик|0", "Player      |99", "Player      |99", "Player      |99",
                                      "Player      |99" }));
-        QVERIFY2(looks.size() >= 3, qPrintable(looks.join(' ')));
-        QCOMPARE(looks.mid(0, 3), QStringList({ "black", "green", "black" }));
-        const QByteArray saved = readAll(scorePath());
+        QCOMPARE(looks, QStringList({ "black", "green", "black", "green" }));
+        const QByteArray saved = fileBytes(scorePath());
         QCOMPARE(saved.left(16).toHex(' '), QByteArray("a8 e6 e8 ea 00 00 00 00 00 00 00 00 00 00 00 00"));
         QCOMPARE(saved.mid(16), reference().mid(16));
     }

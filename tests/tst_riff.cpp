@@ -2,6 +2,7 @@
 // chunks in order, pad bytes, chunks cut short, sizes near 2^32, lists, and fields past the end.
 #include "platform/lebytes.h"
 #include "platform/riff.h"
+#include "support/riffbytes.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -18,22 +19,6 @@ using namespace pex;
 
 namespace
 {
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, Qt::Uninitialized);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-// A chunk as stored: its data padded to an even length.
-QByteArray chunk(const QByteArray &id, const QByteArray &data)
-{
-    QByteArray c = id + le32(quint32(data.size())) + data;
-    if (data.size() & 1)
-        c += '\0';
-    return c;
-}
 
 // The chunks of a body as "id:declared:data" lines, "!" marking one cut short.
 QStringList walk(const QByteArray &body)

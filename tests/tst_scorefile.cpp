@@ -26,12 +26,6 @@ Q_DECLARE_METATYPE(Setup)
 namespace
 {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 std::array<char, 12> name12(const QByteArray &bytes)
 {
     std::array<char, 12> out{};
@@ -64,7 +58,7 @@ private Q_SLOTS:
     void defaultRecordIsTheReferenceFile()
     {
         const QByteArray reference =
-            readAll(QStringLiteral(PEXILON_SOURCE_DIR "/tests/data/score_default.dat"));
+            fileBytes(QStringLiteral(PEXILON_SOURCE_DIR "/tests/data/score_default.dat"));
         QCOMPARE(reference.size(), 804);
         QCOMPARE(ScoreRecordBytes(DefaultScoreRecord()), reference);
     }
@@ -341,11 +335,11 @@ private Q_SLOTS:
             std::signal(SIGXFSZ, previous);
         }
         QCOMPARE(replaced, QStringLiteral("Disk full"));
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Hidden | QDir::Files).filter(".score.dat"), QStringList());
         // The plain write, by contrast, leaves what it got to write.
         QCOMPARE(written, QStringLiteral("Disk full"));
-        QCOMPARE(readAll(tmp.filePath("plain.dat")), QByteArray(100, 'n'));
+        QCOMPARE(fileBytes(tmp.filePath("plain.dat")), QByteArray(100, 'n'));
     }
 
     void changedBytesWritesOnlyTheDifference_data()
@@ -410,7 +404,7 @@ private Q_SLOTS:
             error = errorOf([&] { SaveScoreFile(path, r); });
         }
         QCOMPARE(error, QString());
-        QCOMPARE(readAll(path), ScoreRecordBytes(r));
+        QCOMPARE(fileBytes(path), ScoreRecordBytes(r));
         struct stat after;
         QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
@@ -441,7 +435,7 @@ private Q_SLOTS:
         pex::setLockWaitForTests(5000);
         QCOMPARE(saved, QStringLiteral("File access denied"));
         QCOMPARE(updated, QStringLiteral("File access denied"));
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(fileBytes(path), old);
         QCOMPARE(load, QString());
         QCOMPARE(ScoreRecordBytes(loaded), old);
 
@@ -453,7 +447,7 @@ private Q_SLOTS:
         const QString later = errorOf([&] { SaveScoreFile(path, r); });
         release.join();
         QCOMPARE(later, QString());
-        QCOMPARE(readAll(path), ScoreRecordBytes(r));
+        QCOMPARE(fileBytes(path), ScoreRecordBytes(r));
     }
 
     // An update reads the file as it is now: its bytes (a short file's bytes, then zeros), or, when
@@ -499,7 +493,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
         QVERIFY(QFile::link(target, link));
         pex::replaceFile(link, "new content");
-        QCOMPARE(readAll(target), QByteArray("new content"));
+        QCOMPARE(fileBytes(target), QByteArray("new content"));
         QVERIFY(QFileInfo(link).isSymLink());
         struct stat st;
         QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);

@@ -4,10 +4,10 @@
 #include "game/state.h"
 #include "platform/appdir.h"
 #include "settings/storedsettings.h"
-#include "support/errorbox.h"
 #include "support/fiforescue.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
+#include "support/modals.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,17 +21,6 @@
 
 namespace
 {
-
-const QByteArray NoFile; // a null array: the file does not exist
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return NoFile;
-    QByteArray b = f.readAll();
-    return b.isNull() ? QByteArray("") : b;
-}
 
 // The item a player sees selected; -1 for none. Fails the test when two are.
 int selectedItem(const pex::RadioGroup *g)
@@ -112,7 +101,7 @@ class TestSettings : public QObject
     TForm1 *start(const QByteArray &stored = NoFile)
     {
         fx = std::make_unique<FormFixture>();
-        if (!stored.isNull())
+        if (stored != NoFile)
             writeBytes(iniPath(), stored);
         w = fx->create();
         w->show();

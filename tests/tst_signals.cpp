@@ -15,6 +15,7 @@
 #include "platform/signals.h"
 #include "platform/sound.h"
 #include "records/scorefile.h"
+#include "support/filetools.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -137,6 +140,9 @@ int runChild(const QString &moment, const QString &folder)
             QTest::mouseClick(form.Button10, Qt::LeftButton);
             return; // the records window is open; the timer below tells it from inside its loop
         } else if (moment == QLatin1String("records-after-game")) {
+            // The game before the window is played without hearing it: nineteen fanfares would
+            // only take time. The window opens at the game's end all the same.
+            pex::setSoundSinkForTests([](const QString &, const QByteArray &, pex::PlayMode) {});
             deal(false);
             for (int i = 0; i < 19; ++i) {
                 auto [a, b] = findTiles(true);
@@ -160,6 +166,18 @@ int runChild(const QString &moment, const QString &folder)
         there = [] { return activeModalName() == QLatin1String("Form3"); };
     else if (moment == QLatin1String("authors"))
         there = [] { return activeModalName() == QLatin1String("AvtoryForm"); };
+
+    // "ping" on stdin is answered with "pong": the test's way to see the program still at work.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &form, [&] {
+        char buffer[64];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0)
+            input.setEnabled(false);
+        for (ssize_t i = 0; i + 4 <= n; ++i)
+            if (std::memcmp(buffer + i, "ping", 4) == 0)
+                tell("pong");
+    });
 
     // Runs in every loop, the nested ones of waits and modal windows too.
     QTimer look;
@@ -213,42 +231,16 @@ struct Ended {
     QByteArray out, err;
 };
 
-// Reads the process's output until the line comes, the process ends or the time is up.
-bool waitForLine(QProcess &p, QByteArray &out, const QByteArray &line, int timeoutMs)
+// The CPU time a process has used, in clock ticks, while it is asleep, from /proc/<pid>/stat;
+// -1 when it is not asleep or cannot be read.
+qint64 cpuTicksAsleep(qint64 pid)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!out.contains(line)) {
-        if (t.elapsed() > timeoutMs || p.state() == QProcess::NotRunning)
-            return false;
-        p.waitForReadyRead(50);
-        out += p.readAllStandardOutput();
-    }
-    return true;
-}
-
-// Sends the signal and waits for the end.
-Ended signalAndWait(QProcess &p, int sig, QByteArray out)
-{
-    Ended e;
-    QElapsedTimer clock;
-    clock.start();
-    ::kill(pid_t(p.processId()), sig);
-    e.finished = p.waitForFinished(5000);
-    e.ms = clock.elapsed();
-    if (!e.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    e.out = out + p.readAllStandardOutput();
-    e.err = p.readAllStandardError();
-    return e;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const QByteArray stat = fileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')'); // the name in brackets may hold spaces
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (close < 0 || fields.size() < 13 || fields[0] != "S")
+        return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong(); // utime and stime
 }
 
 // /proc/<pid>/status tells which signals the process catches.
@@ -261,33 +253,232 @@ bool catches(qint64 pid, int sig)
     return false;
 }
 
+// One case of the test: a process started, the signal sent the moment it is ready, what came of it.
+struct Case {
+    enum Kind { Child, IgnoredHangup, Program };
+    Kind kind = Child;
+    QString moment; // Child and IgnoredHangup
+    int sig = SIGTERM;
+    QStringList arguments; // Program
+    bool errorAtStart = false;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QProcess> process;
+    QByteArray out;
+    bool there = false; // it came to its moment
+    bool signalled = false;
+    int pongs = 0;         // IgnoredHangup: answers after the ignored SIGHUP
+    qint64 lastTicks = -1; // Program: its CPU time when last looked at, while asleep
+    int idleLooks = 0;     // Program: looks in a row that found it asleep, its CPU time unchanged
+    QElapsedTimer sinceSignal;
+    Ended ended;
+    bool done = false;
+};
+
+// Runs every case at once and sends each its signal as soon as it is there: the moments that last
+// only a moment (a miss's half-second, a row shift, the fanfare) are met while they last, and no
+// case waits for another.
+class Cases : public QObject
+{
+public:
+    std::map<QString, std::unique_ptr<Case>> cases;
+
+    Case &add(const QString &name, std::unique_ptr<Case> c) { return *(cases[name] = std::move(c)); }
+
+    void runAll(int timeoutMs)
+    {
+        for (auto &[name, c] : cases)
+            start(*c);
+        QTimer poll; // the real program tells nothing: it is looked at
+        connect(&poll, &QTimer::timeout, this, [this] {
+            for (auto &[name, c] : cases)
+                if (c->kind == Case::Program)
+                    look(*c);
+        });
+        poll.start(5);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs &&
+               std::any_of(cases.begin(), cases.end(), [](const auto &e) { return !e.second->done; }))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        for (auto &[name, c] : cases)
+            if (!c->done) {
+                c->process->kill();
+                c->process->waitForFinished();
+                finish(*c);
+            }
+    }
+
+private:
+    void start(Case &c)
+    {
+        c.dir = std::make_unique<QTemporaryDir>();
+        c.process = std::make_unique<QProcess>();
+        QProcess &p = *c.process;
+        if (c.kind == Case::Program) {
+            // A copy of its own, so that its data files go into a fresh folder beside it.
+            if (c.errorAtStart)
+                QDir(c.dir->path()).mkdir(QStringLiteral("score.dat"));
+            const QString exe = c.dir->filePath(QStringLiteral("pexilon"));
+            QFile::copy(QStringLiteral(PEXILON_EXECUTABLE), exe);
+            p.setProgram(exe);
+            p.setArguments(c.arguments);
+        } else {
+            p.setProgram(QCoreApplication::applicationFilePath());
+            p.setArguments({ QStringLiteral("--child"), c.moment, c.dir->path() });
+        }
+        p.setProcessEnvironment(headless());
+        if (c.kind == Case::IgnoredHangup)
+            p.setChildProcessModifier([] {
+                defaultSignals();
+                ::signal(SIGHUP, SIG_IGN);
+            });
+        else
+            p.setChildProcessModifier(defaultSignals);
+        connect(&p, &QProcess::readyReadStandardOutput, this, [this, &c] {
+            c.out += c.process->readAllStandardOutput();
+            look(c);
+        });
+        connect(&p, &QProcess::finished, this, [this, &c] { finish(c); });
+        p.start();
+    }
+
+    void signal(Case &c, int sig)
+    {
+        c.signalled = true;
+        c.sinceSignal.start();
+        ::kill(pid_t(c.process->processId()), sig);
+    }
+
+    void look(Case &c)
+    {
+        if (c.done || c.signalled && c.kind != Case::IgnoredHangup)
+            return;
+        if (c.kind == Case::Program) {
+            // Up: the records file made at start-up (unless it cannot be), SIGTERM caught (by the
+            // program, or by the sound library's own handler where the program leaves it that), and
+            // waiting in an event loop, the main one or the start-up's error box: asleep, its CPU
+            // time unchanged over 20 ms.
+            const qint64 pid = c.process->processId();
+            const qint64 ticks = c.process->state() == QProcess::Running ? cpuTicksAsleep(pid) : -1;
+            c.idleLooks = ticks >= 0 && ticks == c.lastTicks ? c.idleLooks + 1 : 0;
+            c.lastTicks = ticks;
+            if (c.idleLooks >= 4 &&
+                (c.errorAtStart || QFile::exists(c.dir->filePath(QStringLiteral("score.dat")))) &&
+                catches(pid, SIGTERM)) {
+                c.there = true;
+                signal(c, SIGTERM);
+            }
+            return;
+        }
+        if (!c.there && c.out.contains("there\n")) {
+            c.there = true;
+            if (c.kind == Case::IgnoredHangup) {
+                ::kill(pid_t(c.process->processId()), SIGHUP);
+                c.process->write("ping\n");
+            } else {
+                signal(c, c.sig);
+            }
+            return;
+        }
+        // The ignored SIGHUP: two answers in a row show the program still at work after it (the
+        // first could come from the same turn of its loop as the signal), then SIGTERM ends it.
+        if (c.kind == Case::IgnoredHangup && c.there && !c.signalled) {
+            const int pongs = int(c.out.count("pong\n"));
+            if (pongs > c.pongs) {
+                c.pongs = pongs;
+                if (pongs < 2)
+                    c.process->write("ping\n");
+                else
+                    signal(c, SIGTERM);
+            }
+        }
+    }
+
+    void finish(Case &c)
+    {
+        if (c.done)
+            return;
+        c.done = true;
+        c.ended.finished = c.signalled;
+        c.ended.ms = c.signalled ? c.sinceSignal.elapsed() : -1;
+        c.out += c.process->readAllStandardOutput();
+        c.ended.out = c.out;
+        c.ended.err = c.process->readAllStandardError();
+    }
+};
+
 } // namespace
 
 class TestSignals : public QObject
 {
     Q_OBJECT
+    Cases cases;
 
-    void checkEnd(const Ended &e, QProcess &p)
+    static QString childCase(const QString &moment, int sig)
     {
-        QVERIFY2(e.finished, "still running a few seconds after the signal:\n" + e.err);
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit, "ended by the signal itself:\n" + e.err);
+        return moment + QLatin1Char(' ') +
+               QString::fromLatin1(sig == SIGTERM  ? "SIGTERM"
+                                   : sig == SIGINT ? "SIGINT"
+                                                   : "SIGHUP");
+    }
+
+    // The case of the running row, after all have run.
+    Case *theCase(const QString &name)
+    {
+        auto it = cases.cases.find(name);
+        return it == cases.cases.end() ? nullptr : it->second.get();
+    }
+
+    void checkEnd(Case &c)
+    {
+        QProcess &p = *c.process;
+        QVERIFY2(c.there, "never came to the moment:\n" + c.out + c.ended.err);
+        QVERIFY2(c.ended.finished && p.state() == QProcess::NotRunning,
+                 "still running a few seconds after the signal:\n" + c.ended.err);
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, "ended by the signal itself:\n" + c.ended.err);
         QCOMPARE(p.exitCode(), 0);
-        qInfo("ended %lld ms after the signal", e.ms);
-        QVERIFY2(e.ms < 1000, qPrintable(QStringLiteral("ended %1 ms after the signal").arg(e.ms)));
+        qInfo("ended %lld ms after the signal", c.ended.ms);
+        QVERIFY2(c.ended.ms < 1000,
+                 qPrintable(QStringLiteral("ended %1 ms after the signal").arg(c.ended.ms)));
     }
 
 private Q_SLOTS:
+    // Every process of the cases below is started here at once; each takes its signal the moment
+    // it is ready, and the rows then look at what came of it.
+    void initTestCase()
+    {
+        for (const QString &m : moments())
+            for (int sig : { SIGTERM, SIGINT, SIGHUP })
+                if (sig == SIGTERM || kAlsoByOtherSignals.contains(m)) {
+                    auto c = std::make_unique<Case>();
+                    c->moment = m;
+                    c->sig = sig;
+                    cases.add(childCase(m, sig), std::move(c));
+                }
+        auto ignored = std::make_unique<Case>();
+        ignored->kind = Case::IgnoredHangup;
+        ignored->moment = QStringLiteral("idle");
+        cases.add(QStringLiteral("ignored SIGHUP"), std::move(ignored));
+        for (const auto &[name, arguments, errorAtStart] : programCases()) {
+            auto c = std::make_unique<Case>();
+            c->kind = Case::Program;
+            c->arguments = arguments;
+            c->errorAtStart = errorAtStart;
+            cases.add(name, std::move(c));
+        }
+        cases.runAll(60000);
+    }
+
     void endsAtEveryMoment_data()
     {
         QTest::addColumn<QString>("moment");
         QTest::addColumn<int>("sig");
-        const QStringList moments = { "idle",    "miss-pause",         "row-shift", "fanfare",
-                                      "records", "records-after-game", "help",      "authors" };
-        for (const QString &m : moments)
-            QTest::newRow(qPrintable(m + QStringLiteral(" SIGTERM"))) << m << SIGTERM;
-        for (const char *m : { "idle", "miss-pause", "fanfare", "records" }) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 SIGINT").arg(QLatin1String(m)))) << m << SIGINT;
-            QTest::newRow(qPrintable(QStringLiteral("%1 SIGHUP").arg(QLatin1String(m)))) << m << SIGHUP;
+        for (const QString &m : moments())
+            QTest::newRow(qPrintable(childCase(m, SIGTERM))) << m << SIGTERM;
+        for (const QString &m : kAlsoByOtherSignals) {
+            QTest::newRow(qPrintable(childCase(m, SIGINT))) << m << SIGINT;
+            QTest::newRow(qPrintable(childCase(m, SIGHUP))) << m << SIGHUP;
         }
     }
 
@@ -295,32 +486,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, moment);
         QFETCH(int, sig);
-        QTemporaryDir dir;
-        QProcess child;
-        child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({ QStringLiteral("--child"), moment, dir.path() });
-        child.setProcessEnvironment(headless());
-        child.setChildProcessModifier(defaultSignals);
-        child.start();
-        QVERIFY(child.waitForStarted());
-        QByteArray out;
-        // A whole game of twenty pairs with their fanfares comes before the records window.
-        const bool there = waitForLine(child, out, "there\n", 60000);
-        if (!there) {
-            child.kill();
-            child.waitForFinished();
-        }
-        QVERIFY2(there, "never came to the moment:\n" + out + child.readAllStandardError());
-
-        const Ended e = signalAndWait(child, sig, out);
-        checkEnd(e, child);
+        Case *c = theCase(childCase(moment, sig));
+        QVERIFY(c);
+        checkEnd(*c);
         if (QTest::currentTestFailed())
             return;
         // Every window closed on the way out.
-        QVERIFY2(e.out.contains("ended, windows left: 0\n"), e.out);
+        QVERIFY2(c->ended.out.contains("ended, windows left: 0\n"), c->ended.out);
 
         // The data files are whole: data.ini holds the setting written, score.dat its 804 bytes
         // (with the new record after a perfect game), and no temporary file is left beside them.
+        const QDir dir(c->dir->path());
         const QByteArray ini = fileBytes(dir.filePath(QStringLiteral("data.ini")));
         QCOMPARE(pex::ini::findValue(ini, "sets", "pl1").value_or("(missing)"), QByteArray("Signal"));
         QVERIFY(ini.endsWith("\r\n"));
@@ -332,7 +508,7 @@ private Q_SLOTS:
         if (moment == QLatin1String("records-after-game"))
             EnterResult(expected.Table.Slots[SlotIndex(false, 0)], 0, CopyName12(QStringLiteral("Signal")));
         QCOMPARE(score, ScoreRecordBytes(expected));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList({ "data.ini", "score.dat" }));
     }
 
@@ -340,22 +516,10 @@ private Q_SLOTS:
     // stays ignored: the program goes on, and ends on the next signal it does take.
     void ignoredSignalStaysIgnored()
     {
-        QTemporaryDir dir;
-        QProcess child;
-        child.setProgram(QCoreApplication::applicationFilePath());
-        child.setArguments({ QStringLiteral("--child"), QStringLiteral("idle"), dir.path() });
-        child.setProcessEnvironment(headless());
-        child.setChildProcessModifier([] {
-            defaultSignals();
-            ::signal(SIGHUP, SIG_IGN);
-        });
-        child.start();
-        QByteArray out;
-        QVERIFY(waitForLine(child, out, "there\n", 20000));
-        ::kill(pid_t(child.processId()), SIGHUP);
-        QVERIFY(!child.waitForFinished(300));
-        const Ended e = signalAndWait(child, SIGTERM, out);
-        checkEnd(e, child);
+        Case *c = theCase(QStringLiteral("ignored SIGHUP"));
+        QVERIFY(c);
+        QCOMPARE(c->pongs, 2);
+        checkEnd(*c);
     }
 
     // The real program under the offscreen platform, started with options that Qt would read from
@@ -364,48 +528,47 @@ private Q_SLOTS:
     // signal before the main loop has begun).
     void theProgramReadsNoCommandLineAndEndsOnSigterm_data()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("errorAtStart"); // score.dat cannot be read: an error box before the main loop
-        QTest::newRow("no arguments") << QStringList() << false;
-        QTest::newRow("Qt's options") << QStringList({ "-platform", "no-such-platform", "-reverse", "-style",
-                                                       "windows", "-widgetcount" })
-                                      << false;
-        QTest::newRow("error box at start-up") << QStringList() << true;
+        QTest::addColumn<QString>("name");
+        for (const auto &[name, arguments, errorAtStart] : programCases())
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     void theProgramReadsNoCommandLineAndEndsOnSigterm()
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, errorAtStart);
-        // A copy of its own, so that its data files go into a fresh folder beside it.
-        QTemporaryDir dir;
-        if (errorAtStart)
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("score.dat")));
-        const QString exe = dir.filePath(QStringLiteral("pexilon"));
-        QVERIFY(QFile::copy(QStringLiteral(PEXILON_EXECUTABLE), exe));
-        QProcess program;
-        program.setProgram(exe);
-        program.setArguments(arguments);
-        program.setProcessEnvironment(headless());
-        program.setChildProcessModifier(defaultSignals);
-        program.start();
-        QVERIFY(program.waitForStarted());
-        // Up: the records file made at start-up, and SIGTERM caught (by the program, or by the
-        // sound library's own handler where the program leaves it that).
-        QElapsedTimer t;
-        t.start();
-        while (!(QFile::exists(dir.filePath(QStringLiteral("score.dat"))) &&
-                 catches(program.processId(), SIGTERM)) &&
-               program.state() == QProcess::Running && t.elapsed() < 20000)
-            QTest::qWait(20);
-        QVERIFY2(program.state() == QProcess::Running, "did not start:\n" + program.readAllStandardError());
-        const Ended e = signalAndWait(program, SIGTERM, program.readAllStandardOutput());
-        checkEnd(e, program);
-        if (!errorAtStart)
-            QCOMPARE(fileBytes(dir.filePath(QStringLiteral("score.dat"))),
+        QFETCH(QString, name);
+        Case *c = theCase(name);
+        QVERIFY(c);
+        QVERIFY2(c->there, "did not start:\n" + c->ended.err);
+        checkEnd(*c);
+        if (!c->errorAtStart)
+            QCOMPARE(fileBytes(c->dir->filePath(QStringLiteral("score.dat"))),
                      ScoreRecordBytes(DefaultScoreRecord()));
         // Nothing that Qt prints for its own options ("-widgetcount" prints the count at the end).
-        QVERIFY2(!e.err.contains("Widgets left"), e.err);
+        QVERIFY2(!c->ended.err.contains("Widgets left"), c->ended.err);
+    }
+
+private:
+    static QStringList moments()
+    {
+        return { "idle",    "miss-pause",         "row-shift", "fanfare",
+                 "records", "records-after-game", "help",      "authors" };
+    }
+    inline static const QStringList kAlsoByOtherSignals = { "idle", "miss-pause", "fanfare", "records" };
+
+    struct ProgramCase {
+        QString name;
+        QStringList arguments;
+        bool errorAtStart; // score.dat cannot be read: an error box before the main loop
+    };
+    static QList<ProgramCase> programCases()
+    {
+        return {
+            { QStringLiteral("no arguments"), {}, false },
+            { QStringLiteral("Qt's options"),
+              { "-platform", "no-such-platform", "-reverse", "-style", "windows", "-widgetcount" },
+              false },
+            { QStringLiteral("error box at start-up"), {}, true },
+        };
     }
 };
 

@@ -2,6 +2,7 @@
 // what the device would play into a file) and drivers that cannot open.
 #include "platform/resources.h"
 #include "platform/sound.h"
+#include "support/riffbytes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,10 @@ namespace
 {
 
 constexpr int kRate = 11025;
+// Lengths of the test sounds, in samples: long enough that a play cut short or not waited for shows
+// against the device's buffers of about 12 ms, short enough to keep the test quick.
+constexpr int kShort = 1654;  // 0.15 s
+constexpr int kMedium = 2205; // 0.2 s
 
 // An 8-bit unsigned mono 11025 Hz wave file with a 440 Hz tone, as the game's sounds are stored.
 QByteArray makeWave(int samples, int declaredDataSize = -1)
@@ -26,16 +31,6 @@ QByteArray makeWave(int samples, int declaredDataSize = -1)
     QByteArray data(samples, Qt::Uninitialized);
     for (int i = 0; i < samples; ++i)
         data[i] = char(128 + int(std::lround(90 * std::sin(2 * M_PI * 440 * i / kRate))));
-    auto le32 = [](quint32 v) {
-        QByteArray b(4, Qt::Uninitialized);
-        qToLittleEndian(v, b.data());
-        return b;
-    };
-    auto le16 = [](quint16 v) {
-        QByteArray b(2, Qt::Uninitialized);
-        qToLittleEndian(v, b.data());
-        return b;
-    };
     QByteArray fmt = le16(1) + le16(1) + le32(kRate) + le32(kRate) + le16(1) + le16(8);
     QByteArray body = "WAVE" + QByteArray("fmt ") + le32(16) + fmt + "data" +
                       le32(declaredDataSize < 0 ? samples : declaredDataSize) + data;
@@ -73,14 +68,14 @@ int childMain(int argc, char **argv)
         // Nobody prepared the device: the first sound opens it in the background and is dropped.
         QElapsedTimer t;
         t.start();
-        playWave(makeWave(5089), PlayMode::Sync);
+        playWave(makeWave(kShort), PlayMode::Sync);
         if (t.elapsed() >= 100 || soundPlaying())
             return 2;
         if (!soundDeviceOpen(5000))
             return 3;
         t.restart();
-        playWave(makeWave(5089), PlayMode::Sync);
-        return t.elapsed() >= lengthMs(5089) * 9 / 10 ? 0 : 4;
+        playWave(makeWave(kShort), PlayMode::Sync);
+        return t.elapsed() >= lengthMs(kShort) * 9 / 10 ? 0 : 4;
     }
     if (mode == "app") {
         // The usual end while a sound plays: the application object goes away, then the process.
@@ -121,7 +116,7 @@ private Q_SLOTS:
 
     void asyncReturnsAtOnceAndPlaysToTheEnd()
     {
-        const int samples = 7498; // 0.68 s
+        const int samples = kMedium;
         QVERIFY(timed([&] { playWave(makeWave(samples), PlayMode::Async); }) < 100);
         QVERIFY(soundPlaying());
         QElapsedTimer t;
@@ -132,7 +127,7 @@ private Q_SLOTS:
 
     void syncReturnsWhenTheSoundHasEnded()
     {
-        const int samples = 5089; // 0.46 s
+        const int samples = kShort;
         const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
         QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
         QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
@@ -204,7 +199,7 @@ private Q_SLOTS:
 
     void dataChunkLongerThanTheFilePlaysWhatIsThere()
     {
-        const int samples = 3000;
+        const int samples = kShort;
         const qint64 ms = timed([&] { playWave(makeWave(samples, 0x7fffffff), PlayMode::Sync); });
         QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
         QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
@@ -216,15 +211,16 @@ private Q_SLOTS:
         QVERIFY(!soundPlaying());
     }
 
+    // A game sound by its name, in any case, to its end: the click, the shortest of them.
     void namedSoundPlaysByName()
     {
-        const QByteArray tada = res::bytes(QStringLiteral("wave"), QStringLiteral("TADA"));
-        const qsizetype data = tada.indexOf("data");
-        if (data < 0 || data + 8 > tada.size())
+        const QByteArray click = res::bytes(QStringLiteral("wave"), QStringLiteral("CLICK"));
+        const qsizetype data = click.indexOf("data");
+        if (data < 0 || data + 8 > click.size())
             QSKIP("the wave resources are not built in yet");
-        const qint64 samples =
-            std::min<qint64>(qFromLittleEndian<quint32>(tada.constData() + data + 4), tada.size() - data - 8);
-        const qint64 ms = timed([] { playSound(QStringLiteral("tada"), PlayMode::Sync); });
+        const qint64 samples = std::min<qint64>(qFromLittleEndian<quint32>(click.constData() + data + 4),
+                                                click.size() - data - 8);
+        const qint64 ms = timed([] { playSound(QStringLiteral("click"), PlayMode::Sync); });
         QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
         QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
     }
@@ -261,7 +257,7 @@ private Q_SLOTS:
         prepareSound();
         prepareSound(); // again: harmless
         QVERIFY(soundDeviceOpen(5000));
-        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Sync); }) >= lengthMs(5089) * 9 / 10);
+        QVERIFY(timed([] { playWave(makeWave(kShort), PlayMode::Sync); }) >= lengthMs(kShort) * 9 / 10);
     }
 
     void shutdownStopsAPlayingSound()
@@ -281,7 +277,7 @@ private Q_SLOTS:
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
         reopenWith("disk");
         QVERIFY(soundDeviceOpen(5000));
-        const int samples = 5089;
+        const int samples = kMedium;
         const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
         QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
         shutdownSound();

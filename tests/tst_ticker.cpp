@@ -3,6 +3,7 @@
 // window across a game; that what reaches the screen step by step (the backing store's pixels,
 // moved and patched) is what a whole repaint draws; and the welcome text itself.
 #include "support/formfixture.h"
+#include "support/gameclock.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
 
@@ -141,7 +142,12 @@ const QStringList kThreeLines = { QStringLiteral("ЖЖЖ ЖЖЖ"), QStringLitera
 class TestTicker : public QObject
 {
     Q_OBJECT
+    // The ticker's own steps come on the virtual clock, exactly every 70 ms.
+    std::unique_ptr<VirtualClock> virtualClock;
+
 private Q_SLOTS:
+    void initTestCase() { virtualClock = std::make_unique<VirtualClock>(); }
+    void cleanupTestCase() { virtualClock.reset(); }
     void looksAsSet();
     void firstLineRisesFromTheBottomEdge();
     void onePixelPerStep_data();
@@ -336,17 +342,18 @@ void TestTicker::intervalZeroFreezesAndKeepsThePosition()
     t.steps(40);
     const int start = t.top();
     t.panel.setInterval(10);
-    QTRY_VERIFY_WITH_TIMEOUT(t.top() < start - 3, 5000); // it steps by itself
+    pex::clock::advance(40); // it steps by itself: four steps
+    QCOMPARE(t.top(), start - 4);
     t.panel.setInterval(0);
     const QImage frozen = t.image();
     const int frozenTop = t.top();
-    QTest::qWait(300);
+    pex::clock::advance(300);
     QCOMPARE(t.image(), frozen);
     // A non-zero interval goes on from the same place, not from the start.
     t.panel.setInterval(10);
-    QTRY_VERIFY_WITH_TIMEOUT(t.top() < frozenTop, 5000);
+    pex::clock::advance(20);
     t.panel.setInterval(0);
-    QVERIFY(frozenTop - t.top() < 50);
+    QCOMPARE(t.top(), frozenTop - 2);
 }
 
 void TestTicker::hidingKeepsThePositionAndStepping()
@@ -372,12 +379,17 @@ void TestTicker::mainWindowTickerAcrossAGame()
     QVERIFY(inkRows(shot(sp), area).isEmpty()); // right after start-up the area is empty
     QCOMPARE(sp->lines(), WelcomeText());
 
-    // It scrolls by itself, one pixel every 70 ms: well over three steps in a second.
-    QTRY_VERIFY_WITH_TIMEOUT(!inkRows(shot(sp), area).isEmpty(), 10000);
-    const int top = inkTop(shot(sp), area);
-    QTest::qWait(1000);
-    const int later = inkTop(shot(sp), area);
-    QVERIFY2(top - later >= 7 && top - later <= 20, qPrintable(QString::number(top - later)));
+    // It scrolls by itself, one pixel every 70 ms.
+    pex::clock::advance(70 * 20);
+    QCOMPARE(sp->position(), 20);
+    const QImage at20 = shot(sp);
+    QVERIFY(!inkRows(at20, area).isEmpty());
+    pex::clock::advance(69);
+    QCOMPARE(shiftedBy(at20, shot(sp), area), 0);
+    pex::clock::advance(1);
+    QCOMPARE(shiftedBy(at20, shot(sp), area), 1);
+    pex::clock::advance(700);
+    QCOMPARE(shiftedBy(at20, shot(sp), area), 11);
 
     for (int i = 0; i < 300; ++i)
         sp->step();
@@ -385,16 +397,19 @@ void TestTicker::mainWindowTickerAcrossAGame()
 
     w->Button1Click(); // Play: stopped and hidden
     QVERIFY(!sp->isVisible());
-    QTest::qWait(400); // would be some six steps if it were still running
-    w->Timer1Timer();  // back to idle: shown, going on from where it was
+    const int atPlay = sp->position();
+    pex::clock::advance(400); // would be some six steps if it were still running
+    QCOMPARE(sp->position(), atPlay);
+    w->Timer1Timer(); // back to idle: shown, going on from where it was
     QVERIFY(sp->isVisible());
     const QImage afterGame = shot(sp);
     QVERIFY(!inkRows(afterGame, area).isEmpty());
     // The wait inside Play may let one step through before the ticker stops.
     const int moved = shiftedBy(beforePlay, afterGame, area);
     QVERIFY2(moved == 0 || moved == 1, qPrintable(QString::number(moved)));
-    // And it goes on from there.
-    QTRY_VERIFY_WITH_TIMEOUT(shiftedBy(afterGame, shot(sp), area) >= 3, 5000);
+    // And it goes on from there, one pixel every 70 ms again.
+    pex::clock::advance(210);
+    QCOMPARE(shiftedBy(afterGame, shot(sp), area), 3);
 }
 
 void TestTicker::restartButton()
@@ -409,8 +424,10 @@ void TestTicker::restartButton()
     QTest::mouseClick(w->Button7, Qt::LeftButton);
     QVERIFY(inkRows(shot(w->sp), area).isEmpty());
     QVERIFY(w->sp->Active());
-    // The first line comes up again from the bottom edge.
-    QTRY_VERIFY_WITH_TIMEOUT(!inkRows(shot(w->sp), area).isEmpty(), 10000);
+    // The first line comes up again from the bottom edge, by the ticker's own steps.
+    for (int i = 0; i < 40 && inkRows(shot(w->sp), area).isEmpty(); ++i)
+        pex::clock::advance(70);
+    QVERIFY(!inkRows(shot(w->sp), area).isEmpty());
     QCOMPARE(inkRows(shot(w->sp), area).back(), area.bottom());
 }
 
@@ -463,10 +480,9 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     SecretPanel *sp = w->sp;
     QString where;
-    // By its own timer, as on the idle screen, for a line and more; stopped before comparing, so
-    // that no step falls between the two pictures.
-    QTRY_VERIFY_WITH_TIMEOUT(sp->position() >= 20, 10000);
-    sp->setInterval(0);
+    // By its own timer, as on the idle screen, for a line and more.
+    pex::clock::advance(20 * 70);
+    QCOMPARE(sp->position(), 20);
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
     // Stepped on, with other controls of the window around it.
     for (int i = 1; i <= 400; ++i) {

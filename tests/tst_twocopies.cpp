@@ -11,6 +11,7 @@
 #include "support/filetools.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -157,6 +158,16 @@ private:
     QProcess m_process;
 };
 
+// A temporary folder in memory where the system has one: the copies write hundreds of times, each
+// write flushed to the disk, and what is tried here is how they share the files, not the disk.
+std::unique_ptr<QTemporaryDir> scratch()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (shm.isDir() && shm.isWritable())
+        return std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tst_twocopies-XXXXXX"));
+    return std::make_unique<QTemporaryDir>();
+}
+
 // A folder for the game: writable, or one that takes no new file, the files in it writable.
 QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &files)
 {
@@ -172,12 +183,6 @@ QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &f
     if (refusing)
         ::chmod(QFile::encodeName(folder).constData(), 0555);
     return folder;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -221,8 +226,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, refusing);
         QFETCH(bool, atOnce);
-        QTemporaryDir tmp;
-        const QString folder = gameFolder(tmp, refusing, { QStringLiteral("data.ini") });
+        const auto tmp = scratch();
+        const QString folder = gameFolder(*tmp, refusing, { QStringLiteral("data.ini") });
         const QString path = folder + QStringLiteral("/data.ini");
         const QString user = QStringLiteral("1");
         Copy a({ QStringLiteral("ini"), path, QStringLiteral("a"), user });
@@ -230,7 +235,7 @@ private Q_SLOTS:
         runBoth(a, b, atOnce);
         if (QTest::currentTestFailed())
             return;
-        const QByteArray file = readAll(path);
+        const QByteArray file = fileBytes(path);
         QStringList lost;
         for (const char *tag : { "a", "b" })
             for (int i = 0; i < IniKeys; ++i)
@@ -250,16 +255,16 @@ private Q_SLOTS:
     {
         QFETCH(bool, refusing);
         QFETCH(bool, atOnce);
-        QTemporaryDir tmp;
+        const auto tmp = scratch();
         const QString folder =
-            gameFolder(tmp, refusing, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
+            gameFolder(*tmp, refusing, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
         const QString user = QStringLiteral("1");
         Copy a({ QStringLiteral("window"), folder, QStringLiteral("0"), QStringLiteral("A"), user });
         Copy b({ QStringLiteral("window"), folder, QStringLiteral("5"), QStringLiteral("B"), user });
         runBoth(a, b, atOnce);
         if (QTest::currentTestFailed())
             return;
-        const TScoreRecord saved = ScoreRecordFromBytes(readAll(folder + QStringLiteral("/score.dat")));
+        const TScoreRecord saved = ScoreRecordFromBytes(fileBytes(folder + QStringLiteral("/score.dat")));
         QStringList got, expected;
         for (int s = 0; s < 10; ++s)
             for (int p = 0; p < 5; ++p) {

@@ -2,6 +2,7 @@
 // sounds, and a table of damaged and hostile files that it must refuse without a read out of bounds.
 #include "platform/resources.h"
 #include "platform/wave.h"
+#include "support/riffbytes.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -17,25 +18,6 @@ using namespace pex;
 namespace
 {
 
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, Qt::Uninitialized);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray le16(quint16 v)
-{
-    QByteArray b(2, Qt::Uninitialized);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray chunk(const QByteArray &id, const QByteArray &data)
-{
-    QByteArray c = id + le32(quint32(data.size())) + data;
-    if (data.size() & 1)
-        c += '\0';
-    return c;
-}
 QByteArray fmt(quint16 channels = 1, quint32 rate = 11025, quint16 bits = 8, quint16 tag = 1)
 {
     return le16(tag) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8) +

@@ -107,7 +107,7 @@ void TForm1::createControls()
     Image1->setCenter(true);
     Image1->hide();
 
-    Timer1 = new QTimer(this);
+    Timer1 = new Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
 
@@ -285,7 +285,7 @@ void TForm1::wireHandlers()
     connect(Button8, &SpeedButton::Click, this, guarded([this] { Button8Click(); }));
     connect(Button9, &SpeedButton::Click, this, guarded([this] { Button9Click(); }));
     connect(Button10, &SpeedButton::Click, this, guarded([this] { Button10Click(); }));
-    connect(Timer1, &QTimer::timeout, this, guarded([this] { Timer1Timer(); }));
+    connect(Timer1, &Timer::timeout, this, guarded([this] { Timer1Timer(); }));
     connect(Image1, &Image::Click, this, guarded([this] { Image1Click(); }));
     connect(skill, &RadioGroup::Click, this, guarded([this] { skillClick(); }));
     connect(nabor, &RadioGroup::Click, this, guarded([this] { naborClick(); }));

@@ -6,10 +6,10 @@
 // src/records, the other windows in src/dialogs.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "records/scorefile.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -32,7 +32,7 @@ public:
     pex::Panel *Panel1;
     pex::Label *Label1, *Label2;
     pex::Image *Image1;
-    QTimer *Timer1;
+    pex::Timer *Timer1;
     pex::RadioGroup *skill;
     QGroupBox *colvo;
     pex::RadioButton *RadioButton1, *RadioButton2;

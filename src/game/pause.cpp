@@ -1,28 +1,22 @@
 // Waiting that keeps the window alive.
 #include "game/pause.h"
 
+#include "platform/clock.h"
 #include "platform/modal.h"
-
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace pex
 {
 
 void Pause(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 end = clock::now() + ms;
     // The time is tested first, so that Pause(0) processes nothing; and again after every wake-up,
     // so the wait lasts the full time whatever woke the loop.
     while (!terminating()) {
-        const qint64 left = ms - clock.elapsed();
+        const qint64 left = end - clock::now();
         if (left <= 0)
             return;
-        QEventLoop loop;
-        QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
+        clock::runEventsFor(left);
     }
 }
 

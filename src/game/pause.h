@@ -4,9 +4,10 @@
 namespace pex
 {
 
-// Waits until ms milliseconds have passed since the call, processing every event of the GUI
-// thread meanwhile (clicks, timers, repaints: handlers can run inside the wait, and may Pause
-// themselves). It sleeps in a nested event loop instead of spinning, so a long pause costs no CPU.
+// Waits until ms milliseconds have passed since the call on the game's clock (platform/clock.h),
+// processing every event of the GUI thread meanwhile (clicks, timers, repaints: handlers can run
+// inside the wait, and may Pause themselves). It sleeps in a nested event loop instead of spinning,
+// so a long pause costs no CPU.
 // Pause(0) returns at once and processes nothing. Returns at once once the program is ending.
 void Pause(int ms);
 

@@ -220,7 +220,7 @@ void TForm1::ShiftRandomRow()
         // Held shifts are dropped whenever the game is left, so whatever is held now belongs to
         // the game on the board now.
         const int serial = GameSerial;
-        ShiftRow = RandomFrom1To(5);
+        ShiftRow = drawShiftRow();
         const int first = (ShiftRow - 1) * 8 + 1;
         if (Tiles[RowHead[ShiftRow]])
             Tiles[RowHead[ShiftRow]]->move(324, Tiles[RowHead[ShiftRow]]->y());

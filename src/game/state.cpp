@@ -3,7 +3,11 @@
 
 #include "platform/controls.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <chrono>
+#include <deque>
 #include <random>
 
 int PlayerCount = 1;
@@ -34,6 +38,11 @@ std::mt19937 &generator()
     static std::mt19937 gen;
     return gen;
 }
+
+// What tests have pinned (see state.h); the program leaves all three empty.
+std::optional<quint32> g_seed;
+std::optional<std::array<int, 41>> g_layout;
+std::deque<int> g_rows;
 } // namespace
 
 int RandomFrom1To(int n)
@@ -44,13 +53,64 @@ int RandomFrom1To(int n)
 void ShuffleTags()
 {
     DealtTags = BaseTags;
-    generator().seed(unsigned(std::chrono::system_clock::now().time_since_epoch().count()));
+    generator().seed(g_seed ? *g_seed
+                            : unsigned(std::chrono::system_clock::now().time_since_epoch().count()));
+    if (g_layout) {
+        DealtTags = *g_layout;
+        return;
+    }
     for (int i = 0; i < 267; ++i) {
         const int a = RandomFrom1To(40);
         const int b = RandomFrom1To(40);
         std::swap(DealtTags[a], DealtTags[b]);
     }
 }
+
+namespace pex
+{
+
+int drawShiftRow()
+{
+    if (!g_rows.empty()) {
+        const int row = g_rows.front();
+        g_rows.pop_front();
+        return row;
+    }
+    return RandomFrom1To(5);
+}
+
+void seedDealsForTests(std::optional<quint32> seed)
+{
+    g_seed = seed;
+}
+
+bool fixDealForTests(const QString &layout)
+{
+    const QStringList numbers = layout.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (numbers.isEmpty()) {
+        g_layout.reset();
+        return true;
+    }
+    if (numbers.size() != 40)
+        return false;
+    std::array<int, 41> tags{};
+    std::array<int, 21> count{};
+    for (int i = 1; i <= 40; ++i) {
+        bool ok = false;
+        tags[size_t(i)] = numbers[i - 1].toInt(&ok);
+        if (!ok || tags[size_t(i)] < 1 || tags[size_t(i)] > 20 || ++count[size_t(tags[size_t(i)])] > 2)
+            return false;
+    }
+    g_layout = tags;
+    return true;
+}
+
+void fixShiftRowsForTests(const QList<int> &rows)
+{
+    g_rows.assign(rows.begin(), rows.end());
+}
+
+} // namespace pex
 
 void ResetGameState()
 {

@@ -2,8 +2,12 @@
 // the records entry and the preview.
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QString>
+
 #include <array>
+#include <optional>
 
 namespace pex
 {
@@ -42,6 +46,24 @@ void ShuffleTags();
 
 // A uniformly distributed integer from 1 to n, from the generator ShuffleTags re-seeds.
 int RandomFrom1To(int n);
+
+namespace pex
+{
+
+// The row for the next row shift, 1 to 5, from the same generator.
+int drawShiftRow();
+
+// Test seams of the one generator, never called by the program. A test pins what chance decides:
+// every deal seeds the generator with this number instead of the clock (none: the clock again);
+void seedDealsForTests(std::optional<quint32> seed);
+// every deal lays the pictures out as given instead of shuffling them: 40 picture numbers, position 1
+// first, apart by spaces or line breaks ("1 1 2 2 ...", or five lines of eight as the board shows
+// them). False, and nothing changed, unless it holds each of 1 to 20 exactly twice. Empty: shuffled.
+bool fixDealForTests(const QString &layout);
+// the next row shifts take these rows (1 to 5), one each, before drawing from the generator again.
+void fixShiftRowsForTests(const QList<int> &rows);
+
+} // namespace pex
 
 // The board geometry: the left edge of column k (0..7) and the top edge of row r (0..4).
 constexpr int BoardLeft(int column)

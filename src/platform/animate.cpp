@@ -30,7 +30,7 @@ Animate::Animate(QWidget *parent) : QWidget(parent)
     // Nothing is filled behind the frames, so the parent's colour shows where they are keyed out.
     setAutoFillBackground(false);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &Animate::step);
+    connect(&m_timer, &Timer::timeout, this, &Animate::step);
 }
 
 void Animate::overrideResourceForTests(const QString &name, const QByteArray &bytes)

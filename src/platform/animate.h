@@ -10,11 +10,11 @@
 #pragma once
 
 #include "platform/avi.h"
+#include "platform/clock.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 
 namespace pex
@@ -70,7 +70,7 @@ private:
     QString doubleSizeName;    // the stored clip whose double-size frames may be drawn; empty for none
     QList<QImage> shownDouble; // those frames as drawn, made when first needed
     QSize m_frameSize;
-    QTimer m_timer;
+    Timer m_timer;
     int m_current = 0;
     int m_from = 1;
     int m_to = 0;

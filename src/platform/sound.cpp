@@ -346,13 +346,26 @@ Player &player()
     return instance;
 }
 
+SoundSink &sink()
+{
+    static SoundSink instance;
+    return instance;
+}
+
 } // namespace
+
+void setSoundSinkForTests(SoundSink s)
+{
+    sink() = std::move(s);
+}
 
 void playSound(const QString &waveName, PlayMode mode)
 {
     try {
         const QByteArray bytes = res::bytes(QStringLiteral("wave"), waveName);
-        if (!bytes.isEmpty())
+        if (sink())
+            sink()(waveName, bytes, mode);
+        else if (!bytes.isEmpty())
             player().play(bytes, mode);
     } catch (...) {
         // A sound is never worth an error box.
@@ -362,7 +375,10 @@ void playSound(const QString &waveName, PlayMode mode)
 void playWave(const QByteArray &wavBytes, PlayMode mode)
 {
     try {
-        player().play(wavBytes, mode);
+        if (sink())
+            sink()(QString(), wavBytes, mode);
+        else
+            player().play(wavBytes, mode);
     } catch (...) {
     }
 }

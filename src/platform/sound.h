@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace pex
 {
 
@@ -37,5 +39,12 @@ bool soundDeviceOpen(int waitMs = 0);
 
 // True while a sound is still being played.
 bool soundPlaying();
+
+// Test seam: while a sink is set, playSound and playWave hand every sound to it instead of the
+// device: the resource name (empty from playWave), the wave's bytes (empty for an unknown name) and
+// the mode. A synchronous sound lasts as long as the sink takes to return. An empty sink puts the
+// device back. The program itself never sets one.
+using SoundSink = std::function<void(const QString &name, const QByteArray &wave, PlayMode mode)>;
+void setSoundSinkForTests(SoundSink sink);
 
 } // namespace pex

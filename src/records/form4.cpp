@@ -90,14 +90,14 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     Label4 = fixed("Label4", 21, 117, QStringLiteral("4"));
     Label5 = fixed("Label5", 21, 144, QStringLiteral("5"));
 
-    T = new QTimer(this);
+    T = new Timer(this);
     T->setObjectName(QStringLiteral("T"));
     T->setInterval(300);
 
     for (Label *l : { Label9, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8 })
         connect(l, &Label::Click, this, guarded([this] { Label9Click(); }));
     connect(Panel1, &Panel::Click, this, guarded([this] { Label9Click(); }));
-    connect(T, &QTimer::timeout, this, guarded([this] { TTimer(); }));
+    connect(T, &Timer::timeout, this, guarded([this] { TTimer(); }));
 
     // Key preview: every key reaches the window before any of its controls.
     qApp->installEventFilter(this);

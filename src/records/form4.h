@@ -2,12 +2,12 @@
 // score.dat at every creation, with the row of a new entry blinking.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "records/scorefile.h"
 
 #include <QDialog>
 #include <QPointer>
-#include <QTimer>
 #include <array>
 
 class TForm4 : public QDialog
@@ -22,7 +22,7 @@ public:
     // Controls
     pex::Panel *Panel1;
     pex::Label *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
-    QTimer *T;
+    pex::Timer *T;
 
     // Handlers and operations
     void FormCreate();

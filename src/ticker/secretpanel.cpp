@@ -27,7 +27,7 @@ SecretPanel::SecretPanel(QWidget *parent) : pex::Panel(parent)
     pal.setColor(QPalette::WindowText, kTextColor);
     setPalette(pal);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &SecretPanel::step);
+    connect(&m_timer, &pex::Timer::timeout, this, &SecretPanel::step);
 }
 
 void SecretPanel::setLines(const QStringList &lines)

@@ -6,10 +6,10 @@
 // rises again. Lines are centred and one line height plus one pixel apart.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 
 #include <QStringList>
-#include <QTimer>
 
 class SecretPanel : public pex::Panel
 {
@@ -47,7 +47,7 @@ protected:
 private:
     void updateTimer();
     QStringList m_lines;
-    QTimer m_timer;
+    pex::Timer m_timer;
     bool m_active = false;
     bool m_cycled = true;
     int m_interval = 70;

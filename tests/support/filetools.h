@@ -1,4 +1,5 @@
-// File helpers shared by the tests of data.ini and score.dat.
+// File helpers shared by the tests: reading and writing whole files, ordinary users' rights, what
+// stands at a path.
 #pragma once
 
 #include "platform/errors.h"
@@ -47,6 +48,16 @@ inline bool folderTakesNewFiles(const QString &dir)
         return false;
     probe.remove();
     return true;
+}
+
+// What fileBytes() gives for a file that cannot be read: never mistaken for an empty file.
+inline const QByteArray NoFile("<no file>");
+
+// The bytes of a file, or NoFile when it is missing or unreadable.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : NoFile;
 }
 
 // Creates or truncates the file and writes bytes; fails the test when it cannot.

@@ -1,0 +1,321 @@
+// The game's clock, real or virtual.
+#include "platform/clock.h"
+
+#include "platform/modal.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+
+#include <map>
+#include <thread>
+
+namespace pex
+{
+
+namespace
+{
+clock::Mode g_mode = clock::Mode::Real;
+} // namespace
+
+// The virtual clock: its time and the moments at which its timers fall due.
+class VirtualSchedule : public QObject
+{
+public:
+    static VirtualSchedule &instance()
+    {
+        static VirtualSchedule schedule;
+        return schedule;
+    }
+
+    void reset(bool freeRunning)
+    {
+        for (auto &[key, entry] : entries)
+            if (entry.timer)
+                entry.timer->m_virtualActive = false;
+        entries.clear();
+        now = 0;
+        nextOrder = 0;
+        wakePosted = false;
+        QObject::disconnect(blockWatch);
+        if (freeRunning) {
+            if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
+                blockWatch = connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { wake(); });
+        }
+    }
+
+    void add(Timer *t)
+    {
+        remove(t);
+        t->m_due = now + std::max(t->m_interval, 0);
+        t->m_order = ++nextOrder;
+        t->m_virtualActive = true;
+        entries.emplace(Key{ t->m_due, t->m_order }, Entry{ t, {}, false, {} });
+    }
+
+    void remove(Timer *t)
+    {
+        if (!t->m_virtualActive)
+            return;
+        t->m_virtualActive = false;
+        entries.erase(Key{ t->m_due, t->m_order });
+    }
+
+    void addCall(int ms, QObject *context, std::function<void()> fn)
+    {
+        entries.emplace(Key{ now + std::max(ms, 0), ++nextOrder },
+                        Entry{ nullptr, context, context != nullptr, std::move(fn) });
+    }
+
+    qint64 nextDue() const { return entries.empty() ? -1 : entries.begin()->first.due; }
+
+    void advanceTo(qint64 moment)
+    {
+        settle();
+        while (!terminating() && !entries.empty() && entries.begin()->first.due <= moment) {
+            fireFirst();
+            settle();
+        }
+        if (!terminating() && now < moment) {
+            now = moment;
+            settle();
+        }
+    }
+
+    qint64 now = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != wakeEvent())
+            return QObject::event(e);
+        // The event loop had nothing else to do: the next timer's moment has come.
+        wakePosted = false;
+        if (!entries.empty() && !terminating())
+            fireFirst();
+        return true;
+    }
+
+private:
+    struct Key {
+        qint64 due;
+        quint64 order;
+        bool operator<(const Key &o) const { return due != o.due ? due < o.due : order < o.order; }
+    };
+    struct Entry {
+        Timer *timer;
+        QPointer<QObject> context;
+        bool hasContext;
+        std::function<void()> fn;
+    };
+
+    // Fires the earliest entry; the clock moves to its moment unless it has passed it already
+    // (a timer that fell due while the thread was busy fires late, as a real one does).
+    void fireFirst()
+    {
+        auto it = entries.begin();
+        const Key key = it->first;
+        Entry entry = std::move(it->second);
+        entries.erase(it);
+        now = std::max(now, key.due);
+        if (Timer *t = entry.timer) {
+            t->m_virtualActive = false;
+            if (!t->m_singleShot) {
+                // As a repeating QTimer does: the next timeout one interval after this one's moment,
+                // or one interval from now when it has fallen behind.
+                // A repeating timer of no interval would keep the clock at one moment for ever.
+                const qint64 interval = std::max(t->m_interval, 1);
+                qint64 next = key.due + interval;
+                if (next < now)
+                    next = now + interval;
+                t->m_due = next;
+                t->m_order = ++nextOrder;
+                t->m_virtualActive = true;
+                entries.emplace(Key{ t->m_due, t->m_order }, Entry{ t, {}, false, {} });
+            }
+            Q_EMIT t->timeout();
+            return;
+        }
+        if (entry.hasContext && !entry.context)
+            return;
+        entry.fn();
+    }
+
+    // Handles what is pending at this moment: posted events (queued clicks among them), repaints,
+    // and the work they post in turn, before the clock moves on.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+        for (int round = 0; d && round < 8 && !terminating(); ++round)
+            if (!d->processEvents(QEventLoop::AllEvents))
+                break;
+    }
+
+    static QEvent::Type wakeEvent()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    void wake()
+    {
+        if (wakePosted || entries.empty())
+            return;
+        wakePosted = true;
+        QCoreApplication::postEvent(this, new QEvent(wakeEvent()));
+    }
+
+    std::map<Key, Entry> entries;
+    quint64 nextOrder = 0;
+    bool wakePosted = false;
+    QMetaObject::Connection blockWatch;
+};
+
+// ---------------------------------------------------------------------------------------------
+Timer::Timer(QObject *parent) : QObject(parent)
+{
+    connect(&m_real, &QTimer::timeout, this, &Timer::timeout);
+}
+
+Timer::~Timer()
+{
+    if (m_virtualActive)
+        VirtualSchedule::instance().remove(this);
+}
+
+void Timer::setInterval(int ms)
+{
+    m_interval = ms;
+    m_real.setInterval(ms);
+    if (m_virtualActive)
+        VirtualSchedule::instance().add(this);
+}
+
+void Timer::setSingleShot(bool on)
+{
+    m_singleShot = on;
+    m_real.setSingleShot(on);
+}
+
+void Timer::start()
+{
+    if (clock::isVirtual()) {
+        m_real.stop();
+        VirtualSchedule::instance().add(this);
+    } else {
+        m_real.start();
+    }
+}
+
+void Timer::start(int ms)
+{
+    setInterval(ms);
+    start();
+}
+
+void Timer::stop()
+{
+    m_real.stop();
+    if (m_virtualActive)
+        VirtualSchedule::instance().remove(this);
+}
+
+bool Timer::isActive() const
+{
+    return m_virtualActive || m_real.isActive();
+}
+
+void Timer::singleShot(int ms, QObject *context, std::function<void()> fn)
+{
+    if (clock::isVirtual())
+        VirtualSchedule::instance().addCall(ms, context, std::move(fn));
+    else
+        QTimer::singleShot(ms, Qt::PreciseTimer, context, std::move(fn));
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace clock
+{
+
+namespace
+{
+qint64 realNow()
+{
+    static QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+} // namespace
+
+qint64 now()
+{
+    return isVirtual() ? VirtualSchedule::instance().now : realNow();
+}
+
+void runEventsFor(qint64 ms)
+{
+    if (ms <= 0)
+        return;
+    if (isVirtual()) {
+        VirtualSchedule &s = VirtualSchedule::instance();
+        s.advanceTo(s.now + ms);
+        return;
+    }
+    // Sleeps in a nested loop instead of spinning: a long pause costs no CPU.
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void passWithoutEvents(qint64 ms)
+{
+    if (ms <= 0)
+        return;
+    if (isVirtual())
+        VirtualSchedule::instance().now += ms;
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void setMode(Mode m)
+{
+    g_mode = m;
+    VirtualSchedule::instance().reset(m == Mode::VirtualFreeRunning);
+}
+
+Mode mode()
+{
+    return g_mode;
+}
+
+bool isVirtual()
+{
+    return g_mode != Mode::Real;
+}
+
+void advance(qint64 ms)
+{
+    advanceTo(now() + ms);
+}
+
+void advanceTo(qint64 moment)
+{
+    if (isVirtual())
+        VirtualSchedule::instance().advanceTo(moment);
+}
+
+qint64 nextDue()
+{
+    return VirtualSchedule::instance().nextDue();
+}
+
+} // namespace clock
+
+} // namespace pex

@@ -1,0 +1,81 @@
+// Modal windows in tests.
+#include "support/modals.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+
+namespace
+{
+bool isErrorBox(QWidget *w)
+{
+    return w->objectName() == QLatin1String("ErrorBox");
+}
+} // namespace
+
+ModalWatcher::ModalWatcher(Body body) : m_body(std::move(body))
+{
+    qApp->installEventFilter(this);
+}
+
+ModalWatcher::~ModalWatcher()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool ModalWatcher::takes(QWidget *window) const
+{
+    return !isErrorBox(window);
+}
+
+bool ModalWatcher::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->isWindow() && w->isModal() && takes(w)) {
+            // Queued: it runs in the window's own modal loop, which is about to start.
+            QMetaObject::invokeMethod(
+                this,
+                [this, window = QPointer<QWidget>(w)] {
+                    if (window && window->isVisible())
+                        handle(window);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ModalWatcher::handle(QWidget *window)
+{
+    m_names << window->objectName();
+    const QPointer<QWidget> w = window;
+    if (m_body)
+        m_body(window);
+    // Checked once the events the body caused have been handled, as a player would look again.
+    QMetaObject::invokeMethod(
+        this,
+        [this, w] {
+            if (w && w->isVisible()) {
+                m_leftOpen = true;
+                w->close();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool ErrorBoxWatcher::takes(QWidget *window) const
+{
+    return isErrorBox(window);
+}
+
+void ErrorBoxWatcher::handle(QWidget *window)
+{
+    auto *box = qobject_cast<QMessageBox *>(window);
+    if (!box)
+        return;
+    m_texts << box->text();
+    m_captions << box->windowTitle();
+    box->button(QMessageBox::Ok)->click();
+}

@@ -1,0 +1,37 @@
+// Hears the game's sounds in a test.
+#include "support/soundlog.h"
+
+#include "platform/clock.h"
+#include "platform/wave.h"
+
+QString HeardSound::text() const
+{
+    return name + (mode == pex::PlayMode::Sync ? QStringLiteral(" sync") : QStringLiteral(" async"));
+}
+
+SoundLog::SoundLog()
+{
+    pex::setSoundSinkForTests([this](const QString &name, const QByteArray &wave, pex::PlayMode mode) {
+        HeardSound s{ name, mode, pex::clock::now(), 0 };
+        if (const std::optional<pex::PcmWave> pcm = pex::readWave(wave))
+            s.lengthMs = qint64(pcm->samples.size() / pcm->frameSize()) * 1000 / pcm->rate;
+        m_sounds.append(s);
+        if (onPlay)
+            onPlay(s);
+        if (mode == pex::PlayMode::Sync)
+            pex::clock::passWithoutEvents(s.lengthMs);
+    });
+}
+
+SoundLog::~SoundLog()
+{
+    pex::setSoundSinkForTests({});
+}
+
+QStringList SoundLog::texts() const
+{
+    QStringList out;
+    for (const HeardSound &s : m_sounds)
+        out << s.text();
+    return out;
+}
