@@ -2,6 +2,7 @@
 #include "app/form1.h"
 
 #include "game/boardfocus.h"
+#include "game/pause.h"
 #include "game/state.h"
 #include "platform/access.h"
 #include "platform/errors.h"
@@ -238,7 +239,7 @@ void TForm1::nameControls()
               .name =
                   [label, caption, player] {
                       const QString what = caption->caption().chopped(1).toLower();
-                      if (PlayerCount == 2)
+                      if (PlayerCount == 2 && !player->caption().isEmpty())
                           return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
                       return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
                   },
@@ -254,11 +255,14 @@ void TForm1::nameControls()
     counter(Label7, Label6, Label5);
     counter(Label2, Label1, Label5);
     // A player's name says when it is that player's turn, as its sky-blue box shows it.
-    for (Label *name : { Label10, Label5 }) {
-        access::describe(name, { .role = QAccessible::StaticText, .name = [name] {
+    for (auto [name, who] : { std::pair(Label10, QStringLiteral("Первый игрок")),
+                              std::pair(Label5, QStringLiteral("Второй игрок")) }) {
+        access::describe(name, { .role = QAccessible::StaticText, .name = [name, who] {
+                                    // Before the first deal the box holds no name yet.
+                                    const QString player = name->caption().isEmpty() ? who : name->caption();
                                     if (name->color() == colors::clSkyBlue)
-                                        return QStringLiteral("%1, ходит").arg(name->caption());
-                                    return name->caption();
+                                        return QStringLiteral("%1, ходит").arg(player);
+                                    return player;
                                 } });
         connect(name, &Label::colorChanged, this, guarded([name] { access::nameChanged(name); }));
     }
@@ -317,7 +321,7 @@ void TForm1::wireKeyboard()
         SpeedButton *button = key.button;
         connect(shortcut, &QShortcut::activated, this, guarded([button] {
                     // Not while another window is modal over this one, nor while a move waits.
-                    if (QApplication::activeModalWidget() || !button->isVisible())
+                    if (QApplication::activeModalWidget() || pausing() || !button->isVisible())
                         return;
                     button->click();
                 }));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace pex
 {
@@ -85,6 +86,8 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
 {
     setObjectName(QStringLiteral("BoardFocus"));
     m_mark = new FocusMark(form->Panel1);
+    access::describe(m_mark, { .role = QAccessible::Indicator,
+                               .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
     m_announcer = new access::Announcer(form);
     form->Panel1->setFocusPolicy(Qt::NoFocus);
     form->Panel1->installEventFilter(this);
@@ -173,7 +176,6 @@ void BoardFocus::dealt()
         return; // the game ended before it was dealt
     inGame = true;
     news.clear();
-    lostAt.reset();
     for (int i = 1; i <= 40; ++i) {
         Image *tile = Tiles[i];
         tile->installEventFilter(this);
@@ -200,7 +202,6 @@ void BoardFocus::left()
 {
     inGame = false;
     news.clear();
-    lostAt.reset();
     m_current = nullptr;
     placeMark();
     const bool hadFocus = form->focusWidget() == form->Panel1;
@@ -220,7 +221,7 @@ void BoardFocus::moveTo(Image *tile)
         return;
     }
     m_current = tile;
-    lostAt.reset();
+    focusPending = false;
     placeMark();
     if (boardHasFocus())
         access::focusMoved(tile);
@@ -330,8 +331,12 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::FocusIn:
             placeMark();
-            if (inGame && m_current && onBoard(m_current))
-                access::focusMoved(m_current);
+            if (inGame && m_current && onBoard(m_current)) {
+                if (settlePosted)
+                    focusPending = true;
+                else
+                    access::focusMoved(m_current);
+            }
             break;
         case QEvent::FocusOut:
             placeMark();
@@ -350,14 +355,36 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Move) {
             placeMark();
         } else if (event->type() == QEvent::Hide) {
-            // The pair's second tile may still be on its way out: the nearest tile is chosen once
-            // the events of this moment are over.
-            lostAt = m_current->geometry().center();
-            placeMark();
-            settleLater();
+            moveFromVanished(m_current);
         }
     }
     return false;
+}
+
+void BoardFocus::moveFromVanished(Image *gone)
+{
+    // The nearest tile at this moment, before anything moves on; of equally near ones, one in the
+    // same row, and there the one that followed, as a list's focus moves on to the next item when
+    // one is taken away. The pair's other tile may still be face up on its way out: a face-up tile
+    // is taken only when nothing else is left.
+    const QPoint from = gone->geometry().center();
+    auto farness = [from](const Image *t) {
+        const QPoint c = t->geometry().center();
+        const bool faceUp = t->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
+        return std::tuple(faceUp, distanceSquared(c, from), c.y() != from.y(), c.x() < from.x(), c.y(),
+                          c.x());
+    };
+    Image *nearest = nullptr;
+    for (Image *t : tilesOnScreen())
+        if (t != gone && (!nearest || farness(t) < farness(nearest)))
+            nearest = t;
+    m_current = nearest;
+    placeMark();
+    // The screen reader hears of it after the news of this moment (the pair that made it vanish).
+    if (nearest) {
+        focusPending = true;
+        settleLater();
+    }
 }
 
 void BoardFocus::tell(News what, int player)
@@ -387,20 +414,10 @@ void BoardFocus::settle()
         if (!text.isEmpty())
             m_announcer->say(text);
     }
-    if (lostAt && !(m_current && onBoard(m_current))) {
-        const QPoint from = *lostAt;
-        lostAt.reset();
-        Image *nearest = nullptr;
-        for (Image *t : tilesOnScreen())
-            if (!nearest || distanceSquared(t->geometry().center(), from) <
-                                distanceSquared(nearest->geometry().center(), from))
-                nearest = t;
-        if (nearest) {
-            moveTo(nearest);
-        } else {
-            m_current = nullptr;
-            placeMark();
-        }
+    if (focusPending) {
+        focusPending = false;
+        if (m_current && onBoard(m_current) && boardHasFocus())
+            access::focusMoved(m_current);
     }
 }
 

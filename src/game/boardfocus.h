@@ -51,6 +51,7 @@ protected:
 private:
     enum class News { Deal, Hit, Miss, Turn, End };
     void moveTo(Image *tile);
+    void moveFromVanished(Image *gone);
     void step(int key);
     void pick();
     void placeMark();
@@ -67,8 +68,7 @@ private:
     QPointer<Image> m_current;
     bool inGame = false;
     bool settlePosted = false;
-    // Where the tile under the mark stood when it left the board; the mark goes to the tile nearest.
-    std::optional<QPoint> lostAt;
+    bool focusPending = false; // the tile's focus event waits for the news of the same moment
     QList<std::pair<News, int>> news;
     QString lastFace; // the name of the picture turned up last, for the pair it makes
 };

@@ -209,12 +209,13 @@ void valueChanged(QWidget *w)
         QAccessibleValueChangeEvent ev(w, iface->valueInterface()->currentValue());
         send(ev);
     }
-    nameChanged(w);
 }
 
 Announcer::Announcer(QWidget *parent) : QWidget(parent)
 {
-    describe(this, Spoken{ .role = QAccessible::Notification, .name = [this] { return m_text; } });
+    describe(this, Spoken{ .role = QAccessible::Notification, .name = [this] {
+                              return m_text.isEmpty() ? QStringLiteral("Сообщения игры") : m_text;
+                          } });
     setObjectName(QStringLiteral("Announcer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);

@@ -46,7 +46,7 @@ void send(QAccessibleEvent &ev);
 // The focus of the screen reader moves to w, a part of the focused widget; or w's name changed.
 void focusMoved(QWidget *w);
 void nameChanged(QWidget *w);
-// A described widget's value changed: the value event, and its name, which says the value too.
+// A described widget's value changed (a label that shows it sends its name's change by itself).
 void valueChanged(QWidget *w);
 
 // A tiny transparent widget that screen readers present as a notification: each say() becomes its
