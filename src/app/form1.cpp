@@ -259,7 +259,10 @@ void TForm1::nameControls()
                               std::pair(Label5, QStringLiteral("Второй игрок")) }) {
         access::describe(name, { .role = QAccessible::StaticText, .name = [name, who] {
                                     // Before the first deal the box holds no name yet.
-                                    const QString player = name->caption().isEmpty() ? who : name->caption();
+                                    const QString player =
+                                        name->caption().isEmpty()
+                                            ? who
+                                            : QStringLiteral("%1: %2").arg(who, name->caption());
                                     if (name->color() == colors::clSkyBlue)
                                         return QStringLiteral("%1, ходит").arg(player);
                                     return player;

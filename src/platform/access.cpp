@@ -74,6 +74,10 @@ public:
             s.focusable = true;
             s.focused = spoken.focused();
         }
+        if (spoken.checked) {
+            s.checkable = true;
+            s.checked = spoken.checked();
+        }
         return s;
     }
 
@@ -177,6 +181,19 @@ void describeAll(QObject *owner, std::function<std::optional<Spoken>(QWidget *)>
     QList<Rule> &rules = registry().rules;
     rules.removeIf([](const Rule &r) { return !r.owner; });
     rules.append({ owner, std::move(rule) });
+}
+
+void describeRadioButton(QAbstractButton *button)
+{
+    const QPointer<QAbstractButton> b = button;
+    describe(button, { .role = QAccessible::RadioButton,
+                       .name = [b] { return b ? b->text().remove(QLatin1Char('&')) : QString(); },
+                       .press =
+                           [b] {
+                               if (b)
+                                   b->click();
+                           },
+                       .checked = [b] { return b && b->isChecked(); } });
 }
 
 void send(QAccessibleEvent &ev)

@@ -8,6 +8,7 @@
 // through an Announcer.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QString>
 #include <QWidget>
@@ -29,6 +30,7 @@ struct Spoken {
     std::function<std::optional<int>()> value = {}; // a number a screen reader may read and hear change
     std::function<void()> press = {};               // the "Press" action, as a click would press
     std::function<bool()> focused = {};             // the widget stands for the keyboard focus now
+    std::function<bool()> checked = {};             // a radio button's or check box's state
     std::function<QWidget *()> focusChild = {};     // the part of the widget that has the focus
 };
 
@@ -40,6 +42,10 @@ void describe(QWidget *w, Spoken spoken);
 // Describes every widget for which rule gives a description, asked when the widget's interface is
 // first made, for as long as owner lives; the rules of earlier calls come first.
 void describeAll(QObject *owner, std::function<std::optional<Spoken>(QWidget *)> rule);
+
+// A radio button that keeps its group's rule itself (not auto-exclusive, which Qt would present as
+// a check box): presented as a radio button, with its caption, checked state and "Press".
+void describeRadioButton(QAbstractButton *button);
 
 // Sends ev to the screen reader when one listens; costs nothing otherwise.
 void send(QAccessibleEvent &ev);

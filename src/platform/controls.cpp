@@ -1,6 +1,7 @@
 // Controls with the event rules the game's handlers rely on.
 #include "platform/controls.h"
 
+#include "platform/access.h"
 #include "platform/resources.h"
 
 #include <QApplication>
@@ -308,6 +309,7 @@ void RadioGroup::setItems(const QStringList &items)
         // Exclusivity is kept by select(), so that code and user take the same road.
         b->setAutoExclusive(false);
         b->installEventFilter(this);
+        access::describeRadioButton(b);
         connect(b, &QRadioButton::clicked, this, [this, i, b](bool) {
             // A click on the item already selected leaves it selected and fires nothing.
             b->setChecked(true);
@@ -395,6 +397,7 @@ void RadioGroup::layoutItems()
 // ---------------------------------------------------------------------------------------------
 RadioButton::RadioButton(QWidget *parent) : QRadioButton(parent)
 {
+    access::describeRadioButton(this);
     setAutoExclusive(false);
     connect(this, &QAbstractButton::toggled, this, [this] { updateTabStops(); });
     updateTabStops();
