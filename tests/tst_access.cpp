@@ -28,6 +28,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdio>
+
 namespace
 {
 
@@ -423,6 +425,9 @@ private Q_SLOTS:
             pick(n + 20);
         }
         const QStringList all = heard(g_events);
+        if (qEnvironmentVariableIsSet("PEXILON_PRINT_HEARD"))
+            for (const QString &line : all)
+                std::printf("%s\n", qPrintable(line));
         QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Пара: "))).size(), 20);
         QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Промах\\."))).size(), 2);
         QVERIFY(all.contains(QStringLiteral("Пара: джойстик. Anna, попаданий: 2. Осталось пар: 17.")));
