@@ -328,19 +328,22 @@ private Q_SLOTS:
         QCOMPARE(w->Button5->toolTip(), QStringLiteral("Творители программы"));
     }
 
-    void shortcutsOnlyWhereTheirButtonIs()
+    void shortcutsDuringAGame()
     {
         startByKey();
-        // A game runs: "Играть" and "Рекорды" are not there, so their keys do nothing.
+        // "Играть" is not there during a game: its key deals nothing.
         ModalWatcher watcher;
-        press(w, Qt::Key_H, Qt::ControlModifier);
         press(w, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(watcher.opened(), 0);
         QVERIFY(!idle());
         QVERIFY(!Tiles[1]->isHidden() && Tiles[1]->pictureName == QLatin1String("null"));
-        // Help stays at hand during a game.
+        // The rules and the records stay at hand; the game goes on after them.
         press(w, Qt::Key_F1);
-        QCOMPARE(watcher.names(), QStringList{ "Form3" });
+        w->activateWindow(); // back from the help, as the desktop gives the window back
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        press(w, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(watcher.names(), (QStringList{ "Form3", "Form4" }));
+        QVERIFY(!idle() && Tiles[1] && AwaitingFirstPick);
     }
 
     void noShortcutWhileAMoveWaits()

@@ -305,26 +305,30 @@ void TForm1::wireHandlers()
 
 void TForm1::wireKeyboard()
 {
-    // The desktop's usual keys for a game's commands. Each presses its button, and only while the
-    // button is there to be pressed: "Играть" and "Рекорды" on the idle screen alone.
+    // The desktop's usual keys for a game's commands, each pressing its button. A new game is dealt
+    // from the idle screen only, where "Играть" is; the records, like the help, may be looked at
+    // during a game as well, though their button is hidden then.
     struct Key {
         QKeySequence keys;
         SpeedButton *button;
         const char *name;
+        bool onlyWhereShown;
     };
-    const Key keys[] = { { QKeySequence(Qt::Key_F1), Button6, "HelpKey" },
-                         { QKeySequence(Qt::CTRL | Qt::Key_N), Button1, "PlayKey" },
-                         { QKeySequence(Qt::CTRL | Qt::Key_H), Button10, "RecordsKey" },
-                         { QKeySequence(Qt::CTRL | Qt::Key_Q), Button9, "ExitKey" } };
+    const Key keys[] = { { QKeySequence(Qt::Key_F1), Button6, "HelpKey", false },
+                         { QKeySequence(Qt::CTRL | Qt::Key_N), Button1, "PlayKey", true },
+                         { QKeySequence(Qt::CTRL | Qt::Key_H), Button10, "RecordsKey", false },
+                         { QKeySequence(Qt::CTRL | Qt::Key_Q), Button9, "ExitKey", false } };
     for (const Key &key : keys) {
         auto *shortcut = new QShortcut(key.keys, this);
         shortcut->setObjectName(QLatin1String(key.name));
         shortcut->setAutoRepeat(false);
         key.button->setShortcutText(key.keys.toString(QKeySequence::NativeText));
         SpeedButton *button = key.button;
-        connect(shortcut, &QShortcut::activated, this, guarded([button] {
+        const bool onlyWhereShown = key.onlyWhereShown;
+        connect(shortcut, &QShortcut::activated, this, guarded([button, onlyWhereShown] {
                     // Not while another window is modal over this one, nor while a move waits.
-                    if (QApplication::activeModalWidget() || pausing() || !button->isVisible())
+                    if (QApplication::activeModalWidget() || pausing() ||
+                        (onlyWhereShown && !button->isVisible()))
                         return;
                     button->click();
                 }));

@@ -294,8 +294,8 @@ void TForm1::Timer1Timer()
     skill->show();
     colvo->show();
     nabor->show();
-    ReleaseTiles();
     boardFocus->left();
+    ReleaseTiles();
     Timer1->stop();
 }
 
