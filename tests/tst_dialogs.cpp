@@ -6,6 +6,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/modals.h"
+#include "support/pixels.h"
 
 #include <QClipboard>
 #include <QScrollBar>
@@ -17,11 +18,6 @@ using namespace pex;
 
 namespace
 {
-
-QImage shot(QWidget *w)
-{
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Top-level widgets that are not the main window.
 QList<QWidget *> strayWindows(TForm1 *main)

@@ -352,7 +352,7 @@ private:
 
     void look(Case &c)
     {
-        if (c.done || c.signalled && c.kind != Case::IgnoredHangup)
+        if (c.done || (c.signalled && c.kind != Case::IgnoredHangup))
             return;
         if (c.kind == Case::Program) {
             // Up: the records file made at start-up (unless it cannot be), SIGTERM caught (by the

@@ -4,6 +4,7 @@
 // moved and patched) is what a whole repaint draws; and the welcome text itself.
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/pixels.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
 
@@ -14,12 +15,6 @@ namespace
 {
 
 const QColor kTextColour(124, 233, 175);
-
-// A whole repaint of the widget as it stands now (grab() renders it afresh).
-QImage shot(QWidget *w)
-{
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // What the screen shows of the widget: the pixels its window last flushed, which a step builds by
 // moving the old picture and painting the new row. Offscreen, the window grab reads them from

@@ -9,14 +9,13 @@
 #include "platform/resources.h"
 #include "records/scorefile.h"
 #include "support/filetools.h"
+#include "support/modals.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstring>
 #include <iostream>
@@ -68,16 +67,9 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
     ResetGameState();
     TForm1 form;
     QStringList boxes;
-    // The records window each result opens, and any error box, are closed at once.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                boxes << box->text();
-            modal->close();
-        }
-    });
-    closer.start(2);
+    // The records window each result opens, and any error box, are closed as soon as they are shown.
+    ModalWatcher closer;
+    ErrorBoxWatcher errorBoxes;
     say("loaded");
     waitForGo();
     for (int i = 0; i < RecordsEach; ++i) {
@@ -92,6 +84,7 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
             boxes << e.text();
         }
     }
+    boxes << errorBoxes.texts();
     for (const QString &b : boxes)
         std::cerr << b.toStdString() << std::endl;
     return boxes.isEmpty() ? 0 : 1;

@@ -110,6 +110,19 @@ inline QString whatIsAt(const QString &path)
         .arg(st.st_mode & 07777, 0, 8);
 }
 
+// Sets a file's or folder's permission bits; fails the test when it cannot.
+inline void setMode(const QString &path, mode_t mode)
+{
+    QVERIFY2(::chmod(QFile::encodeName(path).constData(), mode) == 0, qPrintable(path));
+}
+
+// The permission bits of what stands at path, or 0 when nothing does.
+inline mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 // A folder that an ordinary user can reach: QTemporaryDir makes its folder for root alone.
 inline QString reachableFolder(const QTemporaryDir &tmp, const QString &name, mode_t mode)
 {
