@@ -186,12 +186,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("align");
         QTest::addColumn<QString>("font"); // face/pixels
         control("Button7", QRect(2, 8, 80, 22), "Сначала", "Бегучка сначала");
-        control("Button6", QRect(88, 8, 80, 22), "Помощь", "Справка");
+        control("Button6", QRect(88, 8, 80, 22), "Помощь", "Справка (F1)");
         control("Button5", QRect(174, 8, 80, 22), "Авторы", "Творители программы");
         control("Button8", QRect(260, 7, 80, 22), "Просмотр", "Просмотр набора");
-        control("Button9", QRect(121, 40, 93, 24), "Выход", "Выход из программы");
-        control("Button10", QRect(233, 40, 93, 22), "Рекорды", "");
-        control("Button1", QRect(121, 69, 93, 24), "Играть", "Начать игру");
+        control("Button9", QRect(121, 40, 93, 24), "Выход", "Выход из программы (Ctrl+Q)");
+        control("Button10", QRect(233, 40, 93, 22), "Рекорды", "Рекорды (Ctrl+H)");
+        control("Button1", QRect(121, 69, 93, 24), "Играть", "Начать игру (Ctrl+N)");
         control("Button2", QRect(121, 69, 93, 24), "Закончить", "Закончить игру");
         control("colvo", QRect(9, 35, 101, 129), "Игроки", "Кол-во играков");
         control("skill", QRect(121, 99, 93, 65), "Сложность", "Сложность");
@@ -305,21 +305,22 @@ private Q_SLOTS:
         QVERIFY(seen != drawnText(behind, QString(), expected, ink, paper, Qt::Alignment(align)));
     }
 
-    void speedButtonsTakeNoFocusAndShowAPicture()
+    void speedButtonsTakeFocusFromTabOnlyAndShowAPicture()
     {
         for (auto *b : w->findChildren<pex::SpeedButton *>()) {
-            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(b->focusPolicy(), Qt::TabFocus);
             QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
         }
     }
 
     void focusOrder()
     {
-        // From the difficulty through the players' group to the picture set.
+        // From the top left to the bottom right; a radio group is one stop, at its selected item.
         QList<QWidget *> expected;
-        expected << w->skill->item(1) << w->RadioButton1 << w->RadioButton2 << w->Edit1 << w->Edit2
-                 << w->Edit3 << w->nabor->item(0);
-        QWidget *at = w->skill->item(0);
+        expected << w->Button6 << w->Button5 << w->Button8 << w->RadioButton1 << w->Edit3 << w->Edit1
+                 << w->Edit2 << w->Button9 << w->Button10 << w->Button1 << w->Button2 << w->nabor->item(0)
+                 << w->skill->item(0) << w->Button7;
+        QWidget *at = w->Button7;
         for (QWidget *next : expected) {
             do
                 at = at->nextInFocusChain();

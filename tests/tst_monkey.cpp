@@ -272,6 +272,11 @@ private:
             QTest::keyClick(window->windowHandle(), k, Qt::ControlModifier);
         } else {
             const Qt::Key k = keys[pick(int(std::size(keys)))];
+            // Space and Enter press the button with the focus: like the clicks, they leave the exit
+            // button alone, and Finish to the moments chosen for it.
+            if ((k == Qt::Key_Space || k == Qt::Key_Return) && window == w &&
+                (w->focusWidget() == w->Button9 || (!pressingFinish && w->focusWidget() == w->Button2)))
+                return;
             note(QStringLiteral("key"), QKeySequence(k).toString());
             QTest::keyClick(window->windowHandle(), k);
         }

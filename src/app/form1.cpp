@@ -1,14 +1,20 @@
 // The main window: its controls, their places and the wiring of their handlers.
 #include "app/form1.h"
 
+#include "game/boardfocus.h"
+#include "game/pause.h"
+#include "game/state.h"
+#include "platform/access.h"
 #include "platform/errors.h"
 #include "platform/modal.h"
 #include "platform/resources.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QShortcut>
 
 using namespace pex;
 
@@ -62,7 +68,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
     centreOnScreen(this);
     createControls();
+    boardFocus = new BoardFocus(this);
+    nameControls();
     wireHandlers();
+    wireKeyboard();
     // An error while reading the settings ends the creation handler there, shown in the error box;
     // the window opens all the same.
     guard([this] { FormCreate(); });
@@ -195,21 +204,88 @@ void TForm1::createControls()
     for (QGroupBox *group : { static_cast<QGroupBox *>(skill), colvo, static_cast<QGroupBox *>(nabor) })
         group->setStyleSheet(groupLook);
 
-    // Keyboard focus: the difficulty, the players' group, the picture set. Buttons take none.
-    QList<QWidget *> order;
-    for (int i = 0; i < skill->count(); ++i)
-        order << skill->item(i);
-    order << RadioButton1 << RadioButton2 << Edit1 << Edit2 << Edit3;
+    // Tab follows the screen from the top left to the bottom right: the row of buttons at the top,
+    // the players' group, "Выход" and "Рекорды", "Играть" (or "Закончить") and the picture set
+    // beside it, the difficulty below, and the board. Each radio group is one stop among these.
+    QList<QWidget *> order{ Button7, Button6, Button5, Button8,  RadioButton1, Edit3,  RadioButton2,
+                            Edit1,   Edit2,   Button9, Button10, Button1,      Button2 };
     for (int i = 0; i < nabor->count(); ++i)
         order << nabor->item(i);
+    for (int i = 0; i < skill->count(); ++i)
+        order << skill->item(i);
+    order << Panel1;
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
 
+void TForm1::nameControls()
+{
+    // Qt names the buttons, the groups and their items by their captions; these controls have none
+    // of their own, or one that says too little when heard alone.
+    Edit3->setAccessibleName(QStringLiteral("Имя игрока"));
+    Edit1->setAccessibleName(QStringLiteral("Имя первого игрока"));
+    Edit2->setAccessibleName(QStringLiteral("Имя второго игрока"));
+    Button10->setAccessibleDescription(QStringLiteral("Таблица рекордов"));
+    access::describe(sp,
+                     { .role = QAccessible::StaticText,
+                       .name = [] { return QStringLiteral("Приветствие"); },
+                       .description = [this] { return sp->lines().join(QLatin1Char(' ')).simplified(); } });
+
+    // A counter says whose it is and what it counts with its number, and its number as its value.
+    auto counter = [this](Label *label, Label *caption, Label *player) {
+        access::describe(
+            label,
+            { .role = QAccessible::StaticText,
+              .name =
+                  [label, caption, player] {
+                      const QString what = caption->caption().chopped(1).toLower();
+                      if (PlayerCount == 2 && !player->caption().isEmpty())
+                          return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
+                      return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
+                  },
+              .value = [label]() -> std::optional<int> {
+                  bool ok = false;
+                  const int n = label->caption().toInt(&ok);
+                  return ok ? std::optional<int>(n) : std::nullopt;
+              } });
+        connect(label, &Label::captionChanged, this, guarded([label] { access::valueChanged(label); }));
+    };
+    counter(Label12, Label11, Label10);
+    counter(Label9, Label8, Label10);
+    counter(Label7, Label6, Label5);
+    counter(Label2, Label1, Label5);
+    // A player's name says when it is that player's turn, as its sky-blue box shows it.
+    for (auto [name, who] : { std::pair(Label10, QStringLiteral("Первый игрок")),
+                              std::pair(Label5, QStringLiteral("Второй игрок")) }) {
+        access::describe(name, { .role = QAccessible::StaticText, .name = [name, who] {
+                                    // Before the first deal the box holds no name yet.
+                                    const QString player =
+                                        name->caption().isEmpty()
+                                            ? who
+                                            : QStringLiteral("%1: %2").arg(who, name->caption());
+                                    if (name->color() == colors::clSkyBlue)
+                                        return QStringLiteral("%1, ходит").arg(player);
+                                    return player;
+                                } });
+        connect(name, &Label::colorChanged, this, guarded([name] { access::nameChanged(name); }));
+    }
+}
+
 void TForm1::wireHandlers()
 {
-    connect(Button1, &SpeedButton::Click, this, guarded([this] { Button1Click(); }));
-    connect(Button2, &SpeedButton::Click, this, guarded([this] { Button2Click(); }));
+    connect(Button1, &SpeedButton::Click, this, guarded([this] {
+                playClickedAt = Button1->mouseClickTime();
+                Button1Click();
+            }));
+    connect(Button2, &SpeedButton::Click, this, guarded([this] {
+                // "Закончить" appears where "Играть" was: the second click of a double-click on
+                // "Играть" must not end the new game at once.
+                const std::optional<quint64> at = Button2->mouseClickTime();
+                if (at && playClickedAt && *at >= *playClickedAt &&
+                    *at - *playClickedAt < quint64(QApplication::doubleClickInterval()))
+                    return;
+                Button2Click();
+            }));
     connect(Button5, &SpeedButton::Click, this, guarded([this] { Button5Click(); }));
     connect(Button6, &SpeedButton::Click, this, guarded([this] { Button6Click(); }));
     connect(Button7, &SpeedButton::Click, this, guarded([this] { Button7Click(); }));
@@ -225,6 +301,38 @@ void TForm1::wireHandlers()
     connect(Edit1, &Edit::Change, this, guarded([this] { Edit1Change(); }));
     connect(Edit2, &Edit::Change, this, guarded([this] { Edit2Change(); }));
     connect(Edit3, &Edit::Change, this, guarded([this] { Edit3Change(); }));
+}
+
+void TForm1::wireKeyboard()
+{
+    // The desktop's usual keys for a game's commands, each pressing its button. A new game is dealt
+    // from the idle screen only, where "Играть" is; the records, like the help, may be looked at
+    // during a game as well, though their button is hidden then.
+    struct Key {
+        QKeySequence keys;
+        SpeedButton *button;
+        const char *name;
+        bool onlyWhereShown;
+    };
+    const Key keys[] = { { QKeySequence(Qt::Key_F1), Button6, "HelpKey", false },
+                         { QKeySequence(Qt::CTRL | Qt::Key_N), Button1, "PlayKey", true },
+                         { QKeySequence(Qt::CTRL | Qt::Key_H), Button10, "RecordsKey", false },
+                         { QKeySequence(Qt::CTRL | Qt::Key_Q), Button9, "ExitKey", false } };
+    for (const Key &key : keys) {
+        auto *shortcut = new QShortcut(key.keys, this);
+        shortcut->setObjectName(QLatin1String(key.name));
+        shortcut->setAutoRepeat(false);
+        key.button->setShortcutText(key.keys.toString(QKeySequence::NativeText));
+        SpeedButton *button = key.button;
+        const bool onlyWhereShown = key.onlyWhereShown;
+        connect(shortcut, &QShortcut::activated, this, guarded([button, onlyWhereShown] {
+                    // Not while another window is modal over this one, nor while a move waits.
+                    if (QApplication::activeModalWidget() || pausing() ||
+                        (onlyWhereShown && !button->isVisible()))
+                        return;
+                    button->click();
+                }));
+    }
 }
 
 void TForm1::Button7Click()

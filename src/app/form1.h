@@ -12,8 +12,14 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class SecretPanel;
 class QGroupBox;
+namespace pex
+{
+class BoardFocus;
+}
 
 class TForm1 : public QWidget
 {
@@ -37,6 +43,9 @@ public:
     pex::SpeedButton *Button1, *Button2, *Button9, *Button10;
     pex::Edit *Edit3;
     SecretPanel *sp;
+
+    // The board's keyboard focus and what a screen reader hears of a game.
+    pex::BoardFocus *boardFocus = nullptr;
 
     bool HardMode = false;
     TScoreRecord Scores{}; // the records as loaded at start-up and as entered since
@@ -78,7 +87,11 @@ protected:
 private:
     void createControls();
     void wireHandlers();
+    void wireKeyboard();
+    void nameControls();
     void ReleaseTiles();
+    // When "Играть" was last clicked with the mouse (the release's time stamp), for the double-click guard.
+    std::optional<quint64> playClickedAt;
 };
 
 extern TForm1 *Form1;

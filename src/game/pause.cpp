@@ -7,9 +7,23 @@
 namespace pex
 {
 
+namespace
+{
+int g_pausing = 0;
+}
+
+bool pausing()
+{
+    return g_pausing > 0;
+}
+
 void Pause(int ms)
 {
     const qint64 end = clock::now() + ms;
+    ++g_pausing;
+    struct Leave {
+        ~Leave() { --g_pausing; }
+    } leave;
     // The time is tested first, so that Pause(0) processes nothing; and again after every wake-up,
     // so the wait lasts the full time whatever woke the loop.
     while (!terminating()) {

@@ -11,4 +11,7 @@ namespace pex
 // Pause(0) returns at once and processes nothing. Returns at once once the program is ending.
 void Pause(int ms);
 
+// True while a Pause waits, however deep: a handler is in the middle of its steps.
+bool pausing();
+
 } // namespace pex

@@ -6,6 +6,7 @@
 // released), every tile reference is a guarded pointer, and a handling that wakes up in a game
 // that has been left stops touching the board: GameSerial tells it.
 #include "app/form1.h"
+#include "game/boardfocus.h"
 #include "game/pause.h"
 #include "game/state.h"
 #include "platform/errors.h"
@@ -119,6 +120,7 @@ void TForm1::Button1Click()
         tile->setParent(Panel1);
         tile->show();
     }
+    boardFocus->dealt();
 }
 
 void TForm1::TileClick(Image *sender)
@@ -292,6 +294,7 @@ void TForm1::Timer1Timer()
     skill->show();
     colvo->show();
     nabor->show();
+    boardFocus->left();
     ReleaseTiles();
     Timer1->stop();
 }

@@ -1,6 +1,7 @@
 // Controls with the event rules the game's handlers rely on.
 #include "platform/controls.h"
 
+#include "platform/access.h"
 #include "platform/resources.h"
 
 #include <QApplication>
@@ -9,7 +10,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace pex
 {
@@ -62,9 +66,12 @@ Label::Label(QWidget *parent) : QLabel(parent)
 
 void Label::setCaption(const QString &text)
 {
+    const bool changed = text != this->text();
     setText(text);
     if (m_autoSize)
         adjustSize();
+    if (changed)
+        Q_EMIT captionChanged();
 }
 
 void Label::setAutoSize(bool on)
@@ -82,9 +89,12 @@ void Label::setFixedBox(int left, int top, int width, int height)
 
 void Label::setColor(const QColor &background)
 {
+    const bool changed = background != m_color;
     m_color = background;
     setAutoFillBackground(true);
     applyPalette();
+    if (changed)
+        Q_EMIT colorChanged();
 }
 
 void Label::setTransparent()
@@ -136,12 +146,14 @@ void Image::setPicture(const QImage &img)
     if (m_autoSize && !img.isNull())
         resize(img.size());
     update();
+    Q_EMIT pictureChanged();
 }
 
 void Image::loadBitmap(const QString &name)
 {
-    setPicture(res::bitmap(name));
+    const QImage img = res::bitmap(name);
     pictureName = name;
+    setPicture(img);
     resourceName = name;
 }
 
@@ -216,7 +228,7 @@ void Panel::mouseReleaseEvent(QMouseEvent *e)
 // ---------------------------------------------------------------------------------------------
 SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));
     setCursor(Qt::ArrowCursor);
@@ -230,7 +242,57 @@ void SpeedButton::setGlyph(const QPixmap &pm)
 
 void SpeedButton::setHint(const QString &hint)
 {
-    setToolTip(hint);
+    m_hint = hint;
+    updateToolTip();
+}
+
+void SpeedButton::setShortcutText(const QString &keys)
+{
+    m_keys = keys;
+    updateToolTip();
+}
+
+void SpeedButton::updateToolTip()
+{
+    if (m_keys.isEmpty())
+        setToolTip(m_hint);
+    else
+        setToolTip(QStringLiteral("%1 (%2)").arg(m_hint.isEmpty() ? text() : m_hint, m_keys));
+}
+
+void SpeedButton::paintEvent(QPaintEvent *e)
+{
+    QToolButton::paintEvent(e);
+    if (!hasFocus())
+        return;
+    // A dotted frame inside the edge, drawn here rather than left to the style, which shows focus
+    // frames on some buttons only, or only once the keyboard has been used.
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(3, 3, -4, -4));
+}
+
+void SpeedButton::keyPressEvent(QKeyEvent *e)
+{
+    // Space presses the button through QAbstractButton (down on press, click on release).
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (!e->isAutoRepeat())
+            click();
+        e->accept();
+        return;
+    }
+    QToolButton::keyPressEvent(e);
+}
+
+void SpeedButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    // The click, if this release makes one, is sent from inside the base class's handler.
+    m_mouseClickTime = e->timestamp();
+    const QPointer<SpeedButton> self = this;
+    QToolButton::mouseReleaseEvent(e);
+    if (self)
+        m_mouseClickTime.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,6 +308,8 @@ void RadioGroup::setItems(const QStringList &items)
         b->setObjectName(objectName() + QStringLiteral("_item%1").arg(i));
         // Exclusivity is kept by select(), so that code and user take the same road.
         b->setAutoExclusive(false);
+        b->installEventFilter(this);
+        access::describeRadioButton(b);
         connect(b, &QRadioButton::clicked, this, [this, i, b](bool) {
             // A click on the item already selected leaves it selected and fires nothing.
             b->setChecked(true);
@@ -253,6 +317,7 @@ void RadioGroup::setItems(const QStringList &items)
         });
         m_buttons.append(b);
     }
+    updateTabStop();
     layoutItems();
 }
 
@@ -269,8 +334,46 @@ void RadioGroup::select(int index, bool)
     m_index = index;
     for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setChecked(i == index);
+    updateTabStop();
     if (index >= 0)
         Q_EMIT Click();
+}
+
+void RadioGroup::updateTabStop()
+{
+    // Tab reaches the group at its selected item (the first one when none is selected); a click
+    // still gives any item the focus.
+    const int stop = m_index >= 0 ? m_index : 0;
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool RadioGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QGroupBox::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    int step = 0;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        step = +1;
+        break;
+    default:
+        return QGroupBox::eventFilter(watched, event);
+    }
+    const int from = int(m_buttons.indexOf(static_cast<QRadioButton *>(watched)));
+    if (from < 0 || m_buttons.isEmpty() || (key->modifiers() & ~Qt::KeypadModifier))
+        return QGroupBox::eventFilter(watched, event);
+    // Round the group, as the classic toolkit moves: past the last item to the first.
+    const int to = (from + step + int(m_buttons.size())) % int(m_buttons.size());
+    m_buttons[to]->setFocus(Qt::OtherFocusReason);
+    select(to, true);
+    return true;
 }
 
 void RadioGroup::resizeEvent(QResizeEvent *e)
@@ -294,7 +397,10 @@ void RadioGroup::layoutItems()
 // ---------------------------------------------------------------------------------------------
 RadioButton::RadioButton(QWidget *parent) : QRadioButton(parent)
 {
+    access::describeRadioButton(this);
     setAutoExclusive(false);
+    connect(this, &QAbstractButton::toggled, this, [this] { updateTabStops(); });
+    updateTabStops();
     connect(this, &QRadioButton::clicked, this, [this](bool checked) {
         // A user's click always leaves the button checked; it fires only when it was not. The click
         // has already toggled the button, so unchecked now means it was checked before.
@@ -322,6 +428,59 @@ void RadioButton::setCheckedState(bool on)
     }
     QRadioButton::setChecked(true);
     Q_EMIT Click();
+}
+
+QList<RadioButton *> RadioButton::group() const
+{
+    QList<RadioButton *> all;
+    if (parentWidget())
+        all = parentWidget()->findChildren<RadioButton *>(Qt::FindDirectChildrenOnly);
+    else
+        all << const_cast<RadioButton *>(this);
+    std::stable_sort(all.begin(), all.end(), [](const RadioButton *a, const RadioButton *b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    return all;
+}
+
+void RadioButton::updateTabStops()
+{
+    // One Tab stop for the buttons of one parent: the checked one, or the first when none is.
+    const QList<RadioButton *> all = group();
+    RadioButton *stop = all.isEmpty() ? nullptr : all.first();
+    for (RadioButton *b : all)
+        if (b->isChecked())
+            stop = b;
+    for (RadioButton *b : all)
+        b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void RadioButton::keyPressEvent(QKeyEvent *e)
+{
+    int step = 0;
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        step = +1;
+        break;
+    default:
+        QRadioButton::keyPressEvent(e);
+        return;
+    }
+    const QList<RadioButton *> all = group();
+    const int from = int(all.indexOf(this));
+    if (from < 0 || (e->modifiers() & ~Qt::KeypadModifier)) {
+        QRadioButton::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    RadioButton *to = all[(from + step + int(all.size())) % int(all.size())];
+    to->setFocus(Qt::OtherFocusReason);
+    to->setCheckedState(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,10 @@
 // - a radio button fires Click when it becomes checked; checking it unchecks its siblings silently;
 // - an edit fires Change whenever its text changes, typed or set by code, and not when set to the
 //   text it already has; its length limit applies to typing only, never to text set by code.
+// From the keyboard, as with the classic toolkit: a radio group (and the radio buttons of one parent)
+// is a single Tab stop, its selected item; the arrow keys move the selection round the group, firing
+// Click once per change. A button is a Tab stop (clicks give it no focus), shows its focus with a
+// dotted frame and is pressed with Space or Enter.
 #pragma once
 
 #include <QFrame>
@@ -17,6 +21,8 @@
 #include <QList>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <optional>
 
 namespace pex
 {
@@ -60,6 +66,9 @@ public:
     QColor fontColor() const { return m_fontColor; }
 Q_SIGNALS:
     void Click();
+    // The caption or the background colour has changed (not sent when set to what it was).
+    void captionChanged();
+    void colorChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -91,6 +100,7 @@ public:
     QString pictureName; // the resource name last loaded, for looking at the board in tests
 Q_SIGNALS:
     void Click();
+    void pictureChanged();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -120,7 +130,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
 };
 
-// A button with a 16 x 16 picture left of its caption; it never takes the keyboard focus.
+// A button with a 16 x 16 picture left of its caption. It takes the keyboard focus from Tab only,
+// so a click leaves the focus where it was.
 class SpeedButton : public QToolButton
 {
     Q_OBJECT
@@ -128,8 +139,25 @@ public:
     explicit SpeedButton(QWidget *parent = nullptr);
     void setGlyph(const QPixmap &pm);
     void setHint(const QString &hint);
+    QString hint() const { return m_hint; }
+    // The tooltip shows the hint (or, without one, the caption) and this key in brackets.
+    void setShortcutText(const QString &keys);
+    // While Click is being sent for a mouse click: the time stamp of the mouse release that made it
+    // (milliseconds, the window system's clock). Otherwise (Space, Enter, code) empty.
+    std::optional<quint64> mouseClickTime() const { return m_mouseClickTime; }
 Q_SIGNALS:
     void Click();
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void updateToolTip();
+    QString m_hint;
+    QString m_keys;
+    std::optional<quint64> m_mouseClickTime;
 };
 
 class RadioGroup : public QGroupBox
@@ -147,9 +175,11 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutItems();
+    void updateTabStop();
     void select(int index, bool byUser);
     QList<QRadioButton *> m_buttons;
     int m_index = -1;
@@ -164,6 +194,14 @@ public:
     void setCheckedState(bool on);
 Q_SIGNALS:
     void Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // The radio buttons of this one's parent, this one included, in their order on the screen.
+    QList<RadioButton *> group() const;
+    void updateTabStops();
 };
 
 class Edit : public QLineEdit

@@ -1,7 +1,8 @@
 // mediagen: writes every medium of the game under <root>/resources, the program icon for the
 // desktop's icon theme under <root>/dist/icons and a contact sheet of the media under <root>/docs.
 // Beside each picture it writes the same picture drawn at twice the size, for screens of device
-// pixel ratio 2: PNG files under resources/bitmap@2x, glyph@2x and avi@2x, and MAINICON@2x.ico.
+// pixel ratio 2: PNG files under resources/bitmap@2x, glyph@2x and avi@2x, and MAINICON@2x.ico;
+// and resources/names/pictures.txt, the Russian name of every face for screen readers.
 // Run it offscreen; its inputs are the system's Noto Color Emoji, Tango icons and Liberation/DejaVu
 // fonts (see resources/CREDITS.md).
 #include "formats.h"
@@ -13,6 +14,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSet>
 #include <cstdio>
 #include <stdexcept>
 
@@ -63,6 +65,27 @@ void writeDouble(const QString &relative, const QImage &img, const QImage &singl
     if (img.size() != single.size() * 2)
         throw std::runtime_error((relative + ": not twice the size of its picture").toStdString());
     write(relative, png(img));
+}
+
+// What a screen reader says for each face: one line per picture, its resource name, a tab and its
+// Russian name, in UTF-8; lines starting with "#" are comments.
+QByteArray pictureNames(const QList<gen::PictureSet> &sets)
+{
+    QByteArray text = "# The pictures' names as the game speaks them: resource name, tab, name.\n";
+    QSet<QString> seen;
+    for (const gen::PictureSet &set : sets)
+        for (const gen::Face &face : set.faces) {
+            if (face.spoken.isEmpty() || face.spoken.contains(QLatin1Char('\t')) ||
+                face.spoken.contains(QLatin1Char('\n')))
+                throw std::runtime_error((face.name + ": no name to speak").toStdString());
+            // Within a set two faces of one name could not be told apart by ear.
+            const QString key = QString(set.letter) + face.spoken;
+            if (seen.contains(key))
+                throw std::runtime_error((face.name + ": the same name as another face").toStdString());
+            seen.insert(key);
+            text += (face.name + QLatin1Char('\t') + face.spoken + QLatin1Char('\n')).toUtf8();
+        }
+    return text;
 }
 
 QImage twice(const QImage &img)
@@ -166,6 +189,8 @@ int main(int argc, char **argv)
                 write("resources/bitmap/" + face.name + ".dib", gen::dib24(face.image), 3576);
                 writeDouble("resources/bitmap@2x/" + face.name + ".png", face.image2x, face.image);
             }
+        write("resources/names/pictures.txt", pictureNames(sets));
+
         const QImage back = gen::tileBack(), back2x = gen::tileBack(2);
         write("resources/bitmap/NULL.dib", gen::dib24(back), 3576);
         writeDouble("resources/bitmap@2x/NULL.png", back2x, back);

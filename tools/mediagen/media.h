@@ -16,6 +16,7 @@ namespace gen
 struct Face {
     QString name;    // "A1" .. "E20"
     QString caption; // what it shows, for the contact sheet and the credits
+    QString spoken;  // the same in Russian, what a screen reader says for the face
     QImage image;    // 34 x 34 with the aqua frame
     QImage image2x;  // the same face drawn 68 x 68, its frame two pixels wide
 };

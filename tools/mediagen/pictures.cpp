@@ -114,80 +114,81 @@ QImage tangoSvg(const QString &name, int size)
 
 struct Item {
     const char *text;
-    const char *caption;
+    const char *caption; // in English, for the contact sheet and the credits
+    const char *spoken;  // in Russian, what a screen reader says for the face
 };
 
 // Emblems and characters of computer games: things every player knows, no one's trademark.
 const Item kGames[20] = {
-    { "🎮", "gamepad" },
-    { "👾", "space invader" },
-    { "🕹️", "joystick" },
-    { "🎲", "die" },
-    { "♟️", "chess pawn" },
-    { "🧩", "puzzle piece" },
-    { "🏆", "trophy" },
-    { "🎯", "target" },
-    { "🃏", "joker" },
-    { "🎰", "slot machine" },
-    { "👻", "ghost" },
-    { "🐉", "dragon" },
-    { "⚔️", "crossed swords" },
-    { "🛡️", "shield" },
-    { "🍄", "mushroom" },
-    { "💣", "bomb" },
-    { "🤖", "robot" },
-    { "👑", "crown" },
-    { "💎", "gem" },
-    { "🚀", "rocket" },
+    { "🎮", "gamepad", "геймпад" },
+    { "👾", "space invader", "космический пришелец" },
+    { "🕹️", "joystick", "джойстик" },
+    { "🎲", "die", "игральный кубик" },
+    { "♟️", "chess pawn", "шахматная пешка" },
+    { "🧩", "puzzle piece", "деталь пазла" },
+    { "🏆", "trophy", "кубок" },
+    { "🎯", "target", "мишень" },
+    { "🃏", "joker", "джокер" },
+    { "🎰", "slot machine", "игровой автомат" },
+    { "👻", "ghost", "привидение" },
+    { "🐉", "dragon", "дракон" },
+    { "⚔️", "crossed swords", "скрещённые мечи" },
+    { "🛡️", "shield", "щит" },
+    { "🍄", "mushroom", "гриб" },
+    { "💣", "bomb", "бомба" },
+    { "🤖", "robot", "робот" },
+    { "👑", "crown", "корона" },
+    { "💎", "gem", "драгоценный камень" },
+    { "🚀", "rocket", "ракета" },
 };
 
 // Humorous clip-art: cartoon figures, animals, everyday objects and vehicles.
 const Item kFun[20] = {
-    { "🤡", "clown" },
-    { "🤠", "cowboy" },
-    { "🐷", "pig" },
-    { "🙈", "see-no-evil monkey" },
-    { "🦆", "duck" },
-    { "🐙", "octopus" },
-    { "🦒", "giraffe" },
-    { "🐧", "penguin" },
-    { "🐸", "frog" },
-    { "🦄", "unicorn" },
-    { "🐌", "snail" },
-    { "🍌", "banana" },
-    { "☕", "coffee" },
-    { "🧦", "socks" },
-    { "⏰", "alarm clock" },
-    { "🛁", "bathtub" },
-    { "🚲", "bicycle" },
-    { "🚜", "tractor" },
-    { "🛸", "flying saucer" },
-    { "🚂", "locomotive" },
+    { "🤡", "clown", "клоун" },
+    { "🤠", "cowboy", "ковбой" },
+    { "🐷", "pig", "свинья" },
+    { "🙈", "see-no-evil monkey", "обезьянка, закрывшая глаза" },
+    { "🦆", "duck", "утка" },
+    { "🐙", "octopus", "осьминог" },
+    { "🦒", "giraffe", "жираф" },
+    { "🐧", "penguin", "пингвин" },
+    { "🐸", "frog", "лягушка" },
+    { "🦄", "unicorn", "единорог" },
+    { "🐌", "snail", "улитка" },
+    { "🍌", "banana", "банан" },
+    { "☕", "coffee", "чашка кофе" },
+    { "🧦", "socks", "носки" },
+    { "⏰", "alarm clock", "будильник" },
+    { "🛁", "bathtub", "ванна" },
+    { "🚲", "bicycle", "велосипед" },
+    { "🚜", "tractor", "трактор" },
+    { "🛸", "flying saucer", "летающая тарелка" },
+    { "🚂", "locomotive", "паровоз" },
 };
 
 // Tango's application icons, one per program kind; look-alikes (several monitors, two globes)
 // are left out so that no two tiles of the set can be mistaken for each other.
 const Item kPrograms[20] = {
-    { "apps/accessories-calculator", "calculator" },
-    { "apps/accessories-text-editor", "text editor" },
-    { "apps/help-browser", "help browser" },
-    { "apps/internet-group-chat", "chat" },
-    { "apps/internet-mail", "mail" },
-    { "apps/internet-news-reader", "news reader" },
-    { "apps/internet-web-browser", "web browser" },
-    { "apps/office-calendar", "calendar" },
-    { "apps/preferences-desktop-font", "fonts" },
-    { "apps/preferences-desktop-keyboard-shortcuts", "keyboard shortcuts" },
-    { "apps/system-file-manager", "file manager" },
-    { "apps/system-installer", "installer" },
-    { "apps/system-users", "users" },
-    { "apps/utilities-terminal", "terminal" },
-    { "categories/applications-accessories", "accessories" },
-    { "categories/applications-development", "development" },
-    { "categories/applications-games", "card games" },
-    { "categories/applications-graphics", "graphics" },
-    { "categories/applications-multimedia", "multimedia" },
-    { "categories/applications-system", "system tools" },
+    { "apps/accessories-calculator", "calculator", "калькулятор" },
+    { "apps/accessories-text-editor", "text editor", "текстовый редактор" },
+    { "apps/help-browser", "help browser", "справочник" },
+    { "apps/internet-group-chat", "chat", "чат" },
+    { "apps/internet-mail", "mail", "почта" },
+    { "apps/internet-news-reader", "news reader", "новости" },
+    { "apps/internet-web-browser", "web browser", "веб-браузер" },
+    { "apps/office-calendar", "calendar", "календарь" },
+    { "apps/preferences-desktop-font", "fonts", "шрифты" },
+    { "apps/preferences-desktop-keyboard-shortcuts", "keyboard shortcuts", "сочетания клавиш" },
+    { "apps/system-file-manager", "file manager", "файловый менеджер" },
+    { "apps/system-installer", "installer", "установщик" },
+    { "apps/system-users", "users", "пользователи" },
+    { "apps/utilities-terminal", "terminal", "терминал" },
+    { "categories/applications-accessories", "accessories", "стандартные программы" },
+    { "categories/applications-development", "development", "разработка" },
+    { "categories/applications-games", "card games", "карточные игры" },
+    { "categories/applications-graphics", "graphics", "графика" },
+    { "categories/applications-multimedia", "multimedia", "мультимедиа" },
+    { "categories/applications-system", "system tools", "системные программы" },
 };
 
 // Numbers whose shapes differ at a glance: no 6 beside 9, no digit pair and its mirror.
@@ -198,16 +199,21 @@ const int kNumbers[20] = { 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 15, 20, 23, 34, 47, 5
 struct Named {
     QColor colour;
     const char *name;
+    const char *spoken; // the Russian adjective, and its form after "на" (the field)
+    const char *spokenOn;
 };
 // Colour i only ever meets colours i+1..i+3 (round the list) as its square, so two tiles with
 // one field colour differ by colours one or two places apart. The order puts the colours that
 // look most alike (under protanopia, deuteranopia and tritanopia simulated, as well as in full
 // colour) three places apart, where they never stand side by side in that way.
 const Named kPalette[7] = {
-    { QColor(250, 250, 250), "white" },      { QColor(230, 159, 0), "orange" },
-    { QColor(0, 158, 115), "bluish green" }, { QColor(86, 180, 233), "sky blue" },
-    { QColor(240, 228, 66), "yellow" },      { QColor(204, 121, 167), "reddish purple" },
-    { QColor(0, 90, 170), "blue" },
+    { QColor(250, 250, 250), "white", "белый", "белом" },
+    { QColor(230, 159, 0), "orange", "оранжевый", "оранжевом" },
+    { QColor(0, 158, 115), "bluish green", "сине-зелёный", "сине-зелёном" },
+    { QColor(86, 180, 233), "sky blue", "голубой", "голубом" },
+    { QColor(240, 228, 66), "yellow", "жёлтый", "жёлтом" },
+    { QColor(204, 121, 167), "reddish purple", "пурпурный", "пурпурном" },
+    { QColor(0, 90, 170), "blue", "синий", "синем" },
 };
 const int kWhite = 0, kYellow = 4;
 
@@ -218,7 +224,7 @@ QList<Face> emojiSet(QChar letter, const Item (&items)[20], const QBrush &backgr
         const QString text = QString::fromUtf8(items[i].text);
         // The double size is drawn from the font's own large picture again, not from the small face.
         faces.append({ QStringLiteral("%1%2").arg(letter).arg(i + 1), QString::fromUtf8(items[i].caption),
-                       framed(onBackground(emoji(text, 30), background)),
+                       QString::fromUtf8(items[i].spoken), framed(onBackground(emoji(text, 30), background)),
                        framed(onBackground(emoji(text, 60), background, 2), 2) });
     }
     return faces;
@@ -234,7 +240,8 @@ QList<Face> programSet()
         const QString name = QString::fromLatin1(kPrograms[i].text);
         const QImage icon = loadPng(kTango + "32x32/" + name + ".png");
         faces.append({ QStringLiteral("E%1").arg(i + 1), QString::fromUtf8(kPrograms[i].caption),
-                       framed(onBackground(icon, bg)), framed(onBackground(tangoSvg(name, 64), bg, 2), 2) });
+                       QString::fromUtf8(kPrograms[i].spoken), framed(onBackground(icon, bg)),
+                       framed(onBackground(tangoSvg(name, 64), bg, 2), 2) });
     }
     return faces;
 }
@@ -270,7 +277,8 @@ QList<Face> numberSet()
             p.end();
             return framed(inner, k);
         };
-        faces.append({ QStringLiteral("D%1").arg(i + 1), text, draw(1), draw(2) });
+        faces.append(
+            { QStringLiteral("D%1").arg(i + 1), text, QStringLiteral("число ") + text, draw(1), draw(2) });
     }
     return faces;
 }
@@ -294,9 +302,12 @@ QList<Face> colourSet()
                 p.end();
                 return framed(inner, k);
             };
-            faces.append({ QStringLiteral("C%1").arg(faces.size() + 1),
-                           QStringLiteral("%1 / %2").arg(kPalette[i].name, kPalette[j].name), draw(1),
-                           draw(2) });
+            faces.append(
+                { QStringLiteral("C%1").arg(faces.size() + 1),
+                  QStringLiteral("%1 / %2").arg(kPalette[i].name, kPalette[j].name),
+                  QStringLiteral("%1 квадрат на %2 фоне")
+                      .arg(QString::fromUtf8(kPalette[j].spoken), QString::fromUtf8(kPalette[i].spokenOn)),
+                  draw(1), draw(2) });
         }
     }
     return faces;

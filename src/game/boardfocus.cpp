@@ -1,0 +1,472 @@
+// Play from the keyboard and by ear: the focus mark, its keys, and what a screen reader hears.
+#include "game/boardfocus.h"
+
+#include "app/form1.h"
+#include "game/state.h"
+#include "platform/access.h"
+#include "platform/errors.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace pex
+{
+
+namespace
+{
+
+// The mark fills the first three of the four pixels between a tile and its neighbours, so one
+// black pixel still parts it from the next tile's aqua edge. Yellow stands out on black and is
+// neither the tiles' aqua nor any colour of their backs' edges.
+constexpr int kMarkWidth = 3;
+const QColor kMarkColour(255, 255, 0);
+
+class FocusMark : public QWidget
+{
+public:
+    explicit FocusMark(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("FocusMark"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // A frame only: the tile itself shows through the middle.
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(QRect(0, 0, r.width(), kMarkWidth), kMarkColour);
+        p.fillRect(QRect(0, r.height() - kMarkWidth, r.width(), kMarkWidth), kMarkColour);
+        p.fillRect(QRect(0, kMarkWidth, kMarkWidth, r.height() - 2 * kMarkWidth), kMarkColour);
+        p.fillRect(QRect(r.width() - kMarkWidth, kMarkWidth, kMarkWidth, r.height() - 2 * kMarkWidth),
+                   kMarkColour);
+    }
+};
+
+bool onBoard(const Image *tile)
+{
+    return tile && !tile->isHidden();
+}
+
+// The tiles still on the board in the order they stand on the screen now: by rows from the top,
+// each row from the left.
+QList<Image *> tilesOnScreen()
+{
+    QList<Image *> tiles;
+    for (int i = 1; i <= 40; ++i)
+        if (onBoard(Tiles[i]))
+            tiles << Tiles[i].data();
+    std::sort(tiles.begin(), tiles.end(), [](const Image *a, const Image *b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    return tiles;
+}
+
+int distanceSquared(QPoint a, QPoint b)
+{
+    const QPoint d = a - b;
+    return d.x() * d.x() + d.y() * d.y();
+}
+
+bool isPlayerTurn(const Label *name)
+{
+    return name->color() == colors::clSkyBlue;
+}
+
+} // namespace
+
+BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
+{
+    setObjectName(QStringLiteral("BoardFocus"));
+    m_mark = new FocusMark(form->Panel1);
+    access::describe(m_mark, { .role = QAccessible::Indicator,
+                               .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
+    m_announcer = new access::Announcer(form);
+    form->Panel1->setFocusPolicy(Qt::NoFocus);
+    form->Panel1->installEventFilter(this);
+    form->Image1->installEventFilter(this);
+
+    access::describe(form->Panel1,
+                     { .role = QAccessible::Grouping,
+                       .name = [] { return QStringLiteral("Игровое поле"); },
+                       .description =
+                           [this] {
+                               return inGame ? QStringLiteral("Стрелки выбирают карточку, пробел или Enter "
+                                                              "открывает её")
+                                             : QString();
+                           },
+                       .focusChild = [this]() -> QWidget * {
+                           if (this->form->Image1->isVisible())
+                               return this->form->Image1;
+                           return m_current.data();
+                       } });
+    // Every tile of the board and of the preview says where it stands and what it shows.
+    access::describeAll(this, [this](QWidget *w) -> std::optional<access::Spoken> {
+        auto *tile = qobject_cast<Image *>(w);
+        if (!tile || tile == this->form->Image1)
+            return std::nullopt;
+        const QPointer<Image> t = tile;
+        access::Spoken spoken{ .role = tile->hint.isEmpty() ? QAccessible::Graphic : QAccessible::Button,
+                               .name = [this, t] { return t ? tileName(t) : QString(); } };
+        if (tile->hint.isEmpty())
+            return spoken;
+        spoken.description = [t]() -> QString {
+            if (!t)
+                return QString();
+            // Where it stands now: a row shift moves a tile along its row.
+            const int row = (t->y() - BoardTop(0)) / 38 + 1;
+            const int column = int(std::lround((t->x() - BoardLeft(0)) / 38.0)) + 1;
+            return QStringLiteral("ряд %1, место %2").arg(row).arg(qBound(1, column, 8));
+        };
+        spoken.press = [t] {
+            if (t)
+                Q_EMIT t->Click();
+        };
+        spoken.focused = [this, t] { return t && t == m_current && boardHasFocus(); };
+        return spoken;
+    });
+    access::describe(form->Image1, { .role = QAccessible::Button,
+                                     .name = [] { return QStringLiteral("Игра закончена"); },
+                                     .press = [this] { Q_EMIT this->form->Image1->Click(); } });
+
+    // The news of a game, as its labels show it.
+    auto counted = [this](Label *counter, News kind, auto player) {
+        connect(counter, &Label::captionChanged, this, guarded([this, counter, kind, player] {
+                    if (counter->caption() != QLatin1String("0"))
+                        tell(kind, player());
+                }));
+    };
+    counted(form->Label12, News::Hit, [] { return -1; });
+    counted(form->Label7, News::Hit, [] { return +1; });
+    counted(form->Label9, News::Miss, [] { return -1; });
+    counted(form->Label2, News::Miss, [] { return PlayerCount == 2 ? +1 : -1; });
+    for (auto [name, player] : { std::pair(form->Label10, -1), std::pair(form->Label5, +1) })
+        connect(name, &Label::colorChanged, this, guarded([this, name, player] {
+                    if (isPlayerTurn(name))
+                        tell(News::Turn, player);
+                }));
+}
+
+bool BoardFocus::boardHasFocus() const
+{
+    return form->Panel1->hasFocus();
+}
+
+QString BoardFocus::tileName(const Image *tile) const
+{
+    const bool back = tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
+    QString shows = back ? QStringLiteral("закрыта") : access::pictureTitle(tile->pictureName);
+    if (tile->hint.isEmpty())
+        return shows;
+    if (tile->isHidden() && form->Panel1->isAncestorOf(tile))
+        shows = QStringLiteral("убрана");
+    return QStringLiteral("Карточка %1, %2").arg(tile->hint, shows);
+}
+
+void BoardFocus::dealt()
+{
+    if (!onBoard(Tiles[1]) || Tiles[1]->parentWidget() != form->Panel1)
+        return; // the game ended before it was dealt
+    inGame = true;
+    news.clear();
+    for (int i = 1; i <= 40; ++i) {
+        Image *tile = Tiles[i];
+        tile->installEventFilter(this);
+        connect(tile, &Image::pictureChanged, this, guarded([this, tile] {
+                    if (tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
+                        lastFace = access::pictureTitle(tile->pictureName);
+                    access::nameChanged(tile);
+                }));
+        // A click moves the mark along, so that the keys go on from the tile last played.
+        connect(tile, &Image::Click, this, guarded([this, tile] {
+                    if (onBoard(tile))
+                        moveTo(tile);
+                }));
+    }
+    form->Panel1->setFocusPolicy(Qt::TabFocus);
+    m_mark->raise();
+    m_current = tilesOnScreen().value(0);
+    placeMark();
+    tell(News::Deal);
+    form->Panel1->setFocus(Qt::OtherFocusReason);
+}
+
+void BoardFocus::left()
+{
+    inGame = false;
+    news.clear();
+    m_current = nullptr;
+    placeMark();
+    const bool hadFocus = form->focusWidget() == form->Panel1;
+    form->Panel1->setFocusPolicy(Qt::NoFocus);
+    if (hadFocus) {
+        if (form->Button1->isVisible())
+            form->Button1->setFocus(Qt::OtherFocusReason);
+        else
+            form->Panel1->clearFocus();
+    }
+}
+
+void BoardFocus::moveTo(Image *tile)
+{
+    if (tile == m_current) {
+        placeMark();
+        return;
+    }
+    m_current = tile;
+    focusPending = false;
+    placeMark();
+    if (boardHasFocus())
+        access::focusMoved(tile);
+}
+
+void BoardFocus::placeMark()
+{
+    const bool shown = m_current && onBoard(m_current) && boardHasFocus();
+    if (shown) {
+        const QRect at = m_current->geometry().adjusted(-kMarkWidth, -kMarkWidth, kMarkWidth, kMarkWidth);
+        if (m_mark->geometry() != at)
+            m_mark->setGeometry(at);
+    }
+    if (m_mark->isVisible() != shown)
+        m_mark->setVisible(shown);
+}
+
+void BoardFocus::step(int key)
+{
+    const QList<Image *> tiles = tilesOnScreen();
+    if (tiles.isEmpty())
+        return;
+    Image *from = m_current && onBoard(m_current) ? m_current.data() : nullptr;
+    if (!from) {
+        moveTo(tiles.first());
+        return;
+    }
+    const int at = int(tiles.indexOf(from));
+    Image *to = from;
+    switch (key) {
+    case Qt::Key_Right:
+        // On along the reading order: past the row's end to the next row's first tile.
+        to = tiles.value(at + 1, from);
+        break;
+    case Qt::Key_Left:
+        to = at > 0 ? tiles[at - 1] : from;
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        for (Image *t : tiles)
+            if (t->y() == from->y() && (key == Qt::Key_End ? t->x() > to->x() : t->x() < to->x()))
+                to = t;
+        break;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The nearest row above or below that still has tiles, and in it the tile nearest in column.
+        const bool down = key == Qt::Key_Down;
+        std::optional<int> row;
+        for (Image *t : tiles)
+            if (down ? t->y() > from->y() : t->y() < from->y())
+                if (!row || (down ? t->y() < *row : t->y() > *row))
+                    row = t->y();
+        if (!row)
+            break;
+        for (Image *t : tiles)
+            if (t->y() == *row &&
+                (to == from || std::abs(t->x() - from->x()) < std::abs(to->x() - from->x())))
+                to = t;
+        break;
+    }
+    default:
+        break;
+    }
+    moveTo(to);
+}
+
+void BoardFocus::pick()
+{
+    if (form->Image1->isVisible()) {
+        // The end picture takes the key as it takes a click: back to idle at once.
+        Q_EMIT form->Image1->Click();
+        return;
+    }
+    if (m_current && onBoard(m_current))
+        Q_EMIT m_current->Click();
+}
+
+bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == form->Panel1) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() & ~Qt::KeypadModifier)
+                break;
+            switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                guard([&] { step(key->key()); });
+                return true;
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // A key held down picks once, as a button held down clicks once.
+                if (!key->isAutoRepeat())
+                    guard([this] { pick(); });
+                return true;
+            default:
+                break;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            placeMark();
+            if (inGame && m_current && onBoard(m_current)) {
+                if (settlePosted)
+                    focusPending = true;
+                else
+                    access::focusMoved(m_current);
+            }
+            break;
+        case QEvent::FocusOut:
+            placeMark();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (watched == form->Image1) {
+        if (event->type() == QEvent::Show && inGame)
+            tell(News::End);
+        return false;
+    }
+    if (watched == m_current.data()) {
+        if (event->type() == QEvent::Move) {
+            placeMark();
+        } else if (event->type() == QEvent::Hide) {
+            moveFromVanished(m_current);
+        }
+    }
+    return false;
+}
+
+void BoardFocus::moveFromVanished(Image *gone)
+{
+    // The nearest tile at this moment, before anything moves on; of equally near ones, one in the
+    // same row, and there the one that followed, as a list's focus moves on to the next item when
+    // one is taken away. The pair's other tile may still be face up on its way out: a face-up tile
+    // is taken only when nothing else is left.
+    const QPoint from = gone->geometry().center();
+    auto farness = [from](const Image *t) {
+        const QPoint c = t->geometry().center();
+        const bool faceUp = t->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
+        return std::tuple(faceUp, distanceSquared(c, from), c.y() != from.y(), c.x() < from.x(), c.y(),
+                          c.x());
+    };
+    Image *nearest = nullptr;
+    for (Image *t : tilesOnScreen())
+        if (t != gone && (!nearest || farness(t) < farness(nearest)))
+            nearest = t;
+    m_current = nearest;
+    placeMark();
+    // The screen reader hears of it after the news of this moment (the pair that made it vanish).
+    if (nearest) {
+        focusPending = true;
+        settleLater();
+    }
+}
+
+void BoardFocus::tell(News what, int player)
+{
+    if (!inGame)
+        return;
+    news.append({ what, player });
+    settleLater();
+}
+
+void BoardFocus::settleLater()
+{
+    if (settlePosted)
+        return;
+    settlePosted = true;
+    QMetaObject::invokeMethod(
+        this, [this] { guard([this] { settle(); }); }, Qt::QueuedConnection);
+}
+
+void BoardFocus::settle()
+{
+    settlePosted = false;
+    // First the news, then the tile the mark goes to: a screen reader reads them in this order.
+    if (!news.isEmpty()) {
+        const QString text = compose();
+        news.clear();
+        if (!text.isEmpty())
+            m_announcer->say(text);
+    }
+    if (focusPending) {
+        focusPending = false;
+        if (m_current && onBoard(m_current) && boardHasFocus())
+            access::focusMoved(m_current);
+    }
+}
+
+QString BoardFocus::compose() const
+{
+    const bool two = PlayerCount == 2;
+    auto name = [this](int player) { return (player == -1 ? form->Label10 : form->Label5)->caption(); };
+    auto hits = [this](int player) { return (player == -1 ? form->Label12 : form->Label7)->caption(); };
+    auto misses = [this, two](int player) {
+        return (player == -1 && two ? form->Label9 : form->Label2)->caption();
+    };
+    QStringList parts;
+    for (const auto &[what, player] : news) {
+        switch (what) {
+        case News::Deal:
+            parts << QStringLiteral("Новая игра, 40 карточек.");
+            if (two)
+                parts << QStringLiteral("Ходит %1.").arg(name(isPlayerTurn(form->Label5) ? +1 : -1));
+            break;
+        case News::Hit:
+            parts << (lastFace.isEmpty() ? QStringLiteral("Пара.")
+                                         : QStringLiteral("Пара: %1.").arg(lastFace));
+            if (two)
+                parts << QStringLiteral("%1, попаданий: %2.").arg(name(player), hits(player));
+            if (PairsLeft > 0)
+                parts << QStringLiteral("Осталось пар: %1.").arg(PairsLeft);
+            break;
+        case News::Miss:
+            parts << QStringLiteral("Промах.");
+            if (two)
+                parts << QStringLiteral("%1, промахов: %2.").arg(name(player), misses(player));
+            else
+                parts << QStringLiteral("Промахов: %1.").arg(misses(player));
+            break;
+        case News::Turn:
+            parts << QStringLiteral("Ходит %1.").arg(name(player));
+            break;
+        case News::End:
+            parts << QStringLiteral("Игра закончена.");
+            if (form->Label13->isVisible()) {
+                const QString line = form->Label13->caption();
+                parts << (line.endsWith(QLatin1Char('!')) ? line : line + QLatin1Char('.'));
+            } else if (!two && PairsLeft == 0) {
+                parts << QStringLiteral("Промахов: %1.").arg(misses(-1));
+            }
+            break;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace pex

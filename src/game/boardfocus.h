@@ -1,0 +1,76 @@
+// Play from the keyboard and by ear: the focus mark on the board, the keys that move it and pick a
+// tile, and what a screen reader hears of a game.
+//
+// The board is one Tab stop while a game is dealt. The mark stands on one tile still on the board
+// and follows it when a row shift moves it; the arrow keys move it in the order the tiles stand on
+// the screen now. Space or Enter sends the tile's own Click, so a key takes the very road of a
+// mouse click (the queued TileClick, InputEnabled and all). What happens in the game reaches the
+// screen reader as it shows on the window: the tiles' names change as they turn, the counters'
+// values as they count, and the news (a pair, a miss, whose turn, the end) is announced.
+#pragma once
+
+#include "platform/controls.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+
+#include <optional>
+
+class TForm1;
+
+namespace pex
+{
+namespace access
+{
+class Announcer;
+}
+
+class BoardFocus : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BoardFocus(TForm1 *form);
+
+    // A deal has laid out its tiles: the board takes the focus, the mark stands on the top-left tile.
+    void dealt();
+    // The return to idle has released the tiles: the board is no Tab stop any more, and a focus that
+    // was on it goes to "Играть".
+    void left();
+
+    // The tile the mark stands on; null when none is left on the board.
+    Image *current() const { return m_current; }
+    // The mark itself (shown while the board has the focus and a tile is under it).
+    QWidget *mark() const { return m_mark; }
+    access::Announcer *announcer() const { return m_announcer; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class News { Deal, Hit, Miss, Turn, End };
+    void moveTo(Image *tile);
+    void moveFromVanished(Image *gone);
+    void step(int key);
+    void pick();
+    void placeMark();
+    void tell(News news, int player = 0);
+    void settleLater();
+    void settle();
+    QString compose() const;
+    QString tileName(const Image *tile) const;
+    bool boardHasFocus() const;
+
+    TForm1 *form;
+    QWidget *m_mark;
+    access::Announcer *m_announcer;
+    QPointer<Image> m_current;
+    bool inGame = false;
+    bool settlePosted = false;
+    bool focusPending = false; // the tile's focus event waits for the news of the same moment
+    QList<std::pair<News, int>> news;
+    QString lastFace; // the name of the picture turned up last, for the pair it makes
+};
+
+} // namespace pex

@@ -1,0 +1,73 @@
+// What screen readers are told beyond what Qt's own accessibility interfaces say of a widget.
+//
+// Qt describes its standard controls by itself (a button by its caption, a radio button with its
+// checked state). Widgets of the program's own (a tile, the board, a counter) get their role, name,
+// value and action here: a description is registered for a widget, or a rule for a kind of widget,
+// before a screen reader first asks for it, and Qt's accessibility layer then builds the widget's
+// interface from it. News that belongs to no control (a hit, whose turn, the end of a game) goes out
+// through an Announcer.
+#pragma once
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pex::access
+{
+
+// The Russian name of a picture by its resource name ("A4" gives "игральный кубик"), from the table
+// the media generator writes beside the pictures; empty for a picture without one.
+QString pictureTitle(const QString &resourceName);
+
+struct Spoken {
+    QAccessible::Role role = QAccessible::Client;
+    std::function<QString()> name = {};             // none: Qt's own name for the widget
+    std::function<QString()> description = {};      // none: Qt's own (the tooltip)
+    std::function<std::optional<int>()> value = {}; // a number a screen reader may read and hear change
+    std::function<void()> press = {};               // the "Press" action, as a click would press
+    std::function<bool()> focused = {};             // the widget stands for the keyboard focus now
+    std::function<bool()> checked = {};             // a radio button's or check box's state
+    std::function<QWidget *()> focusChild = {};     // the part of the widget that has the focus
+};
+
+// Gives w this description. Qt keeps an interface once made for as long as its widget lives, so one
+// made before (a screen reader that listens from the start may ask while the window is built) is
+// dropped here, to be made anew from the description.
+void describe(QWidget *w, Spoken spoken);
+
+// Describes every widget for which rule gives a description, asked when the widget's interface is
+// first made, for as long as owner lives; the rules of earlier calls come first.
+void describeAll(QObject *owner, std::function<std::optional<Spoken>(QWidget *)> rule);
+
+// A radio button that keeps its group's rule itself (not auto-exclusive, which Qt would present as
+// a check box): presented as a radio button, with its caption, checked state and "Press".
+void describeRadioButton(QAbstractButton *button);
+
+// Sends ev to the screen reader when one listens; costs nothing otherwise.
+void send(QAccessibleEvent &ev);
+// The focus of the screen reader moves to w, a part of the focused widget; or w's name changed.
+void focusMoved(QWidget *w);
+void nameChanged(QWidget *w);
+// A described widget's value changed (a label that shows it sends its name's change by itself).
+void valueChanged(QWidget *w);
+
+// A tiny transparent widget that screen readers present as a notification: each say() becomes its
+// name and is sent as a notification that appears (and, for systems that read alerts, an alert).
+class Announcer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Announcer(QWidget *parent);
+    void say(const QString &text);
+    // The last text said, for tests and for a screen reader that asks again.
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace pex::access

@@ -1,0 +1,487 @@
+// The game for a screen reader: every control's name in Russian, the roles and states of the board
+// and its tiles, the table of the pictures' names, and what a screen reader hears of whole games
+// played from the keyboard (the accessibility events, recorded by an update handler).
+//
+// What is "heard" follows how a screen reader presents the events: the name of what takes the
+// focus, a change of name of what has the focus, and a notification as it appears.
+#include "app/form1.h"
+#include "game/boardfocus.h"
+#include "game/state.h"
+#include "platform/access.h"
+#include "support/formfixture.h"
+#include "support/gameclock.h"
+#include "support/keyplay.h"
+#include "support/modals.h"
+#include "support/soundlog.h"
+#include "ticker/secretpanel.h"
+
+#if __has_include(<qpa/qplatformaccessibility.h>)
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#define PEXILON_CAN_SWITCH_ACCESSIBILITY_ON 1
+#endif
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+
+namespace
+{
+
+// Picture n stands at positions n and n + 20.
+const char *const kBoard = " 1  2  3  4  5  6  7  8\n"
+                           " 9 10 11 12 13 14 15 16\n"
+                           "17 18 19 20  1  2  3  4\n"
+                           " 5  6  7  8  9 10 11 12\n"
+                           "13 14 15 16 17 18 19 20\n";
+
+struct Event {
+    QAccessible::Event type;
+    QString object;
+    QString name;
+    QAccessible::Role role = QAccessible::NoRole;
+    QVariant value;
+};
+
+QList<Event> g_events;
+
+void recordEvent(QAccessibleEvent *ev)
+{
+    Event e{ ev->type(), ev->object() ? ev->object()->objectName() : QString(), QString(),
+             QAccessible::NoRole, QVariant() };
+    if (ev->type() != QAccessible::ObjectDestroyed) {
+        if (QAccessibleInterface *iface = ev->accessibleInterface()) {
+            e.name = iface->text(QAccessible::Name);
+            e.role = iface->role();
+        }
+    }
+    if (ev->type() == QAccessible::ValueChanged)
+        e.value = static_cast<QAccessibleValueChangeEvent *>(ev)->value();
+    g_events.append(e);
+}
+
+// What a screen reader says for the recorded events, in order.
+QStringList heard(const QList<Event> &events)
+{
+    QStringList said;
+    QString focused;
+    for (const Event &e : events) {
+        if (e.type == QAccessible::Focus) {
+            focused = e.object;
+            said << e.name;
+        } else if (e.type == QAccessible::NameChanged && e.object == focused && !focused.isEmpty()) {
+            said << e.name;
+        } else if (e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification) {
+            said << e.name;
+        }
+    }
+    return said;
+}
+
+QAccessibleInterface *iface(QObject *o)
+{
+    return QAccessible::queryAccessibleInterface(o);
+}
+
+QString nameOf(QObject *o)
+{
+    QAccessibleInterface *i = iface(o);
+    return i ? i->text(QAccessible::Name) : QStringLiteral("(no interface)");
+}
+
+bool russian(const QString &text)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    return text.contains(cyrillic);
+}
+
+} // namespace
+
+class TestAccess : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<VirtualClock> virtualClock;
+    std::unique_ptr<PinnedDeal> deal;
+    std::unique_ptr<SoundLog> sounds;
+    std::unique_ptr<FormFixture> fx;
+    TForm1 *w = nullptr;
+
+    QWidget *focus() const { return QApplication::focusWidget(); }
+    void reactivate()
+    {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    void setPlayers(int players)
+    {
+        if (players == 2) {
+            w->Edit1->setTextByCode(QStringLiteral("Anna"));
+            w->Edit2->setTextByCode(QStringLiteral("Boris"));
+            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+        }
+    }
+
+    // A game started as a blind player starts it: Tab to "Играть" and Space.
+    void startGame(int players)
+    {
+        setPlayers(players);
+        w->Button1->setFocus(Qt::TabFocusReason);
+        press(w, Qt::Key_Space);
+        QVERIFY(Tiles[40]);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+    }
+
+    void pick(int position)
+    {
+        QVERIFY(walkTo(w, position));
+        press(w, Qt::Key_Space);
+    }
+
+    // Every widget of the window that is not a window of its own, and the window's missing names.
+    QStringList unnamed()
+    {
+        QStringList out;
+        for (QWidget *c : w->findChildren<QWidget *>()) {
+            if (c->isWindow())
+                continue;
+            const QString name = nameOf(c);
+            if (!russian(name))
+                out << QStringLiteral("%1 (%2): \"%3\"")
+                           .arg(c->objectName(), c->metaObject()->className(), name);
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+#ifndef PEXILON_CAN_SWITCH_ACCESSIBILITY_ON
+        QSKIP("Qt's private headers (qt6-base-private-dev) are needed to switch accessibility on");
+#else
+        // As the desktop's accessibility bridge does when a screen reader starts listening; the
+        // handler then takes the events the bridge would pass on.
+        QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        QAccessible::installUpdateHandler(recordEvent);
+        QVERIFY(QAccessible::isActive());
+#endif
+    }
+
+    void init()
+    {
+        w = nullptr;
+        fx.reset();
+        sounds.reset();
+        deal.reset();
+        virtualClock.reset();
+        virtualClock = std::make_unique<VirtualClock>();
+        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
+        QVERIFY(deal->ok());
+        sounds = std::make_unique<SoundLog>();
+        fx = std::make_unique<FormFixture>();
+        w = fx->create();
+        w->show();
+        reactivate();
+        g_events.clear();
+    }
+
+    void cleanup()
+    {
+        fx.reset();
+    }
+
+    void everyControlHasARussianName_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("idle") << "idle";
+        QTest::newRow("one player playing") << "one";
+        QTest::newRow("two players playing") << "two";
+        QTest::newRow("end screen") << "end";
+    }
+
+    void everyControlHasARussianName()
+    {
+        QFETCH(QString, when);
+        if (when != QLatin1String("idle"))
+            startGame(when == QLatin1String("two") ? 2 : 1);
+        if (when == QLatin1String("end")) {
+            QTest::mouseClick(w->Button2, Qt::LeftButton);
+            pex::clock::advance(0);
+            QVERIFY(w->Image1->isVisible());
+        }
+        const QStringList missing = unnamed();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String("; "))));
+        QCOMPARE(nameOf(w->Edit3), QStringLiteral("Имя игрока"));
+        QCOMPARE(nameOf(w->Edit1), QStringLiteral("Имя первого игрока"));
+        QCOMPARE(nameOf(w->Edit2), QStringLiteral("Имя второго игрока"));
+        QCOMPARE(nameOf(w->Button1), QStringLiteral("Играть"));
+        QCOMPARE(nameOf(w->nabor), QStringLiteral("Набор картинок"));
+        QCOMPARE(nameOf(w->Panel1), QStringLiteral("Игровое поле"));
+        QCOMPARE(nameOf(w->Image1), QStringLiteral("Игра закончена"));
+        QCOMPARE(nameOf(w->sp), QStringLiteral("Приветствие"));
+    }
+
+    void rolesAndStatesOfATwoPlayerGame()
+    {
+        startGame(2);
+        QAccessibleInterface *board = iface(w->Panel1);
+        QCOMPARE(board->role(), QAccessible::Grouping);
+        QVERIFY(board->state().focused);
+        QVERIFY(board->text(QAccessible::Description).contains(QStringLiteral("пробел")));
+        QCOMPARE(board->focusChild()->text(QAccessible::Name), QStringLiteral("Карточка 1, закрыта"));
+
+        QAccessibleInterface *first = iface(Tiles[1]);
+        QCOMPARE(first->role(), QAccessible::Button);
+        QVERIFY(first->state().focusable && first->state().focused);
+        QCOMPARE(first->text(QAccessible::Description), QStringLiteral("ряд 1, место 1"));
+        QVERIFY(!iface(Tiles[2])->state().focused);
+        QCOMPARE(iface(Tiles[12])->text(QAccessible::Description), QStringLiteral("ряд 2, место 4"));
+        // The screen reader's own "press" turns the tile as a click does.
+        QVERIFY(first->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pex::clock::advance(0);
+        QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Карточка 1, геймпад"));
+
+        // The counters: whose, what, how many; the number as their value.
+        QAccessibleInterface *annasHits = iface(w->Label12);
+        QCOMPARE(annasHits->role(), QAccessible::StaticText);
+        QCOMPARE(annasHits->text(QAccessible::Name), QStringLiteral("Anna, попаданий: 0"));
+        QVERIFY(annasHits->valueInterface());
+        QCOMPARE(annasHits->valueInterface()->currentValue().toInt(), 0);
+        QCOMPARE(nameOf(w->Label2), QStringLiteral("Boris, промахов: 0"));
+        QCOMPARE(nameOf(w->Label10), QStringLiteral("Первый игрок: Anna, ходит"));
+        QCOMPARE(nameOf(w->Label5), QStringLiteral("Второй игрок: Boris"));
+
+        // The pair found: its tiles are gone from the board, and say so.
+        pick(21);
+        QAccessibleInterface *gone = iface(Tiles[21]);
+        QVERIFY(gone->state().invisible);
+        QCOMPARE(gone->text(QAccessible::Name), QStringLiteral("Карточка 21, убрана"));
+        QCOMPARE(annasHits->valueInterface()->currentValue().toInt(), 1);
+        QCOMPARE(annasHits->text(QAccessible::Name), QStringLiteral("Anna, попаданий: 1"));
+        QCOMPARE(board->focusChild()->text(QAccessible::Name), QStringLiteral("Карточка 22, закрыта"));
+        QVERIFY(iface(Tiles[22])->state().focused);
+
+        // The controls Qt describes by itself.
+        QAccessibleInterface *finish = iface(w->Button2);
+        QCOMPARE(finish->role(), QAccessible::Button);
+        QCOMPARE(finish->text(QAccessible::Description), QStringLiteral("Закончить игру"));
+        QCOMPARE(iface(w->boardFocus->announcer())->role(), QAccessible::Notification);
+    }
+
+    void idleControls()
+    {
+        QAccessibleInterface *easy = iface(w->skill->item(0));
+        QCOMPARE(easy->role(), QAccessible::RadioButton);
+        QCOMPARE(iface(w->RadioButton2)->role(), QAccessible::RadioButton);
+        QVERIFY(!iface(w->RadioButton2)->state().checked && iface(w->RadioButton1)->state().checked);
+        QCOMPARE(easy->text(QAccessible::Name), QStringLiteral("Легко"));
+        QVERIFY(easy->state().checked && easy->state().focusable);
+        QVERIFY(!iface(w->skill->item(1))->state().checked);
+        QCOMPARE(iface(w->Edit3)->role(), QAccessible::EditableText);
+        QCOMPARE(iface(w->Edit3)->text(QAccessible::Value), QStringLiteral("Player1"));
+        QCOMPARE(iface(w->Button1)->text(QAccessible::Description), QStringLiteral("Начать игру (Ctrl+N)"));
+        // An arrow in the group: the new item checked, heard as the focus comes to it.
+        w->skill->item(0)->setFocus(Qt::TabFocusReason);
+        g_events.clear();
+        press(w, Qt::Key_Down);
+        QVERIFY(iface(w->skill->item(1))->state().checked);
+        QCOMPARE(heard(g_events), QStringList{ "Усложнено" });
+        bool checkedEvent = false;
+        for (const Event &e : g_events)
+            checkedEvent |= e.type == QAccessible::StateChanged && e.object == QLatin1String("skill_item1");
+        QVERIFY(checkedEvent);
+    }
+
+    void tileNamesComeFromThePictureTable_data()
+    {
+        QTest::addColumn<int>("set"); // the item of "Набор картинок"
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Игры") << 0 << 4 << "Карточка 4, игральный кубик";
+        QTest::newRow("Цифры") << 1 << 12 << "Карточка 12, число 20";
+        QTest::newRow("Цвета") << 2 << 21 << "Карточка 21, оранжевый квадрат на белом фоне";
+        QTest::newRow("Приколы") << 3 << 23 << "Карточка 23, свинья";
+        QTest::newRow("Программы") << 4 << 20 << "Карточка 20, системные программы";
+    }
+
+    void tileNamesComeFromThePictureTable()
+    {
+        QFETCH(int, set);
+        QFETCH(int, position);
+        QFETCH(QString, name);
+        w->nabor->setItemIndex(set);
+        startGame(1);
+        QVERIFY(walkTo(w, position));
+        const qsizetype before = heard(g_events).size();
+        press(w, Qt::Key_Space);
+        QCOMPARE(heard(g_events).mid(before), QStringList{ name });
+        QCOMPARE(nameOf(Tiles[position]), name);
+    }
+
+    void thePictureTableNamesEveryFace()
+    {
+        QFile f(QStringLiteral(":/names/pictures.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList lines;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.isEmpty() && !line.startsWith('#'))
+                lines << QString::fromUtf8(line);
+        QCOMPARE(lines.size(), 100);
+        static const QRegularExpression spoken(QStringLiteral("^[\\p{Cyrillic} ,\\-0-9]+$"));
+        for (QChar letter : QStringLiteral("ABCDE")) {
+            QSet<QString> seen;
+            for (int n = 1; n <= 20; ++n) {
+                const QString face = QStringLiteral("%1%2").arg(letter).arg(n);
+                const QString title = pex::access::pictureTitle(face);
+                QVERIFY2(spoken.match(title).hasMatch() && russian(title), qPrintable(face + ": " + title));
+                QVERIFY2(!seen.contains(title), qPrintable(face + " has the name of another face: " + title));
+                seen.insert(title);
+                QCOMPARE(pex::access::pictureTitle(face.toLower()), title);
+            }
+        }
+        QCOMPARE(pex::access::pictureTitle(QStringLiteral("A4")), QStringLiteral("игральный кубик"));
+        QCOMPARE(pex::access::pictureTitle(QStringLiteral("null")), QString());
+    }
+
+    void previewPicturesSayWhatTheyShow()
+    {
+        QStringList names;
+        ModalWatcher watcher([&](QWidget *window) {
+            for (int i = 1; i <= 40; i += 13) {
+                auto *picture = window->findChild<QWidget *>(QStringLiteral("Preview%1").arg(i));
+                QAccessibleInterface *i_ = iface(picture);
+                names << QStringLiteral("%1 %2")
+                             .arg(i_->role() == QAccessible::Graphic)
+                             .arg(i_->text(QAccessible::Name));
+            }
+            window->close();
+        });
+        QTest::mouseClick(w->Button8, Qt::LeftButton);
+        QCOMPARE(names, (QStringList{ "1 геймпад", "1 кубок", "1 щит", "1 ракета" }));
+    }
+
+    // A whole two-player game from the keyboard, as the screen reader tells it.
+    void aTwoPlayerGameAsHeard()
+    {
+        setPlayers(2);
+        w->Button1->setFocus(Qt::TabFocusReason);
+        g_events.clear();
+        QStringList expected;
+        // Anna starts; Space on "Играть" deals, and the focus goes to the board.
+        press(w, Qt::Key_Space);
+        expected << "Закончить" // where the focus goes as "Играть" leaves, for a moment
+                 << "Игровое поле"
+                 << "Новая игра, 40 карточек. Ходит Anna."
+                 << "Карточка 1, закрыта";
+        QCOMPARE(heard(g_events), expected);
+        // Anna turns 1 and 2: a miss, and the turn passes.
+        press(w, Qt::Key_Space);
+        press(w, Qt::Key_Right);
+        press(w, Qt::Key_Space);
+        expected << "Карточка 1, геймпад"
+                 << "Карточка 2, закрыта"
+                 << "Карточка 2, космический пришелец"
+                 << "Промах. Anna, промахов: 1. Ходит Boris."
+                 << "Карточка 2, закрыта";
+        QCOMPARE(heard(g_events), expected);
+        // Boris remembers the gamepad: 1, then 21.
+        press(w, Qt::Key_Left);
+        press(w, Qt::Key_Space);
+        pick(21);
+        expected << "Карточка 1, закрыта"
+                 << "Карточка 1, геймпад"
+                 << "Карточка 9, закрыта"
+                 << "Карточка 17, закрыта"
+                 << "Карточка 18, закрыта"
+                 << "Карточка 19, закрыта"
+                 << "Карточка 20, закрыта"
+                 << "Карточка 21, закрыта"
+                 << "Карточка 21, геймпад"
+                 << "Пара: геймпад. Boris, попаданий: 1. Осталось пар: 19."
+                 << "Карточка 22, закрыта";
+        QCOMPARE(heard(g_events), expected);
+        // Boris misses (22 and 23), and Anna finds every pair left.
+        press(w, Qt::Key_Space);
+        press(w, Qt::Key_Right);
+        press(w, Qt::Key_Space);
+        expected << "Карточка 22, космический пришелец"
+                 << "Карточка 23, закрыта"
+                 << "Карточка 23, джойстик"
+                 << "Промах. Boris, промахов: 1. Ходит Anna."
+                 << "Карточка 23, закрыта";
+        QCOMPARE(heard(g_events), expected);
+        ModalWatcher none;
+        for (int n = 2; n <= 20; ++n) {
+            pick(n);
+            pick(n + 20);
+        }
+        const QStringList all = heard(g_events);
+        if (qEnvironmentVariableIsSet("PEXILON_PRINT_HEARD"))
+            for (const QString &line : all)
+                std::printf("%s\n", qPrintable(line));
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Пара: "))).size(), 20);
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Промах\\."))).size(), 2);
+        QVERIFY(all.contains(QStringLiteral("Пара: джойстик. Anna, попаданий: 2. Осталось пар: 17.")));
+        QCOMPARE(all.last(),
+                 QStringLiteral("Пара: ракета. Anna, попаданий: 19. Игра закончена. Победитель: Anna."));
+        QCOMPARE(w->Label13->text(), QStringLiteral("Победитель: Anna"));
+        // The counters told their values as they changed.
+        QList<std::pair<QString, int>> values;
+        for (const Event &e : g_events)
+            if (e.type == QAccessible::ValueChanged)
+                values.append({ e.object, e.value.toInt() });
+        QVERIFY(values.contains(std::pair(QStringLiteral("Label9"), 1)));
+        QVERIFY(values.contains(std::pair(QStringLiteral("Label2"), 1)));
+        QVERIFY(values.contains(std::pair(QStringLiteral("Label7"), 1)));
+        QVERIFY(values.contains(std::pair(QStringLiteral("Label12"), 19)));
+        // Three seconds later the idle screen: the focus waits on "Играть".
+        g_events.clear();
+        pex::clock::advance(3000);
+        QCOMPARE(heard(g_events), QStringList{ "Играть" });
+        QCOMPARE(none.opened(), 0);
+    }
+
+    void aOnePlayerGameEndsWithItsMisses()
+    {
+        QStringList recordsTitle;
+        ModalWatcher records([&](QWidget *window) {
+            recordsTitle << window->objectName();
+            window->close();
+        });
+        startGame(1);
+        pick(1);
+        pick(2); // a miss
+        for (int n = 1; n <= 20; ++n) {
+            pick(n);
+            pick(n + 20);
+        }
+        const QStringList all = heard(g_events);
+        QVERIFY(all.contains(QStringLiteral("Промах. Промахов: 1.")));
+        QVERIFY(all.contains(QStringLiteral("Пара: геймпад. Осталось пар: 19.")));
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("Игра закончена"))),
+                 QStringList{ "Пара: ракета. Игра закончена. Промахов: 1." });
+        QCOMPARE(recordsTitle, QStringList{ "Form4" });
+    }
+
+    void finishIsHeard()
+    {
+        startGame(2);
+        pick(5);
+        g_events.clear();
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        pex::clock::advance(0);
+        QCOMPARE(heard(g_events).filter(QStringLiteral("Игра")), QStringList{ "Игра закончена." });
+    }
+};
+
+QTEST_MAIN(TestAccess)
+#include "tst_access.moc"

@@ -1,0 +1,724 @@
+// The game from the keyboard: Tab through the idle screen, radio groups and buttons as the classic
+// toolkit has them, the desktop's shortcuts, the guard against a double-click on "Играть", and a
+// game played on the board with the arrows, Space and Enter: the focus mark as it is drawn, where
+// it goes when a pair vanishes or a row shifts, and picks that take the same road as clicks.
+//
+// The window's timers run on the virtual clock with a pinned deal, so a key pressed at a moment
+// of a miss's half-second comes at exactly that moment.
+#include "app/form1.h"
+#include "game/boardfocus.h"
+#include "game/state.h"
+#include "platform/modal.h"
+#include "support/filetools.h"
+#include "support/formfixture.h"
+#include "support/gameclock.h"
+#include "support/keyplay.h"
+#include "support/modals.h"
+#include "support/soundlog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace
+{
+
+// Picture n stands at positions n and n + 20.
+const char *const kBoard = " 1  2  3  4  5  6  7  8\n"
+                           " 9 10 11 12 13 14 15 16\n"
+                           "17 18 19 20  1  2  3  4\n"
+                           " 5  6  7  8  9 10 11 12\n"
+                           "13 14 15 16 17 18 19 20\n";
+
+const QRgb kMark = qRgb(255, 255, 0);
+const QRgb kAqua = qRgb(0, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+int partner(int position)
+{
+    return position > 20 ? position - 20 : position + 20;
+}
+
+} // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<VirtualClock> virtualClock;
+    std::unique_ptr<PinnedDeal> deal;
+    std::unique_ptr<SoundLog> sounds;
+    std::unique_ptr<FormFixture> fx;
+    TForm1 *w = nullptr;
+
+    QWidget *focus() const { return QApplication::focusWidget(); }
+    QString focusName() const { return focus() ? focus()->objectName() : QStringLiteral("(none)"); }
+    bool idle() const { return w->Button1->isVisible() && !w->Image1->isVisible(); }
+    pex::Image *current() const { return w->boardFocus->current(); }
+    int currentPosition() const { return current() ? current()->hint.toInt() : 0; }
+
+    // The stops Tab visits from the focus on, once round the window.
+    QStringList tabRound(bool backwards = false)
+    {
+        QStringList names;
+        const QWidget *start = focus();
+        for (int i = 0; i < 30; ++i) {
+            typeKey(w, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            if (focus() == start)
+                break;
+            names << focusName();
+        }
+        return names;
+    }
+
+    // The board as the player sees it, and what stands in the gap around a tile there.
+    QImage board() const { return w->Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // True when the gap around the tile is the mark's colour three pixels deep and black beyond,
+    // with the tile's own aqua edge untouched.
+    bool markedAround(const QImage &img, const QRect &tile) const
+    {
+        for (int d = 1; d <= 4; ++d) {
+            const QRgb want = d <= 3 ? kMark : kBlack;
+            const QRect ring = tile.adjusted(-d, -d, d, d);
+            // Midpoints of the four sides and the corners of the ring.
+            const QPoint points[] = { { ring.center().x(), ring.top() },
+                                      { ring.center().x(), ring.bottom() },
+                                      { ring.left(), ring.center().y() },
+                                      { ring.right(), ring.center().y() },
+                                      ring.topLeft(),
+                                      ring.bottomRight() };
+            for (const QPoint &p : points)
+                if (img.rect().contains(p) && img.pixel(p) != want)
+                    return false;
+        }
+        return img.pixel(tile.topLeft()) == kAqua && img.pixel(tile.bottomRight()) == kAqua;
+    }
+    int marksOn(const QImage &img) const
+    {
+        int n = 0;
+        for (int p = 1; p <= 40; ++p)
+            if (Tiles[p] && Tiles[p]->isVisible() && markedAround(img, Tiles[p]->geometry()))
+                ++n;
+        return n;
+    }
+
+    void startByKey(int players = 1)
+    {
+        if (players == 2)
+            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+        press(w, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(Tiles[40]);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+    }
+
+    // A mouse click made of a press and a release with these time stamps (milliseconds).
+    void clickAt(QWidget *c, quint64 pressedAt, quint64 releasedAt)
+    {
+        const QPointF at = QRectF(c->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, at, c->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        down.setTimestamp(pressedAt);
+        QApplication::sendEvent(c, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, c->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        up.setTimestamp(releasedAt);
+        QApplication::sendEvent(c, &up);
+        pex::clock::advance(0);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        w = nullptr;
+        fx.reset();
+        sounds.reset();
+        deal.reset();
+        virtualClock.reset();
+        virtualClock = std::make_unique<VirtualClock>();
+        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
+        QVERIFY(deal->ok());
+        sounds = std::make_unique<SoundLog>();
+        fx = std::make_unique<FormFixture>();
+        w = fx->create();
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    void cleanup()
+    {
+        fx.reset(); // the window first, while the clock it ran on still stands
+    }
+
+    // ---- The idle screen --------------------------------------------------------------------
+
+    void tabFollowsTheScreen_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QStringList>("stops");
+        const QStringList top{ "Button7", "Button6", "Button5", "Button8" };
+        const QStringList below{ "Button9", "Button10", "Button1", "nabor_item0", "skill_item0" };
+        QTest::newRow("one player") << 1 << top + QStringList{ "RadioButton1", "Edit3" } + below;
+        QTest::newRow("two players") << 2 << top + QStringList{ "RadioButton2", "Edit1", "Edit2" } + below;
+    }
+
+    void tabFollowsTheScreen()
+    {
+        QFETCH(int, players);
+        QFETCH(QStringList, stops);
+        if (players == 2)
+            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+        // The mouse gives a button no focus: the focus stays where it was.
+        w->Button7->setFocus(Qt::TabFocusReason);
+        ModalWatcher closer;
+        QTest::mouseClick(w->Button6, Qt::LeftButton); // opens help; closed at once
+        QCOMPARE(closer.names(), QStringList{ "Form3" });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(focusName(), QStringLiteral("Button7"));
+        QStringList expected = stops.mid(1);
+        QCOMPARE(tabRound(), expected);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(tabRound(true), expected);
+    }
+
+    void arrowsMoveARadioGroupsSelection_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("indexes"); // after each key
+        QTest::addColumn<QString>("written");    // data.ini's line at the end
+        const int down = Qt::Key_Down, up = Qt::Key_Up, left = Qt::Key_Left, right = Qt::Key_Right;
+        QTest::newRow("picture set down")
+            << "nabor" << QList<int>{ down, down } << QList<int>{ 1, 2 } << "nabor=2";
+        QTest::newRow("picture set round the top")
+            << "nabor" << QList<int>{ up, right, left, left } << QList<int>{ 4, 0, 4, 3 } << "nabor=3";
+        QTest::newRow("difficulty") << "skill" << QList<int>{ right, down, up } << QList<int>{ 1, 0, 1 }
+                                    << "hard=1";
+    }
+
+    void arrowsMoveARadioGroupsSelection()
+    {
+        QFETCH(QString, group);
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, indexes);
+        QFETCH(QString, written);
+        auto *g = w->findChild<pex::RadioGroup *>(group);
+        QVERIFY(g);
+        g->item(0)->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicks(g, &pex::RadioGroup::Click);
+        for (int i = 0; i < keys.size(); ++i) {
+            press(w, keys[i]);
+            QCOMPARE(g->itemIndex(), indexes[i]);
+            // The focus goes along, the item is checked, and the handler ran once for the change.
+            QCOMPARE(focus(), static_cast<QWidget *>(g->item(indexes[i])));
+            for (int k = 0; k < g->count(); ++k)
+                QCOMPARE(g->item(k)->isChecked(), k == indexes[i]);
+            QCOMPARE(clicks.count(), i + 1);
+        }
+        QVERIFY(fileBytes(fx->path(QStringLiteral("data.ini"))).contains(written.toLatin1()));
+        if (group == QLatin1String("nabor"))
+            QCOMPARE(SetLetter, "ADCBE"[indexes.last()]);
+        // The group is one Tab stop: Tab leaves it at once, Shift+Tab comes back to the selected item.
+        typeKey(w, Qt::Key_Tab);
+        QVERIFY(!g->isAncestorOf(focus()));
+        typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus(), static_cast<QWidget *>(g->item(indexes.last())));
+    }
+
+    void arrowsChooseTheNumberOfPlayers()
+    {
+        w->RadioButton1->setFocus(Qt::TabFocusReason);
+        QSignalSpy one(w->RadioButton1, &pex::RadioButton::Click),
+            two(w->RadioButton2, &pex::RadioButton::Click);
+        press(w, Qt::Key_Down);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->RadioButton2));
+        QVERIFY(w->RadioButton2->isChecked() && !w->RadioButton1->isChecked());
+        QCOMPARE(PlayerCount, 2);
+        QVERIFY(w->Edit1->isEnabled() && w->Edit2->isEnabled() && !w->Edit3->isEnabled());
+        QCOMPARE(two.count(), 1);
+        QCOMPARE(one.count(), 0);
+        // Round the two buttons: past the second comes the first again.
+        press(w, Qt::Key_Down);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->RadioButton1));
+        QCOMPARE(PlayerCount, 1);
+        QCOMPARE(one.count(), 1);
+        press(w, Qt::Key_Left);
+        QCOMPARE(PlayerCount, 2);
+        QCOMPARE(two.count(), 2);
+        // One Tab stop, the checked button: Tab goes on to the names.
+        typeKey(w, Qt::Key_Tab);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Edit1));
+        QVERIFY(fileBytes(fx->path(QStringLiteral("data.ini"))).contains("col=1"));
+    }
+
+    void buttonsShowTheFocusAndTakeSpaceAndEnter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+
+    void buttonsShowTheFocusAndTakeSpaceAndEnter()
+    {
+        QFETCH(int, key);
+        w->Button10->setFocus(Qt::TabFocusReason);
+        const QImage focused = w->Button10->grab().toImage();
+        w->Button9->setFocus(Qt::TabFocusReason);
+        const QImage plain = w->Button10->grab().toImage();
+        // A dotted frame inside the edge, and nothing else changed.
+        QVERIFY(focused != plain);
+        const QRect frame(QPoint(3, 3), QPoint(w->Button10->width() - 4, w->Button10->height() - 4));
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (focused.pixel(x, y) != plain.pixel(x, y))
+                    QVERIFY2(x == frame.left() || x == frame.right() || y == frame.top() ||
+                                 y == frame.bottom(),
+                             qPrintable(QStringLiteral("changed at %1,%2").arg(x).arg(y)));
+        // The key presses the button: the records window opens.
+        w->Button10->setFocus(Qt::TabFocusReason);
+        ModalWatcher records;
+        press(w, key);
+        QCOMPARE(records.names(), QStringList{ "Form4" });
+        // And "Играть" takes the same key: the deal puts the focus on the board.
+        w->activateWindow(); // back from the records, as the desktop gives the window back
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Button1->setFocus(Qt::TabFocusReason);
+        press(w, key);
+        QVERIFY(Tiles[1]);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+    }
+
+    // ---- Shortcuts ---------------------------------------------------------------------------
+
+    void shortcutsPressTheirButtons_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("window"); // opened by it; empty: none
+        QTest::addColumn<bool>("playing");   // a game runs after it
+        QTest::newRow("F1 help") << int(Qt::Key_F1) << "Form3" << false;
+        QTest::newRow("Ctrl+H records") << int(Qt::CTRL | Qt::Key_H) << "Form4" << false;
+        QTest::newRow("Ctrl+N play") << int(Qt::CTRL | Qt::Key_N) << "" << true;
+    }
+
+    void shortcutsPressTheirButtons()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, window);
+        QFETCH(bool, playing);
+        ModalWatcher watcher;
+        // From wherever the focus is: here, a name being typed.
+        w->Edit3->setFocus(Qt::TabFocusReason);
+        press(w, key & ~Qt::KeyboardModifierMask, Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        QCOMPARE(watcher.names(), window.isEmpty() ? QStringList() : QStringList{ window });
+        QCOMPARE(!idle(), playing);
+        QCOMPARE(w->Edit3->text(), QStringLiteral("Player1"));
+    }
+
+    void shortcutsShownInTooltips()
+    {
+        QCOMPARE(w->Button6->toolTip(), QStringLiteral("Справка (F1)"));
+        QCOMPARE(w->Button1->toolTip(), QStringLiteral("Начать игру (Ctrl+N)"));
+        QCOMPARE(w->Button10->toolTip(), QStringLiteral("Рекорды (Ctrl+H)"));
+        QCOMPARE(w->Button9->toolTip(), QStringLiteral("Выход из программы (Ctrl+Q)"));
+        // The others keep their hints as they were.
+        QCOMPARE(w->Button2->toolTip(), QStringLiteral("Закончить игру"));
+        QCOMPARE(w->Button5->toolTip(), QStringLiteral("Творители программы"));
+    }
+
+    void shortcutsDuringAGame()
+    {
+        startByKey();
+        // "Играть" is not there during a game: its key deals nothing.
+        ModalWatcher watcher;
+        press(w, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(watcher.opened(), 0);
+        QVERIFY(!idle());
+        QVERIFY(!Tiles[1]->isHidden() && Tiles[1]->pictureName == QLatin1String("null"));
+        // The rules and the records stay at hand; the game goes on after them.
+        press(w, Qt::Key_F1);
+        w->activateWindow(); // back from the help, as the desktop gives the window back
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        press(w, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(watcher.names(), (QStringList{ "Form3", "Form4" }));
+        QVERIFY(!idle() && Tiles[1] && AwaitingFirstPick);
+    }
+
+    void noShortcutWhileAMoveWaits()
+    {
+        startByKey();
+        // A miss: its half-second pause and the keys pressed inside it.
+        press(w, Qt::Key_Space);
+        press(w, Qt::Key_Right);
+        ModalWatcher watcher;
+        bool inPause = false;
+        atMoment(pex::clock::now() + 200, this, [&] {
+            inPause = !InputEnabled;
+            for (int key : { int(Qt::Key_F1), int(Qt::CTRL | Qt::Key_Q) })
+                typeKey(w, key & ~Qt::KeyboardModifierMask,
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        });
+        press(w, Qt::Key_Space);
+        QVERIFY(inPause);
+        QCOMPARE(watcher.opened(), 0);
+        QVERIFY(!pex::terminating());
+        QCOMPARE(w->Label2->text(), QStringLiteral("1"));
+        // Once the move is over they act again.
+        press(w, Qt::Key_F1);
+        QCOMPARE(watcher.names(), QStringList{ "Form3" });
+    }
+
+    void noShortcutWhileAModalWindowIsOpen()
+    {
+        QStringList nested;
+        ModalWatcher watcher([&](QWidget *window) {
+            for (int key : { int(Qt::CTRL | Qt::Key_N), int(Qt::CTRL | Qt::Key_H), int(Qt::Key_F1) }) {
+                QTest::keyClick(window, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                                Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+                QTest::keyClick(w, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                                Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+            }
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        press(w, Qt::Key_F1);
+        QCOMPARE(watcher.names(), QStringList{ "Form3" });
+        QVERIFY(idle());
+        QVERIFY(!Tiles[1]);
+    }
+
+    // ---- The double-click guard -------------------------------------------------------------
+
+    void doubleClickOnPlayKeepsTheNewGame()
+    {
+        // A real double-click through the window system: press, release, press, release at one
+        // place, a millisecond apart; the second press falls on "Закончить", which stands there now.
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           w->Button1->geometry().center());
+        pex::clock::advance(0);
+        QVERIFY(Tiles[40]);
+        QVERIFY(w->Button2->isVisible());
+        QVERIFY(!w->Image1->isVisible());
+        pex::clock::advance(5000);
+        QVERIFY(!idle() && w->Button2->isVisible());
+        // A later click on "Закончить" ends the game as ever.
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        pex::clock::advance(0);
+        QVERIFY(w->Image1->isVisible());
+        QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
+    }
+
+    void finishClickAfterPlay_data()
+    {
+        QTest::addColumn<int>("after"); // ms from the click on "Играть" to the click on "Закончить"
+        QTest::addColumn<bool>("ends");
+        const int interval = QApplication::doubleClickInterval();
+        QVERIFY(interval > 100);
+        QTest::newRow("a double-click's second click") << 120 << false;
+        QTest::newRow("just within the interval") << interval - 1 << false;
+        QTest::newRow("at the interval") << interval << true;
+        QTest::newRow("a second later") << interval + 1000 << true;
+    }
+
+    void finishClickAfterPlay()
+    {
+        QFETCH(int, after);
+        QFETCH(bool, ends);
+        const quint64 play = 50000;
+        clickAt(w->Button1, play - 60, play);
+        QVERIFY(Tiles[40]);
+        clickAt(w->Button2, play + after - 60, play + after);
+        QCOMPARE(w->Image1->isVisible(), ends);
+        QCOMPARE(w->Button2->isVisible(), !ends);
+    }
+
+    void finishRightAfterPlayByKey()
+    {
+        // Started from the keyboard, no pointer stands over "Закончить": a click there ends the game.
+        press(w, Qt::Key_N, Qt::ControlModifier);
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        pex::clock::advance(0);
+        QVERIFY(w->Image1->isVisible());
+    }
+
+    // ---- The board ---------------------------------------------------------------------------
+
+    void aDealPutsTheFocusOnTheTopLeftTile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("Ctrl+N") << "Ctrl+N";
+        QTest::newRow("Space on Играть") << "Space";
+    }
+
+    void aDealPutsTheFocusOnTheTopLeftTile()
+    {
+        QFETCH(QString, how);
+        // Start from another game that left the focus elsewhere on the board.
+        startByKey();
+        press(w, Qt::Key_End);
+        press(w, Qt::Key_Down);
+        QCOMPARE(currentPosition(), 16);
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        QTest::mouseClick(w->Image1, Qt::LeftButton);
+        pex::clock::advance(0);
+        QVERIFY(idle());
+        if (how == QLatin1String("mouse")) {
+            QTest::mouseClick(w->Button1, Qt::LeftButton);
+        } else if (how == QLatin1String("Ctrl+N")) {
+            typeKey(w, Qt::Key_N, Qt::ControlModifier);
+        } else {
+            w->Button1->setFocus(Qt::TabFocusReason);
+            typeKey(w, Qt::Key_Space);
+        }
+        pex::clock::advance(0);
+        QVERIFY(Tiles[40]);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+        QCOMPARE(currentPosition(), 1);
+        const QImage img = board();
+        QVERIFY(markedAround(img, Tiles[1]->geometry()));
+        QCOMPARE(marksOn(img), 1);
+        // The board is one Tab stop: Tab leaves it, and Shift+Tab finds the mark where it was.
+        typeKey(w, Qt::Key_Tab);
+        QVERIFY(focus() != w->Panel1);
+        QCOMPARE(marksOn(board()), 0);
+        typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+        QCOMPARE(marksOn(board()), 1);
+    }
+
+    void arrowsWalkTheBoardAsItStands_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("positions"); // where the mark stands after each key
+        const int l = Qt::Key_Left, r = Qt::Key_Right, u = Qt::Key_Up, d = Qt::Key_Down;
+        const int home = Qt::Key_Home, end = Qt::Key_End;
+        QTest::newRow("along the first row and on into the second")
+            << QList<int>{ r, r, end, r, l, l } << QList<int>{ 2, 3, 8, 9, 8, 7 };
+        QTest::newRow("down and up") << QList<int>{ d, d, d, d, d, u } << QList<int>{ 9, 17, 25, 33, 33, 25 };
+        QTest::newRow("stays at the edges") << QList<int>{ l, u, home } << QList<int>{ 1, 1, 1 };
+        QTest::newRow("row ends") << QList<int>{ d, end, home, end, d } << QList<int>{ 9, 16, 9, 16, 24 };
+    }
+
+    void arrowsWalkTheBoardAsItStands()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, positions);
+        startByKey();
+        for (int i = 0; i < keys.size(); ++i) {
+            press(w, keys[i]);
+            QCOMPARE(currentPosition(), positions[i]);
+            QVERIFY(markedAround(board(), Tiles[positions[i]]->geometry()));
+        }
+        QCOMPARE(marksOn(board()), 1);
+        // Walking turns nothing.
+        QVERIFY(sounds->texts().isEmpty());
+        QVERIFY(AwaitingFirstPick);
+    }
+
+    void spaceAndEnterPickAsAClickDoes()
+    {
+        startByKey(2);
+        press(w, Qt::Key_Space);
+        QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
+        QCOMPARE(Tiles[1]->pictureName, QStringLiteral("A1"));
+        // The face-up tile again: nothing, as a second click on it.
+        press(w, Qt::Key_Return);
+        QCOMPARE(sounds->texts().size(), 1);
+        QVERIFY(!AwaitingFirstPick);
+        // Its partner, with Enter: the pair, found by the player to move.
+        QVERIFY(walkTo(w, 21));
+        press(w, Qt::Key_Enter);
+        QCOMPARE(sounds->texts(), (QStringList{ "CLICK async", "TADA sync" }));
+        QVERIFY(Tiles[1]->isHidden() && Tiles[21]->isHidden());
+        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
+        // A miss: the turn passes as after clicks.
+        press(w, Qt::Key_Space);
+        press(w, Qt::Key_Right);
+        press(w, Qt::Key_Space);
+        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
+        QCOMPARE(CurrentPlayer, +1);
+    }
+
+    void keysDuringAMissAreIgnoredAsClicksAre()
+    {
+        startByKey();
+        press(w, Qt::Key_Space); // tile 1
+        press(w, Qt::Key_Right);
+        bool ignored = false;
+        atMoment(pex::clock::now() + 250, this, [&] {
+            // Inside the miss's half-second: a key on the next tile, as a click there, does nothing.
+            typeKey(w, Qt::Key_Right);
+            typeKey(w, Qt::Key_Space);
+        });
+        atMoment(pex::clock::now() + 260, this, [&] {
+            ignored = Tiles[3]->pictureName == QLatin1String("null") && sounds->texts().size() == 2;
+        });
+        press(w, Qt::Key_Space); // tile 2: a miss
+        QVERIFY(ignored);
+        QCOMPARE(Tiles[3]->pictureName, QStringLiteral("null"));
+        QCOMPARE(sounds->texts(), (QStringList{ "CLICK async", "FAIL async" }));
+        QCOMPARE(currentPosition(), 3);
+        // After it, the same key picks.
+        press(w, Qt::Key_Space);
+        QCOMPARE(Tiles[3]->pictureName, QStringLiteral("A3"));
+    }
+
+    void aHeldKeyActsOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+
+    void aHeldKeyActsOnce()
+    {
+        // Held on the end picture, the key returns to idle; its repeats, now at "Играть", start
+        // no new game.
+        QFETCH(int, key);
+        startByKey();
+        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        pex::clock::advance(0);
+        QVERIFY(w->Image1->isVisible());
+        w->Panel1->setFocus(Qt::TabFocusReason);
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        QKeyEvent first(QEvent::KeyPress, key, Qt::NoModifier, text, false);
+        QApplication::sendEvent(focus(), &first);
+        pex::clock::advance(0);
+        QVERIFY(idle());
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Button1));
+        for (int i = 0; i < 5; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+            QApplication::sendEvent(focus(), &repeat);
+            pex::clock::advance(30);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, false);
+        QApplication::sendEvent(focus(), &release);
+        pex::clock::advance(0);
+        QVERIFY(idle());
+        QVERIFY(!Tiles[1]);
+    }
+
+    void theMarkMovesToTheNearestTileWhenAPairVanishes_data()
+    {
+        QTest::addColumn<int>("at");          // where the mark stands when its tile's pair is found
+        QTest::addColumn<QList<int>>("gone"); // pairs found before (their first position)
+        QTest::addColumn<int>("next");
+        QTest::newRow("middle: the next one in the row") << 22 << QList<int>{} << 23;
+        QTest::newRow("row end: back along the row") << 8 << QList<int>{} << 7;
+        QTest::newRow("last tile") << 40 << QList<int>{} << 39;
+        QTest::newRow("row neighbours gone: the one above") << 22 << QList<int>{ 1, 3 } << 14;
+    }
+
+    void theMarkMovesToTheNearestTileWhenAPairVanishes()
+    {
+        QFETCH(int, at);
+        QFETCH(QList<int>, gone);
+        QFETCH(int, next);
+        startByKey();
+        for (int p : gone) {
+            QTest::mouseClick(Tiles[p], Qt::LeftButton);
+            QTest::mouseClick(Tiles[partner(p)], Qt::LeftButton);
+            pex::clock::advance(0);
+        }
+        // The mark went along with the clicks; the keys take it on from there.
+        QVERIFY(walkTo(w, partner(at)));
+        press(w, Qt::Key_Space);
+        QVERIFY(walkTo(w, at));
+        press(w, Qt::Key_Space);
+        QVERIFY(Tiles[at]->isHidden());
+        QCOMPARE(currentPosition(), next);
+        QVERIFY(markedAround(board(), Tiles[next]->geometry()));
+        QCOMPARE(marksOn(board()), 1);
+    }
+
+    void theMarkFollowsATileThatShifts()
+    {
+        // The harder difficulty; the first shift takes row 3, the next one row 1.
+        deal.reset();
+        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard), QList<int>{ 3, 1 });
+        w->skill->setItemIndex(1);
+        startByKey();
+        // The pair 4/24: the mark, on 24, goes to 23 at its left (25 is the next row's); row 3 shifts.
+        QVERIFY(walkTo(w, 4));
+        press(w, Qt::Key_Space);
+        QVERIFY(walkTo(w, 24));
+        QList<std::pair<int, int>> seen; // the tile's left edge and the mark's, during the shift
+        const qint64 found = pex::clock::now();
+        for (int t = 600; t <= 1100; t += 40)
+            atMoment(found + t, this, [&] {
+                if (current())
+                    seen.append({ current()->x(), w->boardFocus->mark()->x() });
+            });
+        press(w, Qt::Key_Space);
+        QCOMPARE(currentPosition(), 23);
+        QVERIFY(seen.size() >= 10);
+        for (const auto &[tile, mark] : seen)
+            QCOMPARE(mark, tile - 3);
+        QCOMPARE(seen.first().first > seen.last().first, true);
+        QCOMPARE(Tiles[23]->x(), 20 + 38 * 5); // column 6 now, one to the left of its deal place
+        QVERIFY(markedAround(board(), Tiles[23]->geometry()));
+        // Row 3 stands as 18 ... 24, 17 now: the arrows follow the screen, not the positions.
+        press(w, Qt::Key_Home);
+        QCOMPARE(currentPosition(), 18);
+        press(w, Qt::Key_End);
+        QCOMPARE(currentPosition(), 17);
+        press(w, Qt::Key_Right);
+        QCOMPARE(currentPosition(), 25);
+        press(w, Qt::Key_Up);
+        QCOMPARE(currentPosition(), 18);
+    }
+
+    void theEndScreenAndBackToIdleFromTheKeyboard()
+    {
+        startByKey();
+        // Finish from the keyboard: Tab back to "Закончить", Space.
+        for (int i = 0; i < 10 && focus() != w->Button2; ++i)
+            typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Button2));
+        press(w, Qt::Key_Space);
+        QVERIFY(w->Image1->isVisible());
+        QCOMPARE(marksOn(board()), 0);
+        // The end picture takes Enter on the board as it takes a click: back to idle at once, and
+        // the focus waits on "Играть" for the next game.
+        w->Panel1->setFocus(Qt::TabFocusReason);
+        press(w, Qt::Key_Return);
+        QVERIFY(idle());
+        QCOMPARE(focus(), static_cast<QWidget *>(w->Button1));
+        QVERIFY(!(w->Panel1->focusPolicy() & Qt::TabFocus));
+        pex::clock::advance(4000);
+        QVERIFY(idle());
+    }
+
+    void aWholeGameByKeyboard()
+    {
+        ModalWatcher records; // a result for the records: their window opens, and is closed
+        startByKey();
+        for (int n = 1; n <= 20; ++n) {
+            QVERIFY(walkTo(w, n));
+            press(w, Qt::Key_Space);
+            QVERIFY(walkTo(w, n + 20));
+            press(w, Qt::Key_Space);
+        }
+        QVERIFY(w->Image1->isVisible());
+        QCOMPARE(w->Label2->text(), QStringLiteral("0"));
+        QCOMPARE(Hits[-1], 20);
+        QVERIFY(!w->boardFocus->mark()->isVisible());
+    }
+
+    // Last: it ends the program.
+    void ctrlQEndsTheProgram()
+    {
+        startByKey();
+        QTimer::singleShot(0, this, [this] { typeKey(w, Qt::Key_Q, Qt::ControlModifier); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(pex::terminating());
+        QVERIFY(clock.elapsed() < 3000);
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
