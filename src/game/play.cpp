@@ -102,10 +102,7 @@ void TForm1::Button1Click()
     if (FinishedEarly)
         return;
     ShuffleTags();
-    for (int i = 1; i <= 40; ++i) {
-        auto *tile = new Image;
-        tile->setObjectName(QStringLiteral("Tile%1").arg(i));
-        tile->setGeometry(BoardLeft((i - 1) % 8), BoardTop((i - 1) / 8), 34, 34);
+    createTiles(Panel1, QStringLiteral("Tile"), [this](Image *tile, int i) {
         tile->tag = DealtTags[i];
         tile->hint = QString::number(i);
         tile->setCursor(Qt::PointingHandCursor);
@@ -115,11 +112,7 @@ void TForm1::Button1Click()
                         TileClick(t);
                 }),
                 Qt::QueuedConnection);
-        Tiles[i] = tile;
-        // Parented last, so that it is first drawn with its back already loaded.
-        tile->setParent(Panel1);
-        tile->show();
-    }
+    });
     boardFocus->dealt();
 }
 
@@ -308,8 +301,5 @@ void TForm1::ReleaseTiles()
 {
     ++GameSerial;
     HeldShifts = 0;
-    for (int i = 1; i <= 40; ++i) {
-        delete Tiles[i].data();
-        Tiles[i] = nullptr;
-    }
+    releaseTiles();
 }

@@ -129,3 +129,31 @@ void ResetGameState()
     DealtTags = {};
     Tiles = {};
 }
+
+namespace pex
+{
+
+void createTiles(QWidget *parent, const QString &name,
+                 const std::function<void(Image *tile, int position)> &prepare)
+{
+    for (int i = 1; i <= 40; ++i) {
+        auto *tile = new Image;
+        Tiles[i] = tile;
+        tile->setObjectName(name + QString::number(i));
+        tile->setGeometry(BoardLeft((i - 1) % 8), BoardTop((i - 1) / 8), 34, 34);
+        prepare(tile, i);
+        // Parented last, so that it is first drawn with its picture already loaded.
+        tile->setParent(parent);
+        tile->show();
+    }
+}
+
+void releaseTiles()
+{
+    for (int i = 1; i <= 40; ++i) {
+        delete Tiles[i].data();
+        Tiles[i] = nullptr;
+    }
+}
+
+} // namespace pex

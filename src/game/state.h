@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace pex
 {
@@ -80,6 +83,19 @@ constexpr int NextInRow(int p)
 {
     return p % 8 == 0 ? p - 7 : p + 1;
 }
+
+namespace pex
+{
+
+// Fills Tiles with forty picture controls of 34 × 34 pixels at their board places on parent, the one
+// at position i named name followed by i. Each is made ready by prepare(tile, i) (its picture, tag and
+// click) before it is given to parent and shown, so that it is first drawn with its picture loaded.
+void createTiles(QWidget *parent, const QString &name,
+                 const std::function<void(Image *tile, int position)> &prepare);
+// Destroys the forty tiles, position 1 first, and empties Tiles.
+void releaseTiles();
+
+} // namespace pex
 
 // Back to the values at program start (tests that run several programs in one process).
 void ResetGameState();
