@@ -372,7 +372,7 @@ void TestTicker::mainWindowTickerAcrossAGame()
     QCOMPARE(sp->geometry(), QRect(0, 0, 340, 225));
     const QRect area(4, 4, 332, 217);
     QVERIFY(inkRows(shot(sp), area).isEmpty()); // right after start-up the area is empty
-    QCOMPARE(sp->lines(), WelcomeText());
+    QCOMPARE(sp->lines(), pex::welcomeText());
 
     // It scrolls by itself, one pixel every 70 ms.
     pex::clock::advance(70 * 20);
@@ -446,7 +446,7 @@ void TestTicker::screenMatchesAWholeRepaint()
     QFETCH(int, steps);
     QFETCH(int, restartAfter);
     QFETCH(int, drawEvery);
-    Ticker t(WelcomeText());
+    Ticker t(pex::welcomeText());
     QVERIFY(QTest::qWaitForWindowExposed(&t.panel));
     QString where;
     QVERIFY2(screenIsWholeRepaint(&t.panel, where), qPrintable(where));
@@ -509,7 +509,7 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
 
 void TestTicker::welcomeTextStructure()
 {
-    const QStringList text = WelcomeText();
+    const QStringList text = pex::welcomeText();
     QCOMPARE(text.size(), 103);
     QList<int> empty;
     for (int i = 0; i < text.size(); ++i) {
@@ -547,7 +547,7 @@ void TestTicker::welcomeTextClosingLines()
 {
     QFETCH(int, line);
     QFETCH(QString, text);
-    QCOMPARE(WelcomeText().at(line - 1), text);
+    QCOMPARE(pex::welcomeText().at(line - 1), text);
 }
 
 void TestTicker::welcomeTextFitsTheArea()
@@ -556,7 +556,7 @@ void TestTicker::welcomeTextFitsTheArea()
     pex::res::registerFonts();
     SecretPanel panel;
     const QFontMetrics fm(panel.font());
-    for (const QString &line : WelcomeText())
+    for (const QString &line : pex::welcomeText())
         QVERIFY2(fm.horizontalAdvance(line) <= 332, qPrintable(line));
 }
 

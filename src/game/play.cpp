@@ -40,14 +40,14 @@ bool PairWaiting = false;
 bool ShiftRunning = false;
 int HeldShifts = 0;
 
-QString FaceName(int tag)
+QString faceName(int tag)
 {
     return QString(QChar(SetLetter)) + QString::number(tag);
 }
 
 // A tile whose face is showing is part of a move already: the first tile waiting for its partner,
 // or a pick whose pair or miss is being handled. A found pair's tiles are hidden.
-bool TakesNoPick(const Image *tile)
+bool takesNoPick(const Image *tile)
 {
     return tile->isHidden() || tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
 }
@@ -123,7 +123,7 @@ void TForm1::TileClick(Image *sender)
     // A click on a tile already face up counts nothing: clicking the first tile again leaves the
     // game waiting for the second, and a second click on the second tile (a fast double-click, a
     // bouncing button) during the pair's pause must not find the same pair twice.
-    if (TakesNoPick(sender))
+    if (takesNoPick(sender))
         return;
     const QPointer<Image> tile = sender;
     const int serial = GameSerial;
@@ -134,13 +134,13 @@ void TForm1::TileClick(Image *sender)
             return;
         playSound(QStringLiteral("CLICK"), PlayMode::Async);
         AwaitingFirstPick = false;
-        tile->loadBitmap(FaceName(tile->tag));
+        tile->loadBitmap(faceName(tile->tag));
         FirstTag = tile->tag;
         FirstPosition = position;
         return;
     }
 
-    tile->loadBitmap(FaceName(tile->tag));
+    tile->loadBitmap(faceName(tile->tag));
     if (tile->tag == FirstTag && position != FirstPosition) {
         // The pair is the finder's, even when a miss made in the wait below passes the turn first.
         const int finder = CurrentPlayer;
@@ -224,7 +224,7 @@ void TForm1::ShiftRandomRow()
             Pause(15);
         }
         if (serial == GameSerial)
-            RowHead[ShiftRow] = NextInRow(RowHead[ShiftRow]);
+            RowHead[ShiftRow] = nextInRow(RowHead[ShiftRow]);
         if (HeldShifts == 0)
             break;
         --HeldShifts;

@@ -47,11 +47,11 @@ extern std::array<QPointer<pex::Image>, 41> Tiles;
 // re-seeded from the clock first.
 void ShuffleTags();
 
-// A uniformly distributed integer from 1 to n, from the generator ShuffleTags re-seeds.
-int RandomFrom1To(int n);
-
 namespace pex
 {
+
+// A uniformly distributed integer from 1 to n, from the generator ShuffleTags re-seeds.
+int randomFrom1To(int n);
 
 // The row for the next row shift, 1 to 5, from the same generator.
 int drawShiftRow();
@@ -66,26 +66,21 @@ bool fixDealForTests(const QString &layout);
 // the next row shifts take these rows (1 to 5), one each, before drawing from the generator again.
 void fixShiftRowsForTests(const QList<int> &rows);
 
-} // namespace pex
-
 // The board geometry: the left edge of column k (0..7) and the top edge of row r (0..4).
-constexpr int BoardLeft(int column)
+constexpr int boardLeft(int column)
 {
     return column * 38 + 20;
 }
-constexpr int BoardTop(int row)
+constexpr int boardTop(int row)
 {
     return row * 38 + 20;
 }
 
 // The position that follows p within its row of eight, wrapping from the row's last to its first.
-constexpr int NextInRow(int p)
+constexpr int nextInRow(int p)
 {
     return p % 8 == 0 ? p - 7 : p + 1;
 }
-
-namespace pex
-{
 
 // Fills Tiles with forty picture controls of 34 × 34 pixels at their board places on parent, the one
 // at position i named name followed by i. Each is made ready by prepare(tile, i) (its picture, tag and
@@ -95,7 +90,7 @@ void createTiles(QWidget *parent, const QString &name,
 // Destroys the forty tiles, position 1 first, and empties Tiles.
 void releaseTiles();
 
-} // namespace pex
-
 // Back to the values at program start (tests that run several programs in one process).
-void ResetGameState();
+void resetGameState();
+
+} // namespace pex

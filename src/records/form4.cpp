@@ -108,13 +108,13 @@ TForm4::~TForm4()
 
 void TForm4::FormCreate()
 {
-    ViewScoreFile(ShownTable);
+    viewScoreFile(ShownTable);
     const bool hard = Form1 && Form1->HardMode;
     const int set = Form1 ? Form1->nabor->itemIndex() : 0;
-    const TScoreSlot &slot = ShownTable.Slots[SlotIndex(hard, set)];
+    const TScoreSlot &slot = ShownTable.Slots[slotIndex(hard, set)];
     for (int p = 1; p <= 5; ++p) {
         const TScoreEntry &e = slot.Places[p - 1];
-        NameLabels[p] = rowLabel(Panel1, 64, 27 * p + 9, NameText(e.Name));
+        NameLabels[p] = rowLabel(Panel1, 64, 27 * p + 9, nameText(e.Name));
         NameLabels[p]->setObjectName(QStringLiteral("NameLabel%1").arg(p));
         MissLabels[p] = rowLabel(Panel1, 196, 27 * p + 9, QString::number(e.MissCount));
         MissLabels[p]->setObjectName(QStringLiteral("MissLabel%1").arg(p));

@@ -27,18 +27,18 @@ public:
             return;
         ::setfsgid(65534);
         ::setfsuid(65534);
-        m_switched = true;
+        switched = true;
     }
     ~AsOrdinaryUser()
     {
-        if (m_switched) {
+        if (switched) {
             ::setfsuid(0);
             ::setfsgid(0);
         }
     }
 
 private:
-    bool m_switched = false;
+    bool switched = false;
 };
 
 inline bool folderTakesNewFiles(const QString &dir)
