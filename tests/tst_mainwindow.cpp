@@ -9,6 +9,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/modals.h"
+#include "support/pixels.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
@@ -54,25 +55,6 @@ QImage drawnText(const QImage &behind, const QString &text, const QFont &font, c
     p.drawText(img.rect(), int(alignment), text);
     p.end();
     return rgb(img);
-}
-
-// Where two pictures of the same size first differ, or an empty text when they do not.
-QString firstDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return QStringLiteral("sizes %1x%2 and %3x%4")
-            .arg(a.width())
-            .arg(a.height())
-            .arg(b.width())
-            .arg(b.height());
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at %1,%2: %3 instead of %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
-    return QString();
 }
 
 } // namespace

@@ -813,11 +813,11 @@ private Q_SLOTS:
     {
         QFETCH(int, head);
         QFETCH(int, next);
-        QCOMPARE(NextInRow(head), next);
+        QCOMPARE(pex::nextInRow(head), next);
         // Eight shifts of a row bring it back to where it was.
         int h = head;
         for (int i = 0; i < 8; ++i)
-            h = NextInRow(h);
+            h = pex::nextInRow(h);
         QCOMPARE(h, head);
     }
 

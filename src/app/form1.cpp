@@ -190,7 +190,7 @@ void TForm1::createControls()
     Edit3->setTextByCode(QStringLiteral("Player1"));
 
     sp = make<SecretPanel>(Panel1, "sp", 0, 0, 340, 225);
-    sp->setLines(WelcomeText());
+    sp->setLines(welcomeText());
     sp->setCycled(true);
     sp->setInterval(70);
     sp->setActive(true);

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-using namespace settings;
+using namespace pex::settings;
 
 namespace
 {

@@ -26,24 +26,24 @@ SecretPanel::SecretPanel(QWidget *parent) : pex::Panel(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, kTextColor);
     setPalette(pal);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &pex::Timer::timeout, this, &SecretPanel::step);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &pex::Timer::timeout, this, &SecretPanel::step);
 }
 
 void SecretPanel::setLines(const QStringList &lines)
 {
-    m_lines = lines;
+    lines_ = lines;
     update(textArea());
 }
 
 void SecretPanel::setActive(bool on)
 {
-    if (on == m_active)
+    if (on == active_)
         return;
-    m_active = on;
+    active_ = on;
     // Both ways the area starts empty: inactive shows nothing, and activation brings the first
     // line in from the bottom edge.
-    m_position = 0;
+    position_ = 0;
     updateTimer();
     update(textArea());
 }
@@ -51,18 +51,18 @@ void SecretPanel::setActive(bool on)
 void SecretPanel::setInterval(int ms)
 {
     ms = std::max(ms, 0);
-    if (ms == m_interval)
+    if (ms == interval)
         return;
-    m_interval = ms;
+    interval = ms;
     updateTimer();
 }
 
 void SecretPanel::updateTimer()
 {
-    if (m_active && m_interval > 0)
-        m_timer.start(m_interval);
+    if (active_ && interval > 0)
+        timer_.start(interval);
     else
-        m_timer.stop();
+        timer_.stop();
 }
 
 QRect SecretPanel::textArea() const
@@ -77,18 +77,18 @@ int SecretPanel::lineStep() const
 
 int SecretPanel::cycleLength() const
 {
-    const int textHeight = m_lines.isEmpty() ? 0 : int(m_lines.size()) * lineStep() - 1;
+    const int textHeight = lines_.isEmpty() ? 0 : int(lines_.size()) * lineStep() - 1;
     return textHeight + 2 * textArea().height();
 }
 
 void SecretPanel::step()
 {
-    if (!m_active)
+    if (!active_)
         return;
-    ++m_position;
-    if (m_position >= cycleLength()) {
-        m_position = 0;
-        if (!m_cycled) {
+    ++position_;
+    if (position_ >= cycleLength()) {
+        position_ = 0;
+        if (!cycled_) {
             setActive(false);
             return;
         }
@@ -110,7 +110,7 @@ void SecretPanel::paintEvent(QPaintEvent *e)
 {
     const QRect area = textArea();
     pex::Panel::paintEvent(e); // the frame; clipped away when only the text area is redrawn
-    if (!m_active || m_lines.isEmpty())
+    if (!active_ || lines_.isEmpty())
         return;
     // Only what lies in the text area and in the region asked for: after a step, one row.
     const QRect clip = area & e->rect();
@@ -123,15 +123,15 @@ void SecretPanel::paintEvent(QPaintEvent *e)
     const int stepY = lineStep();
     const int lineHeight = fontMetrics().height();
     // The first line's top, in widget coordinates: at the area's bottom edge after no steps.
-    const int firstTop = area.bottom() + 1 - m_position;
+    const int firstTop = area.bottom() + 1 - position_;
     const int from = std::max(0, (clip.top() - lineHeight - firstTop) / stepY);
-    for (int i = from; i < m_lines.size(); ++i) {
+    for (int i = from; i < lines_.size(); ++i) {
         const int top = firstTop + i * stepY;
         if (top > clip.bottom())
             break;
         if (top + lineHeight <= clip.top())
             continue;
         p.drawText(QRect(area.left(), top, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop,
-                   m_lines[i]);
+                   lines_[i]);
     }
 }
