@@ -299,8 +299,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window"); // opened by it; empty: none
         QTest::addColumn<bool>("playing");   // a game runs after it
         QTest::newRow("F1 help") << int(Qt::Key_F1) << "Form3" << false;
-        QTest::newRow("Ctrl+H records") << int(Qt::CTRL | Qt::Key_H) << "Form4" << false;
-        QTest::newRow("Ctrl+N play") << int(Qt::CTRL | Qt::Key_N) << "" << true;
+        QTest::newRow("Ctrl+H records") << (Qt::CTRL | Qt::Key_H).toCombined() << "Form4" << false;
+        QTest::newRow("Ctrl+N play") << (Qt::CTRL | Qt::Key_N).toCombined() << "" << true;
     }
 
     void shortcutsPressTheirButtons()
@@ -356,7 +356,7 @@ private Q_SLOTS:
         bool inPause = false;
         atMoment(pex::clock::now() + 200, this, [&] {
             inPause = !InputEnabled;
-            for (int key : { int(Qt::Key_F1), int(Qt::CTRL | Qt::Key_Q) })
+            for (int key : { int(Qt::Key_F1), (Qt::CTRL | Qt::Key_Q).toCombined() })
                 typeKey(w, key & ~Qt::KeyboardModifierMask,
                         Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
         });
@@ -374,7 +374,8 @@ private Q_SLOTS:
     {
         QStringList nested;
         ModalWatcher watcher([&](QWidget *window) {
-            for (int key : { int(Qt::CTRL | Qt::Key_N), int(Qt::CTRL | Qt::Key_H), int(Qt::Key_F1) }) {
+            for (int key : { (Qt::CTRL | Qt::Key_N).toCombined(), (Qt::CTRL | Qt::Key_H).toCombined(),
+                             int(Qt::Key_F1) }) {
                 QTest::keyClick(window, Qt::Key(key & ~Qt::KeyboardModifierMask),
                                 Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
                 QTest::keyClick(w, Qt::Key(key & ~Qt::KeyboardModifierMask),
