@@ -86,8 +86,8 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     HardMode = false;
-    ReadSettings();
-    LoadScores();
+    readSettings();
+    loadScores();
 }
 
 void TForm1::createControls()

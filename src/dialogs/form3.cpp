@@ -9,7 +9,7 @@
 
 TForm3 *Form3 = nullptr;
 
-QStringList TForm3::HelpLines()
+QStringList TForm3::helpLines()
 {
     return {
         QStringLiteral("Правила игры:"),
@@ -69,7 +69,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->document()->setDocumentMargin(2);
-    Memo1->setPlainText(HelpLines().join(QLatin1Char('\n')));
+    Memo1->setPlainText(helpLines().join(QLatin1Char('\n')));
     Memo1->setReadOnly(true);
     // Read-only, yet it keeps the caret and can be read and selected with the keyboard.
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

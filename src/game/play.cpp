@@ -164,7 +164,7 @@ void TForm1::TileClick(Image *sender)
         if (PairsLeft != 0)
             ShiftRandomRow();
         else if (!FinishedEarly)
-            GameEnd();
+            gameEnd();
         return;
     }
 
@@ -232,7 +232,7 @@ void TForm1::ShiftRandomRow()
     ShiftRunning = false;
 }
 
-void TForm1::GameEnd()
+void TForm1::gameEnd()
 {
     Button2->hide();
     if (PlayerCount == 1) {
@@ -288,7 +288,7 @@ void TForm1::Timer1Timer()
     colvo->show();
     nabor->show();
     boardFocus->left();
-    ReleaseTiles();
+    releaseBoard();
     Timer1->stop();
 }
 
@@ -297,7 +297,7 @@ void TForm1::Image1Click()
     Timer1Timer();
 }
 
-void TForm1::ReleaseTiles()
+void TForm1::releaseBoard()
 {
     ++GameSerial;
     HeldShifts = 0;

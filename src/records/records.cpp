@@ -14,7 +14,7 @@ void StoreScores(const TScoreSlot &slot)
     Form1->Scores.Table.Slots[pex::slotIndex(Form1->HardMode, Form1->nabor->itemIndex())] = slot;
 }
 
-void TForm1::LoadScores()
+void TForm1::loadScores()
 {
     // An existing file is never replaced here, whatever it holds.
     pex::createScoreFile(pex::defaultScoreRecord());
