@@ -52,6 +52,22 @@ bool releasedInside(QWidget *w, QMouseEvent *e)
     e->accept();
     return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
 }
+
+// Where an arrow key moves the selection of a group of items: -1 back, +1 on, 0 not an arrow.
+int arrowStep(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        return +1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -353,19 +369,9 @@ bool RadioGroup::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QGroupBox::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    int step = 0;
-    switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        step = -1;
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        step = +1;
-        break;
-    default:
+    const int step = arrowStep(key);
+    if (!step)
         return QGroupBox::eventFilter(watched, event);
-    }
     const int from = int(buttons_.indexOf(static_cast<QRadioButton *>(watched)));
     if (from < 0 || buttons_.isEmpty() || (key->modifiers() & ~Qt::KeypadModifier))
         return QGroupBox::eventFilter(watched, event);
@@ -457,17 +463,8 @@ void RadioButton::updateTabStops()
 
 void RadioButton::keyPressEvent(QKeyEvent *e)
 {
-    int step = 0;
-    switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        step = -1;
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        step = +1;
-        break;
-    default:
+    const int step = arrowStep(e);
+    if (!step) {
         QRadioButton::keyPressEvent(e);
         return;
     }
