@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     pex::res::registerFonts();
     SecretPanel panel;
     panel.resize(340, 225);
-    panel.setLines(WelcomeText());
+    panel.setLines(pex::welcomeText());
     panel.setInterval(0);
     panel.setActive(true);
     panel.show();

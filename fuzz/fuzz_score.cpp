@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 6)
         return 0;
     const int32_t misses = qFromLittleEndian<int32_t>(data);
-    const int slotIndex = SlotIndex(data[4] & 1, int(data[4] >> 1) % 6 - 1);
+    const int slotIndex = pex::slotIndex(data[4] & 1, int(data[4] >> 1) % 6 - 1);
     const size_t nameUnits = qMin<size_t>(data[5], (size - 6) / 2);
     QString name;
     for (size_t i = 0; i < nameUnits; ++i)
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView file(reinterpret_cast<const char *>(data + 6 + 2 * nameUnits),
                               qsizetype(size - 6 - 2 * nameUnits));
 
-    const TScoreRecord record = ScoreRecordFromBytes(file);
-    const QByteArray bytes = ScoreRecordBytes(record);
+    const TScoreRecord record = pex::scoreRecordFromBytes(file);
+    const QByteArray bytes = pex::scoreRecordBytes(record);
     check(bytes.size() == 804);
     check(bytes.left(qMin<qsizetype>(file.size(), 804)) ==
           file.first(qMin<qsizetype>(file.size(), 804)).toByteArray());
     check(bytes.mid(file.size()).count('\0') == qMax<qsizetype>(0, 804 - file.size()));
-    const TScoreTable table = ScoreTableFromBytes(file);
+    const TScoreTable table = pex::scoreTableFromBytes(file);
     check(std::equal(table.Slots.begin(), table.Slots.end(), record.Table.Slots.begin(),
                      [](const TScoreSlot &a, const TScoreSlot &b) {
                          return std::equal(a.Places.begin(), a.Places.end(), b.Places.begin(), sameEntry);
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // at most 12 characters, which encode back to exactly those bytes.
     for (const TScoreSlot &slot : record.Table.Slots)
         for (const TScoreEntry &e : slot.Places) {
-            const QString shown = NameText(e.Name);
+            const QString shown = pex::nameText(e.Name);
             const qsizetype length = std::find(e.Name.begin(), e.Name.end(), '\0') - e.Name.begin();
             check(shown.size() == length);
             check(pex::toCp1251(shown) == QByteArrayView(e.Name.data(), length));
@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray encoded = pex::toCp1251(name);
     check(QByteArrayView(stored.data(), qMin<qsizetype>(encoded.size(), 12)) == encoded.left(12));
     if (!encoded.contains('\0') && !encoded.contains('?'))
-        check(NameText(stored) == pex::fromCp1251(encoded.left(12)));
+        check(pex::nameText(stored) == pex::fromCp1251(encoded.left(12)));
 
     const TScoreSlot before = record.Table.Slots[slotIndex];
     TScoreSlot after = before;
-    const int place = EnterResult(after, misses, stored);
+    const int place = pex::enterResult(after, misses, stored);
     const auto &b = before.Places;
     const auto &a = after.Places;
     check(place >= 0 && place <= 5);

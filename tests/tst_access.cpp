@@ -10,6 +10,7 @@
 #include "platform/access.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/gametable.h"
 #include "support/keyplay.h"
 #include "support/modals.h"
 #include "support/soundlog.h"
@@ -32,13 +33,6 @@
 
 namespace
 {
-
-// Picture n stands at positions n and n + 20.
-const char *const kBoard = " 1  2  3  4  5  6  7  8\n"
-                           " 9 10 11 12 13 14 15 16\n"
-                           "17 18 19 20  1  2  3  4\n"
-                           " 5  6  7  8  9 10 11 12\n"
-                           "13 14 15 16 17 18 19 20\n";
 
 struct Event {
     QAccessible::Event type;
@@ -102,13 +96,9 @@ bool russian(const QString &text)
 
 } // namespace
 
-class TestAccess : public QObject
+class TestAccess : public QObject, protected GameTable
 {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> virtualClock;
-    std::unique_ptr<PinnedDeal> deal;
-    std::unique_ptr<SoundLog> sounds;
-    std::unique_ptr<FormFixture> fx;
     TForm1 *w = nullptr;
 
     QWidget *focus() const { return QApplication::focusWidget(); }
@@ -176,17 +166,8 @@ private Q_SLOTS:
 
     void init()
     {
-        w = nullptr;
-        fx.reset();
-        sounds.reset();
-        deal.reset();
-        virtualClock.reset();
-        virtualClock = std::make_unique<VirtualClock>();
-        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
-        QVERIFY(deal->ok());
-        sounds = std::make_unique<SoundLog>();
-        fx = std::make_unique<FormFixture>();
-        w = fx->create();
+        w = openTable(kHalvesBoard);
+        QVERIFY(w);
         w->show();
         reactivate();
         g_events.clear();
@@ -194,7 +175,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        fx.reset();
+        closeTable();
     }
 
     void everyControlHasARussianName_data()

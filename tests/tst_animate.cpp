@@ -3,6 +3,7 @@
 #include "platform/animate.h"
 #include "platform/errors.h"
 #include "platform/resources.h"
+#include "support/riffbytes.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -23,25 +24,6 @@ extern "C" const char *__ubsan_default_options()
 namespace
 {
 
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, Qt::Uninitialized);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray le16(quint16 v)
-{
-    QByteArray b(2, Qt::Uninitialized);
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray chunk(const QByteArray &id, const QByteArray &data)
-{
-    QByteArray c = id + le32(quint32(data.size())) + data;
-    if (data.size() & 1)
-        c += '\0';
-    return c;
-}
 QByteArray list(const QByteArray &type, const QByteArray &content)
 {
     return chunk("LIST", type + content);

@@ -22,17 +22,6 @@
 namespace
 {
 
-void setMode(const QString &path, mode_t mode)
-{
-    QVERIFY2(::chmod(QFile::encodeName(path).constData(), mode) == 0, qPrintable(path));
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 // What a folder holds, names only, hidden ones too: a probe left behind would show here.
 QStringList entries(const QString &dir)
 {

@@ -6,6 +6,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/modals.h"
+#include "support/pixels.h"
 
 #include <QClipboard>
 #include <QScrollBar>
@@ -17,11 +18,6 @@ using namespace pex;
 
 namespace
 {
-
-QImage shot(QWidget *w)
-{
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // Top-level widgets that are not the main window.
 QList<QWidget *> strayWindows(TForm1 *main)
@@ -114,22 +110,22 @@ private Q_SLOTS:
     void previewWithAMissingPicture();
 
 private:
-    std::unique_ptr<FormFixture> m_fixture;
-    TForm1 *m_form = nullptr;
+    std::unique_ptr<FormFixture> fixture;
+    TForm1 *form_ = nullptr;
 };
 
 void TestDialogs::init()
 {
-    m_fixture = std::make_unique<FormFixture>();
-    m_form = m_fixture->create();
-    m_form->show();
+    fixture = std::make_unique<FormFixture>();
+    form_ = fixture->create();
+    form_->show();
 }
 
 void TestDialogs::cleanup()
 {
     Animate::clearResourceOverridesForTests();
-    m_fixture.reset();
-    m_form = nullptr;
+    fixture.reset();
+    form_ = nullptr;
 }
 
 // --- Help ------------------------------------------------------------------------------------
@@ -159,12 +155,12 @@ void TestDialogs::helpWindow()
         checked = true;
         Form3->close();
     });
-    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QTest::mouseClick(form_->Button6, Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(checked);
     QVERIFY(!w.leftOpen());
     QCOMPARE(Form3, nullptr);
-    QVERIFY(strayWindows(m_form).isEmpty());
+    QVERIFY(strayWindows(form_).isEmpty());
 }
 
 void TestDialogs::helpText_data()
@@ -255,7 +251,7 @@ void TestDialogs::helpTitleTwoToned()
         QVERIFY(skyRows >= 6);
         Form3->close();
     });
-    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QTest::mouseClick(form_->Button6, Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(!w.leftOpen());
 }
@@ -280,12 +276,12 @@ void TestDialogs::helpKeys()
         focusInText = modal->focusWidget() == Form3->Memo1;
         press(modal, key);
     });
-    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QTest::mouseClick(form_->Button6, Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(focusInText);
     QCOMPARE(!w.leftOpen(), closes);
     QCOMPARE(Form3, nullptr);
-    QVERIFY(strayWindows(m_form).isEmpty());
+    QVERIFY(strayWindows(form_).isEmpty());
 }
 
 void TestDialogs::helpTypingChangesNothing()
@@ -307,7 +303,7 @@ void TestDialogs::helpTypingChangesNothing()
         after = memo->toPlainText();
         Form3->close();
     });
-    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QTest::mouseClick(form_->Button6, Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(after, before);
     QCOMPARE(before.split(QLatin1Char('\n')).size(), 25);
@@ -315,14 +311,14 @@ void TestDialogs::helpTypingChangesNothing()
 
 void TestDialogs::helpDuringAGameLeavesTheGame()
 {
-    m_form->Button1Click();
+    form_->Button1Click();
     QList<QRect> places;
     for (int i = 1; i <= 40; ++i) {
         QVERIFY(Tiles[i]);
         places << Tiles[i]->geometry();
     }
     ModalWatcher w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
-    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    QTest::mouseClick(form_->Button6, Qt::LeftButton);
     QVERIFY(w.ran());
     for (int i = 1; i <= 40; ++i) {
         QVERIFY(Tiles[i]);
@@ -330,7 +326,7 @@ void TestDialogs::helpDuringAGameLeavesTheGame()
         QVERIFY(Tiles[i]->isVisible());
     }
     QVERIFY(InputEnabled);
-    m_form->Timer1Timer();
+    form_->Timer1Timer();
 }
 
 // --- Authors ---------------------------------------------------------------------------------
@@ -365,11 +361,11 @@ void TestDialogs::authorsWindow()
         QVERIFY(darkest < 40);
         AvtoryForm->close();
     });
-    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(!w.leftOpen());
     QCOMPARE(AvtoryForm, nullptr);
-    QVERIFY(strayWindows(m_form).isEmpty());
+    QVERIFY(strayWindows(form_).isEmpty());
 }
 
 void TestDialogs::authorsLabels_data()
@@ -449,7 +445,7 @@ void TestDialogs::authorsAnimation()
         eleventh = shot(AvtoryForm).copy(place);
         AvtoryForm->close();
     });
-    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(place, QRect(12, 212, 60, 115));
     QVERIFY(playing);
@@ -479,11 +475,11 @@ void TestDialogs::authorsKeys()
     QFETCH(int, key);
     QFETCH(bool, closes);
     ModalWatcher w([&](QWidget *modal) { press(modal, key); });
-    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
     QCOMPARE(AvtoryForm, nullptr);
-    QVERIFY(strayWindows(m_form).isEmpty());
+    QVERIFY(strayWindows(form_).isEmpty());
 }
 
 void TestDialogs::authorsBadClip_data()
@@ -508,7 +504,7 @@ void TestDialogs::authorsBadClip()
         where = shot(AvtoryForm).copy(12, 212, 100, 125);
         AvtoryForm->close();
     });
-    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(opened); // the window opens all the same
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Cannot open AVI.") }));
@@ -527,14 +523,14 @@ void TestDialogs::authorsAgainStartsAtTheFirstFrame()
         QVERIFY(shot(AvtoryForm).copy(12, 212, 60, 115) != firstOpening);
         AvtoryForm->close();
     });
-    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
     QVERIFY(w1.ran());
     ModalWatcher w2([&](QWidget *) {
         AvtoryForm->a1->stop();
         secondOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
         AvtoryForm->close();
     });
-    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
     QVERIFY(w2.ran());
     QCOMPARE(secondOpening, firstOpening);
 }
@@ -544,11 +540,11 @@ void TestDialogs::authorsAgainStartsAtTheFirstFrame()
 void TestDialogs::authorsAnimationPlaysOnItsOwn()
 {
     // A window of its own on the virtual clock, whose timers start there.
-    m_fixture.reset();
+    fixture.reset();
     VirtualClock virtualClock;
-    m_fixture = std::make_unique<FormFixture>();
-    m_form = m_fixture->create();
-    m_form->show();
+    fixture = std::make_unique<FormFixture>();
+    form_ = fixture->create();
+    form_->show();
     QList<QImage> frames; // at 0, 159, 160, then every 160 ms for two passes
     QList<qint64> moments = { 0, 159, 160 };
     for (int i = 2; i <= 20; ++i)
@@ -561,7 +557,7 @@ void TestDialogs::authorsAnimationPlaysOnItsOwn()
         }
         AvtoryForm->close();
     });
-    QTest::mouseClick(m_form->Button5, Qt::LeftButton);
+    QTest::mouseClick(form_->Button5, Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(frames.size(), moments.size());
     QCOMPARE(frames[1], frames[0]);  // not yet
@@ -594,8 +590,8 @@ void TestDialogs::previewPictures()
 {
     QFETCH(int, item);
     QFETCH(QString, letter);
-    m_form->nabor->setItemIndex(item == 0 ? 1 : 0); // so that choosing the item is a change
-    m_form->nabor->setItemIndex(item);
+    form_->nabor->setItemIndex(item == 0 ? 1 : 0); // so that choosing the item is a change
+    form_->nabor->setItemIndex(item);
     QImage img;
     QString title;
     QSize client;
@@ -608,7 +604,7 @@ void TestDialogs::previewPictures()
         parentless = PreviewForm->parentWidget() == nullptr;
         PreviewForm->close();
     });
-    QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+    QTest::mouseClick(form_->Button8, Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(title, QStringLiteral("Просмотр"));
     QCOMPARE(client, QSize(340, 226));
@@ -657,22 +653,22 @@ void TestDialogs::previewClosing()
     QFETCH(QPoint, click);
     QFETCH(int, key);
     QFETCH(bool, closes);
-    const QList<QWidget *> before = strayWindows(m_form);
+    const QList<QWidget *> before = strayWindows(form_);
     ModalWatcher w([&](QWidget *modal) {
         if (click.x() >= 0)
             QTest::mouseClick(modal->windowHandle(), Qt::LeftButton, {}, click);
         else
             press(modal, key);
     });
-    QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+    QTest::mouseClick(form_->Button8, Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
     // Nothing left behind: no window, no picture, empty slots.
     QCOMPARE(PreviewForm, nullptr);
-    QCOMPARE(strayWindows(m_form), before);
+    QCOMPARE(strayWindows(form_), before);
     for (int i = 1; i <= 40; ++i)
         QVERIFY(!Tiles[i]);
-    QVERIFY(m_form->findChildren<Image *>().size() == 1); // the end picture only
+    QVERIFY(form_->findChildren<Image *>().size() == 1); // the end picture only
 }
 
 void TestDialogs::previewManyTimesThenAGame()
@@ -680,18 +676,18 @@ void TestDialogs::previewManyTimesThenAGame()
     for (int round = 0; round < 3; ++round) {
         ModalWatcher w(
             [&](QWidget *modal) { QTest::mouseClick(modal->windowHandle(), Qt::LeftButton, {}, {}); });
-        QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+        QTest::mouseClick(form_->Button8, Qt::LeftButton);
         QVERIFY(w.ran());
         QVERIFY(!w.leftOpen());
     }
-    QVERIFY(strayWindows(m_form).isEmpty());
-    m_form->Button1Click();
+    QVERIFY(strayWindows(form_).isEmpty());
+    form_->Button1Click();
     for (int i = 1; i <= 40; ++i) {
         QVERIFY(Tiles[i]);
-        QCOMPARE(Tiles[i]->parentWidget(), m_form->Panel1);
+        QCOMPARE(Tiles[i]->parentWidget(), form_->Panel1);
         QCOMPARE(Tiles[i]->pictureName, QStringLiteral("null"));
     }
-    m_form->Timer1Timer();
+    form_->Timer1Timer();
 }
 
 void TestDialogs::previewWithAMissingPicture()
@@ -701,13 +697,13 @@ void TestDialogs::previewWithAMissingPicture()
     SetLetter = 'Z';
     ErrorBoxWatcher boxes;
     ModalWatcher w([&](QWidget *modal) { modal->close(); });
-    QTest::mouseClick(m_form->Button8, Qt::LeftButton);
+    QTest::mouseClick(form_->Button8, Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Resource Z1 not found.") }));
     QVERIFY(!w.ran());
     QCOMPARE(PreviewForm, nullptr);
     for (int i = 1; i <= 40; ++i)
         QVERIFY(!Tiles[i]);
-    QVERIFY(strayWindows(m_form).isEmpty());
+    QVERIFY(strayWindows(form_).isEmpty());
 }
 
 QTEST_MAIN(TestDialogs)

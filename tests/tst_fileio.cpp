@@ -27,14 +27,14 @@ const QByteArray IniBefore = "[sets]\r\nhard=0\r\npl1=Ann\r\n";
 
 QByteArray scoreBefore()
 {
-    TScoreRecord r = DefaultScoreRecord();
+    TScoreRecord r = pex::defaultScoreRecord();
     for (int s = 0; s < 10; ++s)
         for (int p = 0; p < 5; ++p) {
             r.Table.Slots[s].Places[p].Name = CopyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
             r.Table.Slots[s].Places[p].MissCount = 10 * s + p + 2;
         }
     r.Trailer = 7;
-    return ScoreRecordBytes(r);
+    return pex::scoreRecordBytes(r);
 }
 
 // A process id that no running process has: that of a child that has ended.
@@ -54,38 +54,38 @@ class RunningCopy
 public:
     pid_t start()
     {
-        if (::pipe(m_wait) != 0)
+        if (::pipe(wait_) != 0)
             return 0;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(m_wait[1]);
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(wait_[1]);
             char c;
-            while (::read(m_wait[0], &c, 1) < 0 && errno == EINTR) {
+            while (::read(wait_[0], &c, 1) < 0 && errno == EINTR) {
             }
             ::_exit(0);
         }
-        ::close(m_wait[0]);
-        return m_pid;
+        ::close(wait_[0]);
+        return pid;
     }
     ~RunningCopy()
     {
-        if (m_pid > 0) {
-            ::close(m_wait[1]);
-            ::waitpid(m_pid, nullptr, 0);
+        if (pid > 0) {
+            ::close(wait_[1]);
+            ::waitpid(pid, nullptr, 0);
         }
     }
 
 private:
-    int m_wait[2] = { -1, -1 };
-    pid_t m_pid = 0;
+    int wait_[2] = { -1, -1 };
+    pid_t pid = 0;
 };
 
 // The result the save enters: 1 miss, "Bob", into the first slot (its first place).
 bool enterBob(TScoreRecord &record, bool fromFile)
 {
     if (!fromFile)
-        record = DefaultScoreRecord(); // what Scores holds after a start-up that created the file
-    return EnterResult(record.Table.Slots[0], 1, CopyName12(QStringLiteral("Bob"))) > 0;
+        record = pex::defaultScoreRecord(); // what Scores holds after a start-up that created the file
+    return pex::enterResult(record.Table.Slots[0], 1, CopyName12(QStringLiteral("Bob"))) > 0;
 }
 
 } // namespace
@@ -228,15 +228,15 @@ private Q_SLOTS:
                     f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Bob"));
                 });
             else if (access == "read")
-                shown = settings::readStoredSettings(f.readBytes()).pl1;
+                shown = pex::settings::readStoredSettings(f.readBytes()).pl1;
             else if (access == "create")
-                got = errorOf([&] { CreateScoreFile(DefaultScoreRecord()); });
+                got = errorOf([&] { pex::createScoreFile(pex::defaultScoreRecord()); });
             else if (access == "load")
-                got = errorOf([&] { LoadScoreFile(loaded); });
+                got = errorOf([&] { pex::loadScoreFile(loaded); });
             else if (access == "save")
-                got = errorOf([&] { UpdateScoreFile(enterBob); });
+                got = errorOf([&] { pex::updateScoreFile(enterBob); });
             else
-                got = errorOf([&] { ViewScoreFile(viewed); });
+                got = errorOf([&] { pex::viewScoreFile(viewed); });
         }
         QVERIFY2(!rescue.finish(), "the access waited on the FIFO");
         QCOMPARE(got, QString(error).replace(QLatin1String("<path>"), path));
@@ -248,9 +248,9 @@ private Q_SLOTS:
         }
         if (after == "loaded") {
             if (access == "load")
-                QCOMPARE(ScoreRecordBytes(loaded), before);
+                QCOMPARE(pex::scoreRecordBytes(loaded), before);
             else
-                QCOMPARE(ScoreRecordBytes(TScoreRecord{ viewed, 0 }).left(800), before.left(800));
+                QCOMPARE(pex::scoreRecordBytes(TScoreRecord{ viewed, 0 }).left(800), before.left(800));
             QCOMPARE(whatIsAt(path), was);
         } else if (after == "same") {
             QCOMPARE(whatIsAt(path), was);
@@ -261,11 +261,11 @@ private Q_SLOTS:
             if (access == "write") {
                 expected = pex::ini::withValue(readable ? before : QByteArray(), "sets", "pl1", "Bob");
             } else if (access == "create") {
-                expected = ScoreRecordBytes(DefaultScoreRecord());
+                expected = pex::scoreRecordBytes(pex::defaultScoreRecord());
             } else {
-                TScoreRecord r = ScoreRecordFromBytes(readable ? before : QByteArray());
+                TScoreRecord r = pex::scoreRecordFromBytes(readable ? before : QByteArray());
                 enterBob(r, readable);
-                expected = ScoreRecordBytes(r);
+                expected = pex::scoreRecordBytes(r);
             }
             QCOMPARE(fileBytes(path), expected);
             // A link stays a link; its target got the content.

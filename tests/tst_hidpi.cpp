@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/resources.h"
 #include "support/formfixture.h"
+#include "support/pixels.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -80,26 +81,6 @@ double distance(const QImage &a, const QImage &b)
             sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * a.width() * a.height());
-}
-
-// Where the first difference lies, for a failure message.
-QString firstDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return QStringLiteral("%1 x %2 against %3 x %4")
-            .arg(a.width())
-            .arg(a.height())
-            .arg(b.width())
-            .arg(b.height());
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("device pixel %1,%2 is %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16)
-                    .arg(b.pixel(x, y), 8, 16);
-    return QStringLiteral("no difference");
 }
 
 #define COMPARE_PIXELS(actual, expected)                                                                     \

@@ -29,15 +29,15 @@ public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit l = m_old;
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit l = old_;
         l.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &l);
     }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
 
 private:
-    rlimit m_old{};
+    rlimit old_{};
 };
 
 // How many of this process's open files are the given file.

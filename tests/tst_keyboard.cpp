@@ -12,6 +12,7 @@
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/gametable.h"
 #include "support/keyplay.h"
 #include "support/modals.h"
 #include "support/soundlog.h"
@@ -25,13 +26,6 @@
 namespace
 {
 
-// Picture n stands at positions n and n + 20.
-const char *const kBoard = " 1  2  3  4  5  6  7  8\n"
-                           " 9 10 11 12 13 14 15 16\n"
-                           "17 18 19 20  1  2  3  4\n"
-                           " 5  6  7  8  9 10 11 12\n"
-                           "13 14 15 16 17 18 19 20\n";
-
 const QRgb kMark = qRgb(255, 255, 0);
 const QRgb kAqua = qRgb(0, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
@@ -43,13 +37,9 @@ int partner(int position)
 
 } // namespace
 
-class TestKeyboard : public QObject
+class TestKeyboard : public QObject, protected GameTable
 {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> virtualClock;
-    std::unique_ptr<PinnedDeal> deal;
-    std::unique_ptr<SoundLog> sounds;
-    std::unique_ptr<FormFixture> fx;
     TForm1 *w = nullptr;
 
     QWidget *focus() const { return QApplication::focusWidget(); }
@@ -131,26 +121,14 @@ class TestKeyboard : public QObject
 private Q_SLOTS:
     void init()
     {
-        w = nullptr;
-        fx.reset();
-        sounds.reset();
-        deal.reset();
-        virtualClock.reset();
-        virtualClock = std::make_unique<VirtualClock>();
-        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
-        QVERIFY(deal->ok());
-        sounds = std::make_unique<SoundLog>();
-        fx = std::make_unique<FormFixture>();
-        w = fx->create();
+        w = openTable(kHalvesBoard);
+        QVERIFY(w);
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
     }
 
-    void cleanup()
-    {
-        fx.reset(); // the window first, while the clock it ran on still stands
-    }
+    void cleanup() { closeTable(); }
 
     // ---- The idle screen --------------------------------------------------------------------
 
@@ -299,8 +277,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window"); // opened by it; empty: none
         QTest::addColumn<bool>("playing");   // a game runs after it
         QTest::newRow("F1 help") << int(Qt::Key_F1) << "Form3" << false;
-        QTest::newRow("Ctrl+H records") << int(Qt::CTRL | Qt::Key_H) << "Form4" << false;
-        QTest::newRow("Ctrl+N play") << int(Qt::CTRL | Qt::Key_N) << "" << true;
+        QTest::newRow("Ctrl+H records") << (Qt::CTRL | Qt::Key_H).toCombined() << "Form4" << false;
+        QTest::newRow("Ctrl+N play") << (Qt::CTRL | Qt::Key_N).toCombined() << "" << true;
     }
 
     void shortcutsPressTheirButtons()
@@ -356,7 +334,7 @@ private Q_SLOTS:
         bool inPause = false;
         atMoment(pex::clock::now() + 200, this, [&] {
             inPause = !InputEnabled;
-            for (int key : { int(Qt::Key_F1), int(Qt::CTRL | Qt::Key_Q) })
+            for (int key : { int(Qt::Key_F1), (Qt::CTRL | Qt::Key_Q).toCombined() })
                 typeKey(w, key & ~Qt::KeyboardModifierMask,
                         Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
         });
@@ -374,7 +352,8 @@ private Q_SLOTS:
     {
         QStringList nested;
         ModalWatcher watcher([&](QWidget *window) {
-            for (int key : { int(Qt::CTRL | Qt::Key_N), int(Qt::CTRL | Qt::Key_H), int(Qt::Key_F1) }) {
+            for (int key : { (Qt::CTRL | Qt::Key_N).toCombined(), (Qt::CTRL | Qt::Key_H).toCombined(),
+                             int(Qt::Key_F1) }) {
                 QTest::keyClick(window, Qt::Key(key & ~Qt::KeyboardModifierMask),
                                 Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
                 QTest::keyClick(w, Qt::Key(key & ~Qt::KeyboardModifierMask),
@@ -637,7 +616,7 @@ private Q_SLOTS:
     {
         // The harder difficulty; the first shift takes row 3, the next one row 1.
         deal.reset();
-        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard), QList<int>{ 3, 1 });
+        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kHalvesBoard), QList<int>{ 3, 1 });
         w->skill->setItemIndex(1);
         startByKey();
         // The pair 4/24: the mark, on 24, goes to 23 at its left (25 is the next row's); row 3 shifts.

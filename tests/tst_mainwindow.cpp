@@ -8,7 +8,9 @@
 #include "platform/modal.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/gametable.h"
 #include "support/modals.h"
+#include "support/pixels.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
@@ -23,13 +25,6 @@
 
 namespace
 {
-
-// The deal of the games played here: picture n at positions n and n + 20.
-const char *const kBoard = " 1  2  3  4  5  6  7  8\n"
-                           " 9 10 11 12 13 14 15 16\n"
-                           "17 18 19 20  1  2  3  4\n"
-                           " 5  6  7  8  9 10 11 12\n"
-                           "13 14 15 16 17 18 19 20\n";
 
 // Tests that need the real clock: Pause as the program has it, and the program's end from inside
 // a real modal loop.
@@ -56,35 +51,11 @@ QImage drawnText(const QImage &behind, const QString &text, const QFont &font, c
     return rgb(img);
 }
 
-// Where two pictures of the same size first differ, or an empty text when they do not.
-QString firstDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return QStringLiteral("sizes %1x%2 and %3x%4")
-            .arg(a.width())
-            .arg(a.height())
-            .arg(b.width())
-            .arg(b.height());
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("at %1,%2: %3 instead of %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
-    return QString();
-}
-
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, protected GameTable
 {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> virtualClock;
-    std::unique_ptr<PinnedDeal> deal;
-    std::unique_ptr<SoundLog> sounds;
-    std::unique_ptr<FormFixture>
-        fx; // a fresh folder for every test: settings written by one never reach the next
     TForm1 *w = nullptr;
 
     QWidget *control(const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); }
@@ -152,18 +123,8 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void init()
     {
-        w = nullptr;
-        fx.reset();
-        sounds.reset();
-        deal.reset();
-        virtualClock.reset();
-        if (!kOnTheRealClock.contains(QLatin1String(QTest::currentTestFunction())))
-            virtualClock = std::make_unique<VirtualClock>();
-        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
-        QVERIFY(deal->ok());
-        sounds = std::make_unique<SoundLog>();
-        fx = std::make_unique<FormFixture>();
-        w = fx->create();
+        w = openTable(kHalvesBoard, !kOnTheRealClock.contains(QLatin1String(QTest::currentTestFunction())));
+        QVERIFY(w);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
@@ -559,7 +520,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 40; ++i)
             ordered += QString::number((i + 1) / 2) + QLatin1Char(' ');
         QTest::newRow("in a line") << ordered << true;
-        QTest::newRow("as the board shows it") << QString::fromLatin1(kBoard) << true;
+        QTest::newRow("as the board shows it") << QString::fromLatin1(kHalvesBoard) << true;
         QTest::newRow("39 numbers") << ordered.section(QLatin1Char(' '), 1) << false;
         QTest::newRow("41 numbers") << ordered + QStringLiteral("1") << false;
         QTest::newRow("a picture three times") << ordered.replace(0, 1, QStringLiteral("2")) << false;
@@ -578,7 +539,7 @@ private Q_SLOTS:
         QCOMPARE(pex::fixDealForTests(layout), taken);
         QTest::mouseClick(w->Button1, Qt::LeftButton);
         const QStringList expected =
-            (taken ? layout : QString::fromLatin1(kBoard))
+            (taken ? layout : QString::fromLatin1(kHalvesBoard))
                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (int p = 1; p <= 40; ++p) {
             QCOMPARE(Tiles[p]->tag, expected[p - 1].toInt());

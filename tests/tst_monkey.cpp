@@ -633,11 +633,11 @@ private:
                 if (!t)
                     return;
                 xs[size_t(c)] = t->x();
-                if (t->y() != BoardTop(r))
+                if (t->y() != pex::boardTop(r))
                     fault(QStringLiteral("a tile left its row"));
             }
             std::sort(xs.begin(), xs.end());
-            bool spaced = xs[0] >= BoardLeft(0) && xs[0] < BoardLeft(1);
+            bool spaced = xs[0] >= pex::boardLeft(0) && xs[0] < pex::boardLeft(1);
             for (int c = 1; c < 8; ++c)
                 spaced = spaced && xs[size_t(c)] - xs[size_t(c - 1)] == 38;
             if (!spaced)
@@ -814,7 +814,7 @@ struct World {
     World()
     {
         pex::setExeDirForTests(dir.path());
-        ResetGameState();
+        pex::resetGameState();
         pex::res::registerFonts();
         pex::prepareSound();
         form = std::make_unique<TForm1>();

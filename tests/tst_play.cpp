@@ -9,6 +9,7 @@
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/gametable.h"
 #include "support/modals.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
@@ -56,14 +57,9 @@ int pictureAt(int position)
 
 } // namespace
 
-class TestPlay : public QObject
+class TestPlay : public QObject, protected GameTable
 {
     Q_OBJECT
-    std::unique_ptr<VirtualClock> virtualClock;
-    std::unique_ptr<PinnedDeal> deal;
-    std::unique_ptr<FormFixture>
-        fx; // a fresh folder for every test: settings written by one never reach the next
-    std::unique_ptr<SoundLog> sounds;
     std::unique_ptr<ModalWatcher> recordsCloser;
     TForm1 *w = nullptr;
 
@@ -193,15 +189,10 @@ class TestPlay : public QObject
 private Q_SLOTS:
     void init()
     {
-        w = nullptr;
-        virtualClock = std::make_unique<VirtualClock>();
-        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kBoard));
-        QVERIFY(deal->ok());
-        sounds = std::make_unique<SoundLog>();
+        w = openTable(kBoard);
+        QVERIFY(w);
         // A records window opened by a game's end is closed at once; its own tests are elsewhere.
         recordsCloser = std::make_unique<ModalWatcher>();
-        fx = std::make_unique<FormFixture>();
-        w = fx->create();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
@@ -210,9 +201,7 @@ private Q_SLOTS:
     {
         fx.reset();
         recordsCloser.reset();
-        sounds.reset();
-        deal.reset();
-        virtualClock.reset();
+        closeTable();
     }
 
     void firstPickShowsTheFace()
@@ -813,11 +802,11 @@ private Q_SLOTS:
     {
         QFETCH(int, head);
         QFETCH(int, next);
-        QCOMPARE(NextInRow(head), next);
+        QCOMPARE(pex::nextInRow(head), next);
         // Eight shifts of a row bring it back to where it was.
         int h = head;
         for (int i = 0; i < 8; ++i)
-            h = NextInRow(h);
+            h = pex::nextInRow(h);
         QCOMPARE(h, head);
     }
 

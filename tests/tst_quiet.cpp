@@ -349,14 +349,13 @@ private:
     }
 };
 
-// A child of this executable, started as the game starts: the filters first, then a game's sound,
-// which is when the sound library and the device are first wanted.
+// A child of this executable, started as the game starts: the filters first, then what pressing
+// "Играть" does, which is when the sound library is loaded and the device first opened.
 static int soundChild()
 {
     pex::quietLibraryChatter();
     pex::prepareSound();
     pex::soundDeviceOpen(5000);
-    pex::playSound(QStringLiteral("CLICK"), pex::PlayMode::Sync);
     pex::shutdownSound();
     return 0;
 }

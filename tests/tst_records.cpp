@@ -110,14 +110,14 @@ struct WindowCatcher : ModalWatcher {
 // A record file whose every slot holds its own names and misses, the trailer 7.
 QByteArray distinctFile()
 {
-    TScoreRecord r = DefaultScoreRecord();
+    TScoreRecord r = pex::defaultScoreRecord();
     for (int s = 0; s < 10; ++s)
         for (int p = 0; p < 5; ++p) {
             r.Table.Slots[s].Places[p].Name = CopyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
             r.Table.Slots[s].Places[p].MissCount = 10 * s + p;
         }
     r.Trailer = 7;
-    return ScoreRecordBytes(r);
+    return pex::scoreRecordBytes(r);
 }
 
 } // namespace
@@ -163,7 +163,7 @@ private Q_SLOTS:
         ErrorBoxWatcher boxes;
         TForm1 *w = start();
         QCOMPARE(fileBytes(scorePath()), reference());
-        QCOMPARE(ScoreRecordBytes(w->Scores), reference());
+        QCOMPARE(pex::scoreRecordBytes(w->Scores), reference());
         QCOMPARE(boxes.texts(), QStringList());
     }
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         TForm1 *w = start();
         QCOMPARE(fileBytes(scorePath()), mine);
         QCOMPARE(inode(scorePath()), before);
-        QCOMPARE(ScoreRecordBytes(w->Scores), mine);
+        QCOMPARE(pex::scoreRecordBytes(w->Scores), mine);
     }
 
     void startupWithAFileOfSize_data()
@@ -202,7 +202,7 @@ private Q_SLOTS:
         // What the read brought in, then zeros.
         QByteArray expected = file.left(804);
         expected.append(QByteArray(804 - expected.size(), '\0'));
-        QCOMPARE(ScoreRecordBytes(w->Scores), expected);
+        QCOMPARE(pex::scoreRecordBytes(w->Scores), expected);
 
         // A result of 0 misses: into a table of zeros nothing enters and the file stays as it is.
         WindowCatcher catcher;
@@ -245,7 +245,7 @@ private Q_SLOTS:
         TForm1 *w = fx->create();
         QCOMPARE(boxes.texts(), QStringList{ text });
         QVERIFY(w->isWindow());
-        QCOMPARE(ScoreRecordBytes(w->Scores), QByteArray(804, '\0'));
+        QCOMPARE(pex::scoreRecordBytes(w->Scores), QByteArray(804, '\0'));
     }
 
     // --- record entry ---------------------------------------------------------------------------
@@ -281,11 +281,11 @@ private Q_SLOTS:
         QFETCH(QList<int>, after);
         QFETCH(int, offset);
 
-        TScoreRecord r = ScoreRecordFromBytes(distinctFile());
+        TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
         TScoreSlot &slot = r.Table.Slots[offset / 80];
         for (int p = 0; p < 5; ++p)
             slot.Places[p].MissCount = before[p];
-        const QByteArray file = ScoreRecordBytes(r);
+        const QByteArray file = pex::scoreRecordBytes(r);
         TForm1 *w = start(file);
         const ino_t original = inode(scorePath());
         w->HardMode = hard;
@@ -322,14 +322,14 @@ private Q_SLOTS:
             expectedNames << QStringLiteral("s%1p%2").arg(offset / 80).arg(p);
         expectedNames.insert(place - 1, QStringLiteral("Вася"));
         QStringList expectedRows;
-        const TScoreSlot stored = ScoreRecordFromBytes(saved).Table.Slots[offset / 80];
+        const TScoreSlot stored = pex::scoreRecordFromBytes(saved).Table.Slots[offset / 80];
         for (int p = 0; p < 5; ++p) {
             expectedRows << expectedNames[p] + QLatin1Char('|') + QString::number(after[p]);
-            QCOMPARE(NameText(stored.Places[p].Name), expectedNames[p]);
+            QCOMPARE(pex::nameText(stored.Places[p].Name), expectedNames[p]);
             QCOMPARE(stored.Places[p].MissCount, after[p]);
         }
         QCOMPARE(saved.mid(offset + 16 * (place - 1), 12).toHex(), QByteArray("c2e0f1ff0000000000000000"));
-        QCOMPARE(ScoreRecordBytes(w->Scores), saved);
+        QCOMPARE(pex::scoreRecordBytes(w->Scores), saved);
         // The window shows the new row, and that row alone blinks.
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(shown, expectedRows);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts(), QStringList{ text });
         QCOMPARE(catcher.opened(), 0);
-        QCOMPARE(NameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(pex::nameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
         // The next save that succeeds writes it too.
         if (what == "folder")
@@ -378,9 +378,9 @@ private Q_SLOTS:
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
-        const TScoreRecord saved = ScoreRecordFromBytes(fileBytes(scorePath()));
-        QCOMPARE(NameText(saved.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
-        QCOMPARE(NameText(saved.Table.Slots[0].Places[1].Name), QStringLiteral("Second"));
+        const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
+        QCOMPARE(pex::nameText(saved.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(pex::nameText(saved.Table.Slots[0].Places[1].Name), QStringLiteral("Second"));
         QCOMPARE(saved.Table.Slots[0].Places[2].MissCount, 99);
     }
 
@@ -407,14 +407,14 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         TForm1 *w = start(reference());
         // The other copy's saves, in the slot of this game and in another one.
-        TScoreRecord other = ScoreRecordFromBytes(reference());
+        TScoreRecord other = pex::scoreRecordFromBytes(reference());
         for (int p = 0; p < 5; ++p)
             if (otherSlot0[p] != 99) {
                 other.Table.Slots[0].Places[p].Name = CopyName12(QStringLiteral("Other"));
                 other.Table.Slots[0].Places[p].MissCount = otherSlot0[p];
             }
         other.Table.Slots[9].Places[0] = { CopyName12(QStringLiteral("Hard")), 1 };
-        writeBytes(scorePath(), ScoreRecordBytes(other));
+        writeBytes(scorePath(), pex::scoreRecordBytes(other));
         const ino_t before = inode(scorePath());
 
         w->Edit3->setTextByCode(QStringLiteral("Вася"));
@@ -430,16 +430,16 @@ private Q_SLOTS:
         w->CheckRecord();
 
         const QByteArray saved = fileBytes(scorePath());
-        QCOMPARE(ScoreRecordBytes(w->Scores), saved);
+        QCOMPARE(pex::scoreRecordBytes(w->Scores), saved);
         if (place == 0) {
-            QCOMPARE(saved, ScoreRecordBytes(other));
+            QCOMPARE(saved, pex::scoreRecordBytes(other));
             QCOMPARE(inode(scorePath()), before);
             QCOMPARE(catcher.opened(), 0);
             return;
         }
         TScoreRecord expected = other;
-        EnterResult(expected.Table.Slots[0], misses, CopyName12(QStringLiteral("Вася")));
-        QCOMPARE(saved, ScoreRecordBytes(expected));
+        pex::enterResult(expected.Table.Slots[0], misses, CopyName12(QStringLiteral("Вася")));
+        QCOMPARE(saved, pex::scoreRecordBytes(expected));
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(shown, rows);
         QStringList expectedLooks(5, QStringLiteral("black"));
@@ -464,26 +464,26 @@ private Q_SLOTS:
         }
         QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("File access denied.") });
         QCOMPARE(fileBytes(scorePath()), reference());
-        QCOMPARE(NameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(pex::nameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
         // Another copy saves a record meanwhile, and the file becomes writable.
-        TScoreRecord other = ScoreRecordFromBytes(reference());
+        TScoreRecord other = pex::scoreRecordFromBytes(reference());
         other.Table.Slots[0].Places[0] = { CopyName12(QStringLiteral("Other")), 2 };
         QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0666) == 0);
-        writeBytes(scorePath(), ScoreRecordBytes(other));
+        writeBytes(scorePath(), pex::scoreRecordBytes(other));
 
         w->Edit3->setTextByCode(QStringLiteral("Second"));
         Misses[-1] = 6;
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
-        const TScoreRecord saved = ScoreRecordFromBytes(fileBytes(scorePath()));
+        const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
         QStringList names;
         for (const TScoreEntry &e : saved.Table.Slots[0].Places)
-            names << NameText(e.Name) + QLatin1Char('|') + QString::number(e.MissCount);
+            names << pex::nameText(e.Name) + QLatin1Char('|') + QString::number(e.MissCount);
         QCOMPARE(names,
                  QStringList({ "Other|2", "First|5", "Second|6", "Player      |99", "Player      |99" }));
-        QCOMPARE(ScoreRecordBytes(w->Scores), ScoreRecordBytes(saved));
+        QCOMPARE(pex::scoreRecordBytes(w->Scores), pex::scoreRecordBytes(saved));
     }
 
     // --- the records window ---------------------------------------------------------------------
@@ -531,7 +531,7 @@ private Q_SLOTS:
     void rowsComeFromTheFile()
     {
         // "Усложнено" and "Программы": bytes 720 to 799.
-        TScoreRecord r = ScoreRecordFromBytes(distinctFile());
+        TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
         TScoreSlot &slot = r.Table.Slots[9];
         const QByteArray names[5] = { QByteArray("\xc2\xe0\xf1\xff\0\0\0\0\0\0\0\0", 12),
                                       QByteArray("Bob\0xyz", 7), QByteArray("ABCDEFGHIJKL"),
@@ -542,7 +542,7 @@ private Q_SLOTS:
             std::copy(names[p].begin(), names[p].end(), slot.Places[p].Name.begin());
             slot.Places[p].MissCount = misses[p];
         }
-        TForm1 *w = start(ScoreRecordBytes(r));
+        TForm1 *w = start(pex::scoreRecordBytes(r));
         w->HardMode = true;
         w->nabor->setItemIndex(4);
         WindowCatcher catcher;
@@ -603,11 +603,11 @@ private Q_SLOTS:
 
     void blinkingRowAlternates()
     {
-        TScoreRecord r = DefaultScoreRecord();
+        TScoreRecord r = pex::defaultScoreRecord();
         const int before[5] = { 10, 20, 30, 40, 50 };
         for (int p = 0; p < 5; ++p)
             r.Table.Slots[0].Places[p].MissCount = before[p];
-        TForm1 *w = start(ScoreRecordBytes(r));
+        TForm1 *w = start(pex::scoreRecordBytes(r));
         Misses[-1] = 25;
         WindowCatcher catcher;
         QStringList seen;      // how row 3 looked, each change once

@@ -60,24 +60,24 @@ private Q_SLOTS:
         const QByteArray reference =
             fileBytes(QStringLiteral(PEXILON_SOURCE_DIR "/tests/data/score_default.dat"));
         QCOMPARE(reference.size(), 804);
-        QCOMPARE(ScoreRecordBytes(DefaultScoreRecord()), reference);
+        QCOMPARE(pex::scoreRecordBytes(pex::defaultScoreRecord()), reference);
     }
 
     void layoutIsLittleEndianAtTheSlotOffsets()
     {
         // Difficulty "Усложнено", picture set "Программы", place 3: 400 + 320 + 32.
         TScoreRecord r;
-        TScoreEntry &e = r.Table.Slots[SlotIndex(true, 4)].Places[2];
+        TScoreEntry &e = r.Table.Slots[pex::slotIndex(true, 4)].Places[2];
         e.Name = name12(QByteArray("\xc2\xe0\xf1\xff", 4));
         e.MissCount = -5;
         r.Trailer = 0x01020307;
-        const QByteArray bytes = ScoreRecordBytes(r);
+        const QByteArray bytes = pex::scoreRecordBytes(r);
         QCOMPARE(bytes.size(), 804);
         QCOMPARE(bytes.mid(752, 16).toHex(' '),
                  QByteArray("c2 e0 f1 ff 00 00 00 00 00 00 00 00 fb ff ff ff"));
         QCOMPARE(bytes.mid(800).toHex(' '), QByteArray("07 03 02 01"));
         QCOMPARE(bytes.count('\0'), 804 - 4 - 4 - 4);
-        QCOMPARE(ScoreRecordBytes(ScoreRecordFromBytes(bytes)), bytes);
+        QCOMPARE(pex::scoreRecordBytes(pex::scoreRecordFromBytes(bytes)), bytes);
     }
 
     void shortBytesReadAsZeros_data()
@@ -93,13 +93,13 @@ private Q_SLOTS:
     {
         QFETCH(int, size);
         QFETCH(int, trailer);
-        QByteArray file =
-            ScoreRecordBytes(DefaultScoreRecord()).left(800) + QByteArray("\x01\x02\x03\x04\x05", 5);
+        QByteArray file = pex::scoreRecordBytes(pex::defaultScoreRecord()).left(800) +
+                          QByteArray("\x01\x02\x03\x04\x05", 5);
         file.truncate(size);
-        const TScoreRecord r = ScoreRecordFromBytes(file);
+        const TScoreRecord r = pex::scoreRecordFromBytes(file);
         QCOMPARE(r.Trailer, trailer);
-        QCOMPARE(ScoreRecordBytes(r).left(qMin(size, 804)), file.left(804));
-        QCOMPARE(ScoreRecordBytes(r).mid(size).count('\0'), qMax(0, 804 - size));
+        QCOMPARE(pex::scoreRecordBytes(r).left(qMin(size, 804)), file.left(804));
+        QCOMPARE(pex::scoreRecordBytes(r).mid(size).count('\0'), qMax(0, 804 - size));
     }
 
     void slotIndex_data()
@@ -122,8 +122,8 @@ private Q_SLOTS:
         QFETCH(int, set);
         QFETCH(int, offset);
         TScoreRecord r;
-        r.Table.Slots[SlotIndex(hard, set)].Places[0].MissCount = -1;
-        QCOMPARE(ScoreRecordBytes(r).indexOf(QByteArray(4, '\xff')), offset + 12);
+        r.Table.Slots[pex::slotIndex(hard, set)].Places[0].MissCount = -1;
+        QCOMPARE(pex::scoreRecordBytes(r).indexOf(QByteArray(4, '\xff')), offset + 12);
     }
 
     void copyName12_data()
@@ -160,7 +160,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, stored);
         QFETCH(QString, shown);
-        QCOMPARE(NameText(name12(stored)), shown);
+        QCOMPARE(pex::nameText(name12(stored)), shown);
     }
 
     void enterResult_data()
@@ -194,12 +194,12 @@ private Q_SLOTS:
             slot.Places[p].Name = CopyName12(QStringLiteral("n%1").arg(p + 1));
             slot.Places[p].MissCount = before[p];
         }
-        QCOMPARE(EnterResult(slot, misses, CopyName12(QStringLiteral("new"))), place);
+        QCOMPARE(pex::enterResult(slot, misses, CopyName12(QStringLiteral("new"))), place);
         QList<int> counts;
         QStringList names;
         for (const TScoreEntry &e : slot.Places) {
             counts << e.MissCount;
-            names << NameText(e.Name);
+            names << pex::nameText(e.Name);
         }
         QCOMPARE(counts, after);
         QStringList expectedNames{ "n1", "n2", "n3", "n4", "n5" };
@@ -323,7 +323,7 @@ private Q_SLOTS:
         // A file-size limit of 100 bytes makes the write of 804 bytes stop part of the way through,
         // as a full disk would.
         const QString path = tmp.filePath("score.dat");
-        QByteArray old = ScoreRecordBytes(DefaultScoreRecord());
+        QByteArray old = pex::scoreRecordBytes(pex::defaultScoreRecord());
         old[800] = 7;
         writeBytes(path, old);
         QString replaced, written;
@@ -387,24 +387,24 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = reachableFolder(dir, QStringLiteral("game"), 0777);
         const QString path = folder + QStringLiteral("/score.dat");
-        QByteArray old = ScoreRecordBytes(DefaultScoreRecord());
+        QByteArray old = pex::scoreRecordBytes(pex::defaultScoreRecord());
         old.resize(size, '\x05');
         writeBytes(path, old);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
         struct stat before;
         QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
-        TScoreRecord r = ScoreRecordFromBytes(old);
+        TScoreRecord r = pex::scoreRecordFromBytes(old);
         r.Table.Slots[7].Places[0].MissCount = 3;
         QString error;
         {
             AsOrdinaryUser user;
             if (folderTakesNewFiles(folder))
                 QSKIP("a read-only folder still takes new files for this user");
-            error = errorOf([&] { SaveScoreFile(path, r); });
+            error = errorOf([&] { pex::saveScoreFile(path, r); });
         }
         QCOMPARE(error, QString());
-        QCOMPARE(fileBytes(path), ScoreRecordBytes(r));
+        QCOMPARE(fileBytes(path), pex::scoreRecordBytes(r));
         struct stat after;
         QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
@@ -419,35 +419,35 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("score.dat"));
-        const QByteArray old = ScoreRecordBytes(DefaultScoreRecord());
+        const QByteArray old = pex::scoreRecordBytes(pex::defaultScoreRecord());
         writeBytes(path, old);
         const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(other >= 0);
         QVERIFY(::flock(other, LOCK_EX) == 0);
         pex::setLockWaitForTests(150);
-        TScoreRecord r = DefaultScoreRecord();
+        TScoreRecord r = pex::defaultScoreRecord();
         r.Trailer = 9;
-        const QString saved = errorOf([&] { SaveScoreFile(path, r); });
+        const QString saved = errorOf([&] { pex::saveScoreFile(path, r); });
         const QString updated =
-            errorOf([&] { UpdateScoreFile(path, [](TScoreRecord &, bool) { return true; }); });
+            errorOf([&] { pex::updateScoreFile(path, [](TScoreRecord &, bool) { return true; }); });
         TScoreRecord loaded;
-        const QString load = errorOf([&] { LoadScoreFile(path, loaded); });
+        const QString load = errorOf([&] { pex::loadScoreFile(path, loaded); });
         pex::setLockWaitForTests(5000);
         QCOMPARE(saved, QStringLiteral("File access denied"));
         QCOMPARE(updated, QStringLiteral("File access denied"));
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(load, QString());
-        QCOMPARE(ScoreRecordBytes(loaded), old);
+        QCOMPARE(pex::scoreRecordBytes(loaded), old);
 
         // A lock released while the save waits: the save goes ahead.
         std::thread release([other] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             ::close(other);
         });
-        const QString later = errorOf([&] { SaveScoreFile(path, r); });
+        const QString later = errorOf([&] { pex::saveScoreFile(path, r); });
         release.join();
         QCOMPARE(later, QString());
-        QCOMPARE(fileBytes(path), ScoreRecordBytes(r));
+        QCOMPARE(fileBytes(path), pex::scoreRecordBytes(r));
     }
 
     // An update reads the file as it is now: its bytes (a short file's bytes, then zeros), or, when
@@ -456,7 +456,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("fromFile");
-        QByteArray distinct = ScoreRecordBytes(DefaultScoreRecord());
+        QByteArray distinct = pex::scoreRecordBytes(pex::defaultScoreRecord());
         distinct[800] = 7;
         distinct[13] = 5;
         QTest::newRow("whole") << distinct << true;
@@ -475,8 +475,8 @@ private Q_SLOTS:
         const QString was = whatIsAt(path);
         QByteArray seen;
         bool seenFromFile = !fromFile;
-        UpdateScoreFile(path, [&](TScoreRecord &record, bool f) {
-            seen = ScoreRecordBytes(record);
+        pex::updateScoreFile(path, [&](TScoreRecord &record, bool f) {
+            seen = pex::scoreRecordBytes(record);
             seenFromFile = f;
             return false;
         });

@@ -55,26 +55,25 @@ class WriteCounter
 public:
     explicit WriteCounter(const QString &dir)
     {
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ::inotify_add_watch(m_fd, QFile::encodeName(dir).constData(),
-                            IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(fd, QFile::encodeName(dir).constData(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
     }
-    ~WriteCounter() { ::close(m_fd); }
+    ~WriteCounter() { ::close(fd); }
     // Writes since the last call.
     int take()
     {
         int n = 0;
         alignas(inotify_event) char buf[8192];
         for (;;) {
-            const ssize_t len = ::read(m_fd, buf, sizeof buf);
+            const ssize_t len = ::read(fd, buf, sizeof buf);
             if (len <= 0)
                 break;
             for (char *p = buf; p < buf + len;) {
                 const auto *e = reinterpret_cast<const inotify_event *>(p);
                 if (e->len && qstrcmp(e->name, "data.ini") == 0) {
-                    if (!(e->mask & IN_CLOSE_WRITE) || !m_justCreated)
+                    if (!(e->mask & IN_CLOSE_WRITE) || !justCreated)
                         ++n;
-                    m_justCreated = e->mask & IN_CREATE;
+                    justCreated = e->mask & IN_CREATE;
                 }
                 p += sizeof(inotify_event) + e->len;
             }
@@ -83,8 +82,8 @@ public:
     }
 
 private:
-    int m_fd = -1;
-    bool m_justCreated = false;
+    int fd = -1;
+    bool justCreated = false;
 };
 
 } // namespace
@@ -209,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, after);
 
         // The pure reading of the file's bytes (what the fuzz target runs) gives what the window shows.
-        const settings::StoredSettings pure = settings::readStoredSettings(stored);
+        const pex::settings::StoredSettings pure = pex::settings::readStoredSettings(stored);
         QCOMPARE(pure.hard, skill);
         QCOMPARE(pure.col, players == 2);
         QCOMPARE(pure.pl1, name1);

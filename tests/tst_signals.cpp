@@ -352,7 +352,7 @@ private:
 
     void look(Case &c)
     {
-        if (c.done || c.signalled && c.kind != Case::IgnoredHangup)
+        if (c.done || (c.signalled && c.kind != Case::IgnoredHangup))
             return;
         if (c.kind == Case::Program) {
             // Up: the records file made at start-up (unless it cannot be), SIGTERM caught (by the
@@ -504,10 +504,11 @@ private Q_SLOTS:
             QCOMPARE(pex::ini::findValue(ini, "sets", "hard").value_or("(missing)"), QByteArray("1"));
         const QByteArray score = fileBytes(dir.filePath(QStringLiteral("score.dat")));
         QCOMPARE(score.size(), 804);
-        TScoreRecord expected = DefaultScoreRecord();
+        TScoreRecord expected = pex::defaultScoreRecord();
         if (moment == QLatin1String("records-after-game"))
-            EnterResult(expected.Table.Slots[SlotIndex(false, 0)], 0, CopyName12(QStringLiteral("Signal")));
-        QCOMPARE(score, ScoreRecordBytes(expected));
+            pex::enterResult(expected.Table.Slots[pex::slotIndex(false, 0)], 0,
+                             CopyName12(QStringLiteral("Signal")));
+        QCOMPARE(score, pex::scoreRecordBytes(expected));
         QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList({ "data.ini", "score.dat" }));
     }
@@ -542,7 +543,7 @@ private Q_SLOTS:
         checkEnd(*c);
         if (!c->errorAtStart)
             QCOMPARE(fileBytes(c->dir->filePath(QStringLiteral("score.dat"))),
-                     ScoreRecordBytes(DefaultScoreRecord()));
+                     pex::scoreRecordBytes(pex::defaultScoreRecord()));
         // Nothing that Qt prints for its own options ("-widgetcount" prints the count at the end).
         QVERIFY2(!c->ended.err.contains("Widgets left"), c->ended.err);
     }

@@ -4,6 +4,7 @@
 // moved and patched) is what a whole repaint draws; and the welcome text itself.
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/pixels.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
 
@@ -14,12 +15,6 @@ namespace
 {
 
 const QColor kTextColour(124, 233, 175);
-
-// A whole repaint of the widget as it stands now (grab() renders it afresh).
-QImage shot(QWidget *w)
-{
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // What the screen shows of the widget: the pixels its window last flushed, which a step builds by
 // moving the old picture and painting the new row. Offscreen, the window grab reads them from
@@ -377,7 +372,7 @@ void TestTicker::mainWindowTickerAcrossAGame()
     QCOMPARE(sp->geometry(), QRect(0, 0, 340, 225));
     const QRect area(4, 4, 332, 217);
     QVERIFY(inkRows(shot(sp), area).isEmpty()); // right after start-up the area is empty
-    QCOMPARE(sp->lines(), WelcomeText());
+    QCOMPARE(sp->lines(), pex::welcomeText());
 
     // It scrolls by itself, one pixel every 70 ms.
     pex::clock::advance(70 * 20);
@@ -451,7 +446,7 @@ void TestTicker::screenMatchesAWholeRepaint()
     QFETCH(int, steps);
     QFETCH(int, restartAfter);
     QFETCH(int, drawEvery);
-    Ticker t(WelcomeText());
+    Ticker t(pex::welcomeText());
     QVERIFY(QTest::qWaitForWindowExposed(&t.panel));
     QString where;
     QVERIFY2(screenIsWholeRepaint(&t.panel, where), qPrintable(where));
@@ -514,7 +509,7 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
 
 void TestTicker::welcomeTextStructure()
 {
-    const QStringList text = WelcomeText();
+    const QStringList text = pex::welcomeText();
     QCOMPARE(text.size(), 103);
     QList<int> empty;
     for (int i = 0; i < text.size(); ++i) {
@@ -552,7 +547,7 @@ void TestTicker::welcomeTextClosingLines()
 {
     QFETCH(int, line);
     QFETCH(QString, text);
-    QCOMPARE(WelcomeText().at(line - 1), text);
+    QCOMPARE(pex::welcomeText().at(line - 1), text);
 }
 
 void TestTicker::welcomeTextFitsTheArea()
@@ -561,7 +556,7 @@ void TestTicker::welcomeTextFitsTheArea()
     pex::res::registerFonts();
     SecretPanel panel;
     const QFontMetrics fm(panel.font());
-    for (const QString &line : WelcomeText())
+    for (const QString &line : pex::welcomeText())
         QVERIFY2(fm.horizontalAdvance(line) <= 332, qPrintable(line));
 }
 

@@ -9,14 +9,13 @@
 #include "platform/resources.h"
 #include "records/scorefile.h"
 #include "support/filetools.h"
+#include "support/modals.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cstring>
 #include <iostream>
@@ -65,19 +64,12 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
     QApplication app(argc, argv);
     pex::setExeDirForTests(folder);
     pex::res::registerFonts();
-    ResetGameState();
+    pex::resetGameState();
     TForm1 form;
     QStringList boxes;
-    // The records window each result opens, and any error box, are closed at once.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                boxes << box->text();
-            modal->close();
-        }
-    });
-    closer.start(2);
+    // The records window each result opens, and any error box, are closed as soon as they are shown.
+    ModalWatcher closer;
+    ErrorBoxWatcher errorBoxes;
     say("loaded");
     waitForGo();
     for (int i = 0; i < RecordsEach; ++i) {
@@ -92,6 +84,7 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
             boxes << e.text();
         }
     }
+    boxes << errorBoxes.texts();
     for (const QString &b : boxes)
         std::cerr << b.toStdString() << std::endl;
     return boxes.isEmpty() ? 0 : 1;
@@ -116,46 +109,46 @@ class Copy
 public:
     explicit Copy(const QStringList &args)
     {
-        m_process.setProgram(QCoreApplication::applicationFilePath());
-        m_process.setArguments(QStringList{ QStringLiteral("--child") } + args);
-        m_process.start();
+        process_.setProgram(QCoreApplication::applicationFilePath());
+        process_.setArguments(QStringList{ QStringLiteral("--child") } + args);
+        process_.start();
     }
     ~Copy()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
         }
     }
     bool started()
     {
-        if (!m_process.waitForStarted(30000))
+        if (!process_.waitForStarted(30000))
             return false;
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(60000))
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(60000))
                 return false;
-        m_process.readLine();
+        process_.readLine();
         return true;
     }
     // Sent at once: QProcess would otherwise keep it until the event loop or a wait on this copy.
     bool go()
     {
-        m_process.write("go\n");
-        return m_process.waitForBytesWritten(30000);
+        process_.write("go\n");
+        return process_.waitForBytesWritten(30000);
     }
     // Waits for the end; returns what the copy said went wrong, or an empty text.
     QString finished()
     {
-        if (!m_process.waitForFinished(120000))
+        if (!process_.waitForFinished(120000))
             return QStringLiteral("did not end");
-        const QString errors = QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
-        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
-            return QStringLiteral("exit %1: %2").arg(m_process.exitCode()).arg(errors);
+        const QString errors = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
+        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+            return QStringLiteral("exit %1: %2").arg(process_.exitCode()).arg(errors);
         return QString();
     }
 
 private:
-    QProcess m_process;
+    QProcess process_;
 };
 
 // A temporary folder in memory where the system has one: the copies write hundreds of times, each
@@ -175,7 +168,7 @@ QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &f
     for (const QString &f : files) {
         const QString path = folder + QLatin1Char('/') + f;
         if (f == QLatin1String("score.dat"))
-            writeBytes(path, ScoreRecordBytes(DefaultScoreRecord()));
+            writeBytes(path, pex::scoreRecordBytes(pex::defaultScoreRecord()));
         else
             writeBytes(path, "[sets]\r\n");
         ::chmod(QFile::encodeName(path).constData(), 0666);
@@ -264,12 +257,13 @@ private Q_SLOTS:
         runBoth(a, b, atOnce);
         if (QTest::currentTestFailed())
             return;
-        const TScoreRecord saved = ScoreRecordFromBytes(fileBytes(folder + QStringLiteral("/score.dat")));
+        const TScoreRecord saved =
+            pex::scoreRecordFromBytes(fileBytes(folder + QStringLiteral("/score.dat")));
         QStringList got, expected;
         for (int s = 0; s < 10; ++s)
             for (int p = 0; p < 5; ++p) {
                 const TScoreEntry &e = saved.Table.Slots[s].Places[p];
-                got << QStringLiteral("%1|%2").arg(NameText(e.Name)).arg(e.MissCount);
+                got << QStringLiteral("%1|%2").arg(pex::nameText(e.Name)).arg(e.MissCount);
                 expected << QStringLiteral("%1%2|%3").arg(s < 5 ? 'A' : 'B').arg(p * 5 + s % 5).arg(p + 1);
             }
         QCOMPARE(got, expected);

@@ -86,8 +86,8 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     HardMode = false;
-    ReadSettings();
-    LoadScores();
+    readSettings();
+    loadScores();
 }
 
 void TForm1::createControls()
@@ -190,7 +190,7 @@ void TForm1::createControls()
     Edit3->setTextByCode(QStringLiteral("Player1"));
 
     sp = make<SecretPanel>(Panel1, "sp", 0, 0, 340, 225);
-    sp->setLines(WelcomeText());
+    sp->setLines(welcomeText());
     sp->setCycled(true);
     sp->setInterval(70);
     sp->setActive(true);

@@ -72,11 +72,11 @@ public:
     void TileClick(pex::Image *sender);
 
     // Steps of the handlers, beside their subsystems
-    void ReadSettings(); // first half of FormCreate (data.ini)
-    void LoadScores();   // second half of FormCreate (score.dat)
+    void readSettings(); // first half of FormCreate (data.ini)
+    void loadScores();   // second half of FormCreate (score.dat)
     // The row shift of the harder difficulty.
     void ShiftRandomRow();
-    void GameEnd();     // after the last pair
+    void gameEnd();     // after the last pair
     void CheckRecord(); // a single player's result into the records
     void PreviewClick();
     void PreviewKeyDown(int key);
@@ -89,7 +89,7 @@ private:
     void wireHandlers();
     void wireKeyboard();
     void nameControls();
-    void ReleaseTiles();
+    void releaseBoard();
     // When "Играть" was last clicked with the mouse (the release's time stamp), for the double-click guard.
     std::optional<quint64> playClickedAt;
 };

@@ -1,9 +1,8 @@
 // The authors window.
 #include "dialogs/avtoryform.h"
 
-#include "dialogs/dialogs.h"
+#include "platform/dialog.h"
 #include "platform/errors.h"
-#include "platform/modal.h"
 
 using namespace pex;
 
@@ -53,15 +52,7 @@ Label *product(QWidget *parent, const char *name, int left, int top, const QStri
 TAvtoryForm::TAvtoryForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AvtoryForm"));
-    setWindowTitle(QStringLiteral("Автор и помошники"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(290, 351);
-    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colors::clBlack);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpDialog(this, QStringLiteral("Автор и помошники"), 290, 351);
 
     Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -95,8 +86,7 @@ TAvtoryForm::TAvtoryForm(QWidget *parent) : QDialog(parent)
     a1->setTransparent(true);
 
     Button1->setFocus();
-    new dialogs::KeyPreview(this, [this](int key) { return FormKeyDown(key); });
-    centreOnScreen(this);
+    new KeyPreview(this, [this](int key) { return FormKeyDown(key); });
     // A clip that cannot be opened is reported in the error box; the window opens all the same.
     guard([this] { FormCreate(); });
 }

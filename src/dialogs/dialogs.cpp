@@ -10,75 +10,15 @@
 #include "dialogs/avtoryform.h"
 #include "dialogs/form3.h"
 #include "game/state.h"
+#include "platform/dialog.h"
 #include "platform/errors.h"
 #include "platform/modal.h"
 
 #include <QDialog>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 using namespace pex;
 
 QDialog *PreviewForm = nullptr;
-
-namespace dialogs
-{
-
-KeyPreview::KeyPreview(QWidget *window, std::function<bool(int)> handler)
-    : QObject(window), m_handler(std::move(handler))
-{
-    window->installEventFilter(this);
-    for (QWidget *child : window->findChildren<QWidget *>())
-        child->installEventFilter(this);
-}
-
-bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        bool used = false;
-        guard([&] { used = m_handler(key); });
-        if (used)
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-namespace
-{
-
-// The preview's own handlers: any click on the window closes it, and keys go to PreviewKeyDown
-// only, so the dialog's built-in Enter and Escape handling never runs.
-class PreviewEvents : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            guard([key = static_cast<QKeyEvent *>(event)->key()] { Form1->PreviewKeyDown(key); });
-            return true;
-        case QEvent::MouseButtonPress:
-            return true;
-        case QEvent::MouseButtonRelease: {
-            auto *m = static_cast<QMouseEvent *>(event);
-            if (m->button() == Qt::LeftButton && PreviewForm &&
-                PreviewForm->rect().contains(m->position().toPoint()))
-                guard([] { Form1->PreviewClick(); });
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-};
-
-} // namespace
-
-} // namespace dialogs
 
 void TForm1::Button5Click()
 {
@@ -96,10 +36,7 @@ void TForm1::Button8Click()
     struct Release {
         ~Release()
         {
-            for (int i = 1; i <= 40; ++i) {
-                delete Tiles[i].data();
-                Tiles[i] = nullptr;
-            }
+            releaseTiles();
             delete PreviewForm;
             PreviewForm = nullptr;
         }
@@ -107,28 +44,18 @@ void TForm1::Button8Click()
 
     PreviewForm = new QDialog(nullptr);
     PreviewForm->setObjectName(QStringLiteral("PreviewForm"));
-    PreviewForm->setFixedSize(340, 226);
-    QPalette pal = PreviewForm->palette();
-    pal.setColor(QPalette::Window, colors::clBlack);
-    PreviewForm->setPalette(pal);
-    PreviewForm->setAutoFillBackground(true);
-    PreviewForm->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    centreOnScreen(PreviewForm);
-    PreviewForm->installEventFilter(new dialogs::PreviewEvents(PreviewForm));
-    PreviewForm->setWindowTitle(QStringLiteral("Просмотр"));
+    setUpDialog(PreviewForm, QStringLiteral("Просмотр"), 340, 226);
+    // Keys go to PreviewKeyDown only, so the dialog's own Enter and Escape handling never runs.
+    new KeyPreview(PreviewForm, [this](int key) {
+        PreviewKeyDown(key);
+        return true;
+    });
+    onWindowClick(PreviewForm, [this] { PreviewClick(); });
 
-    for (int i = 1; i <= 40; ++i) {
-        auto *picture = new Image;
-        Tiles[i] = picture;
-        picture->setObjectName(QStringLiteral("Preview%1").arg(i));
-        picture->setGeometry(BoardLeft((i - 1) % 8), BoardTop((i - 1) / 8), 34, 34);
+    createTiles(PreviewForm, QStringLiteral("Preview"), [this](Image *picture, int i) {
         picture->loadBitmap(QString(QChar(SetLetter)) + QString::number(BaseTags[i]));
         connect(picture, &Image::Click, this, guarded([this] { PreviewClick(); }));
-        // Parented last, so that it is first drawn with its picture already loaded.
-        picture->setParent(PreviewForm);
-        picture->show();
-    }
+    });
 
     if (!terminating())
         PreviewForm->exec();

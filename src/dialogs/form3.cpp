@@ -4,13 +4,12 @@
 // needs neither the paint, show and activation hooks nor a fast timer to keep repainting it.
 #include "dialogs/form3.h"
 
-#include "dialogs/dialogs.h"
-#include "platform/modal.h"
+#include "platform/dialog.h"
 #include "platform/resources.h"
 
 TForm3 *Form3 = nullptr;
 
-QStringList TForm3::HelpLines()
+QStringList TForm3::helpLines()
 {
     return {
         QStringLiteral("Правила игры:"),
@@ -44,16 +43,8 @@ QStringList TForm3::HelpLines()
 TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Помощь"));
+    pex::setUpDialog(this, QStringLiteral("Помощь"), 337, 445);
     setWindowIcon(pex::res::mainIcon());
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(337, 445);
-    setFont(pex::pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pex::colors::clBlack);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     Label1 = new pex::TwoToneLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -78,7 +69,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->document()->setDocumentMargin(2);
-    Memo1->setPlainText(HelpLines().join(QLatin1Char('\n')));
+    Memo1->setPlainText(helpLines().join(QLatin1Char('\n')));
     Memo1->setReadOnly(true);
     // Read-only, yet it keeps the caret and can be read and selected with the keyboard.
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -86,8 +77,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
     Memo1->setContextMenuPolicy(Qt::DefaultContextMenu);
     Memo1->setFocus();
 
-    new dialogs::KeyPreview(this, [this](int key) { return FormKeyDown(key); });
-    pex::centreOnScreen(this);
+    new pex::KeyPreview(this, [this](int key) { return FormKeyDown(key); });
 }
 
 bool TForm3::FormKeyDown(int key)

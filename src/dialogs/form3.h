@@ -19,5 +19,5 @@ public:
     bool FormKeyDown(int key);
 
     // The rules as shown, line by line.
-    static QStringList HelpLines();
+    static QStringList helpLines();
 };

@@ -85,10 +85,10 @@ bool isPlayerTurn(const Label *name)
 BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
 {
     setObjectName(QStringLiteral("BoardFocus"));
-    m_mark = new FocusMark(form->Panel1);
-    access::describe(m_mark, { .role = QAccessible::Indicator,
-                               .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
-    m_announcer = new access::Announcer(form);
+    mark_ = new FocusMark(form->Panel1);
+    access::describe(mark_, { .role = QAccessible::Indicator,
+                              .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
+    announcer_ = new access::Announcer(form);
     form->Panel1->setFocusPolicy(Qt::NoFocus);
     form->Panel1->installEventFilter(this);
     form->Image1->installEventFilter(this);
@@ -105,7 +105,7 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
                        .focusChild = [this]() -> QWidget * {
                            if (this->form->Image1->isVisible())
                                return this->form->Image1;
-                           return m_current.data();
+                           return current_.data();
                        } });
     // Every tile of the board and of the preview says where it stands and what it shows.
     access::describeAll(this, [this](QWidget *w) -> std::optional<access::Spoken> {
@@ -121,15 +121,15 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
             if (!t)
                 return QString();
             // Where it stands now: a row shift moves a tile along its row.
-            const int row = (t->y() - BoardTop(0)) / 38 + 1;
-            const int column = int(std::lround((t->x() - BoardLeft(0)) / 38.0)) + 1;
+            const int row = (t->y() - boardTop(0)) / 38 + 1;
+            const int column = int(std::lround((t->x() - boardLeft(0)) / 38.0)) + 1;
             return QStringLiteral("ряд %1, место %2").arg(row).arg(qBound(1, column, 8));
         };
         spoken.press = [t] {
             if (t)
                 Q_EMIT t->Click();
         };
-        spoken.focused = [this, t] { return t && t == m_current && boardHasFocus(); };
+        spoken.focused = [this, t] { return t && t == current_ && boardHasFocus(); };
         return spoken;
     });
     access::describe(form->Image1, { .role = QAccessible::Button,
@@ -191,8 +191,8 @@ void BoardFocus::dealt()
                 }));
     }
     form->Panel1->setFocusPolicy(Qt::TabFocus);
-    m_mark->raise();
-    m_current = tilesOnScreen().value(0);
+    mark_->raise();
+    current_ = tilesOnScreen().value(0);
     placeMark();
     tell(News::Deal);
     form->Panel1->setFocus(Qt::OtherFocusReason);
@@ -202,7 +202,7 @@ void BoardFocus::left()
 {
     inGame = false;
     news.clear();
-    m_current = nullptr;
+    current_ = nullptr;
     placeMark();
     const bool hadFocus = form->focusWidget() == form->Panel1;
     form->Panel1->setFocusPolicy(Qt::NoFocus);
@@ -216,11 +216,11 @@ void BoardFocus::left()
 
 void BoardFocus::moveTo(Image *tile)
 {
-    if (tile == m_current) {
+    if (tile == current_) {
         placeMark();
         return;
     }
-    m_current = tile;
+    current_ = tile;
     focusPending = false;
     placeMark();
     if (boardHasFocus())
@@ -229,14 +229,14 @@ void BoardFocus::moveTo(Image *tile)
 
 void BoardFocus::placeMark()
 {
-    const bool shown = m_current && onBoard(m_current) && boardHasFocus();
+    const bool shown = current_ && onBoard(current_) && boardHasFocus();
     if (shown) {
-        const QRect at = m_current->geometry().adjusted(-kMarkWidth, -kMarkWidth, kMarkWidth, kMarkWidth);
-        if (m_mark->geometry() != at)
-            m_mark->setGeometry(at);
+        const QRect at = current_->geometry().adjusted(-kMarkWidth, -kMarkWidth, kMarkWidth, kMarkWidth);
+        if (mark_->geometry() != at)
+            mark_->setGeometry(at);
     }
-    if (m_mark->isVisible() != shown)
-        m_mark->setVisible(shown);
+    if (mark_->isVisible() != shown)
+        mark_->setVisible(shown);
 }
 
 void BoardFocus::step(int key)
@@ -244,7 +244,7 @@ void BoardFocus::step(int key)
     const QList<Image *> tiles = tilesOnScreen();
     if (tiles.isEmpty())
         return;
-    Image *from = m_current && onBoard(m_current) ? m_current.data() : nullptr;
+    Image *from = current_ && onBoard(current_) ? current_.data() : nullptr;
     if (!from) {
         moveTo(tiles.first());
         return;
@@ -296,8 +296,8 @@ void BoardFocus::pick()
         Q_EMIT form->Image1->Click();
         return;
     }
-    if (m_current && onBoard(m_current))
-        Q_EMIT m_current->Click();
+    if (current_ && onBoard(current_))
+        Q_EMIT current_->Click();
 }
 
 bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
@@ -331,11 +331,11 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::FocusIn:
             placeMark();
-            if (inGame && m_current && onBoard(m_current)) {
+            if (inGame && current_ && onBoard(current_)) {
                 if (settlePosted)
                     focusPending = true;
                 else
-                    access::focusMoved(m_current);
+                    access::focusMoved(current_);
             }
             break;
         case QEvent::FocusOut:
@@ -351,11 +351,11 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
             tell(News::End);
         return false;
     }
-    if (watched == m_current.data()) {
+    if (watched == current_.data()) {
         if (event->type() == QEvent::Move) {
             placeMark();
         } else if (event->type() == QEvent::Hide) {
-            moveFromVanished(m_current);
+            moveFromVanished(current_);
         }
     }
     return false;
@@ -378,7 +378,7 @@ void BoardFocus::moveFromVanished(Image *gone)
     for (Image *t : tilesOnScreen())
         if (t != gone && (!nearest || farness(t) < farness(nearest)))
             nearest = t;
-    m_current = nearest;
+    current_ = nearest;
     placeMark();
     // The screen reader hears of it after the news of this moment (the pair that made it vanish).
     if (nearest) {
@@ -412,12 +412,12 @@ void BoardFocus::settle()
         const QString text = compose();
         news.clear();
         if (!text.isEmpty())
-            m_announcer->say(text);
+            announcer_->say(text);
     }
     if (focusPending) {
         focusPending = false;
-        if (m_current && onBoard(m_current) && boardHasFocus())
-            access::focusMoved(m_current);
+        if (current_ && onBoard(current_) && boardHasFocus())
+            access::focusMoved(current_);
     }
 }
 

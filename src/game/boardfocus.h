@@ -40,10 +40,10 @@ public:
     void left();
 
     // The tile the mark stands on; null when none is left on the board.
-    Image *current() const { return m_current; }
+    Image *current() const { return current_; }
     // The mark itself (shown while the board has the focus and a tile is under it).
-    QWidget *mark() const { return m_mark; }
-    access::Announcer *announcer() const { return m_announcer; }
+    QWidget *mark() const { return mark_; }
+    access::Announcer *announcer() const { return announcer_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,9 +63,9 @@ private:
     bool boardHasFocus() const;
 
     TForm1 *form;
-    QWidget *m_mark;
-    access::Announcer *m_announcer;
-    QPointer<Image> m_current;
+    QWidget *mark_;
+    access::Announcer *announcer_;
+    QPointer<Image> current_;
     bool inGame = false;
     bool settlePosted = false;
     bool focusPending = false; // the tile's focus event waits for the news of the same moment

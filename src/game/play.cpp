@@ -40,14 +40,14 @@ bool PairWaiting = false;
 bool ShiftRunning = false;
 int HeldShifts = 0;
 
-QString FaceName(int tag)
+QString faceName(int tag)
 {
     return QString(QChar(SetLetter)) + QString::number(tag);
 }
 
 // A tile whose face is showing is part of a move already: the first tile waiting for its partner,
 // or a pick whose pair or miss is being handled. A found pair's tiles are hidden.
-bool TakesNoPick(const Image *tile)
+bool takesNoPick(const Image *tile)
 {
     return tile->isHidden() || tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
 }
@@ -102,10 +102,7 @@ void TForm1::Button1Click()
     if (FinishedEarly)
         return;
     ShuffleTags();
-    for (int i = 1; i <= 40; ++i) {
-        auto *tile = new Image;
-        tile->setObjectName(QStringLiteral("Tile%1").arg(i));
-        tile->setGeometry(BoardLeft((i - 1) % 8), BoardTop((i - 1) / 8), 34, 34);
+    createTiles(Panel1, QStringLiteral("Tile"), [this](Image *tile, int i) {
         tile->tag = DealtTags[i];
         tile->hint = QString::number(i);
         tile->setCursor(Qt::PointingHandCursor);
@@ -115,11 +112,7 @@ void TForm1::Button1Click()
                         TileClick(t);
                 }),
                 Qt::QueuedConnection);
-        Tiles[i] = tile;
-        // Parented last, so that it is first drawn with its back already loaded.
-        tile->setParent(Panel1);
-        tile->show();
-    }
+    });
     boardFocus->dealt();
 }
 
@@ -130,7 +123,7 @@ void TForm1::TileClick(Image *sender)
     // A click on a tile already face up counts nothing: clicking the first tile again leaves the
     // game waiting for the second, and a second click on the second tile (a fast double-click, a
     // bouncing button) during the pair's pause must not find the same pair twice.
-    if (TakesNoPick(sender))
+    if (takesNoPick(sender))
         return;
     const QPointer<Image> tile = sender;
     const int serial = GameSerial;
@@ -141,13 +134,13 @@ void TForm1::TileClick(Image *sender)
             return;
         playSound(QStringLiteral("CLICK"), PlayMode::Async);
         AwaitingFirstPick = false;
-        tile->loadBitmap(FaceName(tile->tag));
+        tile->loadBitmap(faceName(tile->tag));
         FirstTag = tile->tag;
         FirstPosition = position;
         return;
     }
 
-    tile->loadBitmap(FaceName(tile->tag));
+    tile->loadBitmap(faceName(tile->tag));
     if (tile->tag == FirstTag && position != FirstPosition) {
         // The pair is the finder's, even when a miss made in the wait below passes the turn first.
         const int finder = CurrentPlayer;
@@ -171,7 +164,7 @@ void TForm1::TileClick(Image *sender)
         if (PairsLeft != 0)
             ShiftRandomRow();
         else if (!FinishedEarly)
-            GameEnd();
+            gameEnd();
         return;
     }
 
@@ -231,7 +224,7 @@ void TForm1::ShiftRandomRow()
             Pause(15);
         }
         if (serial == GameSerial)
-            RowHead[ShiftRow] = NextInRow(RowHead[ShiftRow]);
+            RowHead[ShiftRow] = nextInRow(RowHead[ShiftRow]);
         if (HeldShifts == 0)
             break;
         --HeldShifts;
@@ -239,7 +232,7 @@ void TForm1::ShiftRandomRow()
     ShiftRunning = false;
 }
 
-void TForm1::GameEnd()
+void TForm1::gameEnd()
 {
     Button2->hide();
     if (PlayerCount == 1) {
@@ -295,7 +288,7 @@ void TForm1::Timer1Timer()
     colvo->show();
     nabor->show();
     boardFocus->left();
-    ReleaseTiles();
+    releaseBoard();
     Timer1->stop();
 }
 
@@ -304,12 +297,9 @@ void TForm1::Image1Click()
     Timer1Timer();
 }
 
-void TForm1::ReleaseTiles()
+void TForm1::releaseBoard()
 {
     ++GameSerial;
     HeldShifts = 0;
-    for (int i = 1; i <= 40; ++i) {
-        delete Tiles[i].data();
-        Tiles[i] = nullptr;
-    }
+    releaseTiles();
 }

@@ -45,7 +45,7 @@ std::optional<std::array<int, 41>> g_layout;
 std::deque<int> g_rows;
 } // namespace
 
-int RandomFrom1To(int n)
+int pex::randomFrom1To(int n)
 {
     return std::uniform_int_distribution<int>(1, n)(generator());
 }
@@ -60,8 +60,8 @@ void ShuffleTags()
         return;
     }
     for (int i = 0; i < 267; ++i) {
-        const int a = RandomFrom1To(40);
-        const int b = RandomFrom1To(40);
+        const int a = pex::randomFrom1To(40);
+        const int b = pex::randomFrom1To(40);
         std::swap(DealtTags[a], DealtTags[b]);
     }
 }
@@ -76,7 +76,7 @@ int drawShiftRow()
         g_rows.pop_front();
         return row;
     }
-    return RandomFrom1To(5);
+    return randomFrom1To(5);
 }
 
 void seedDealsForTests(std::optional<quint32> seed)
@@ -112,7 +112,7 @@ void fixShiftRowsForTests(const QList<int> &rows)
 
 } // namespace pex
 
-void ResetGameState()
+void pex::resetGameState()
 {
     PlayerCount = 1;
     CurrentPlayer = 1;
@@ -129,3 +129,31 @@ void ResetGameState()
     DealtTags = {};
     Tiles = {};
 }
+
+namespace pex
+{
+
+void createTiles(QWidget *parent, const QString &name,
+                 const std::function<void(Image *tile, int position)> &prepare)
+{
+    for (int i = 1; i <= 40; ++i) {
+        auto *tile = new Image;
+        Tiles[i] = tile;
+        tile->setObjectName(name + QString::number(i));
+        tile->setGeometry(boardLeft((i - 1) % 8), boardTop((i - 1) / 8), 34, 34);
+        prepare(tile, i);
+        // Parented last, so that it is first drawn with its picture already loaded.
+        tile->setParent(parent);
+        tile->show();
+    }
+}
+
+void releaseTiles()
+{
+    for (int i = 1; i <= 40; ++i) {
+        delete Tiles[i].data();
+        Tiles[i] = nullptr;
+    }
+}
+
+} // namespace pex

@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace pex
 {
@@ -44,11 +47,11 @@ extern std::array<QPointer<pex::Image>, 41> Tiles;
 // re-seeded from the clock first.
 void ShuffleTags();
 
-// A uniformly distributed integer from 1 to n, from the generator ShuffleTags re-seeds.
-int RandomFrom1To(int n);
-
 namespace pex
 {
+
+// A uniformly distributed integer from 1 to n, from the generator ShuffleTags re-seeds.
+int randomFrom1To(int n);
 
 // The row for the next row shift, 1 to 5, from the same generator.
 int drawShiftRow();
@@ -63,23 +66,31 @@ bool fixDealForTests(const QString &layout);
 // the next row shifts take these rows (1 to 5), one each, before drawing from the generator again.
 void fixShiftRowsForTests(const QList<int> &rows);
 
-} // namespace pex
-
 // The board geometry: the left edge of column k (0..7) and the top edge of row r (0..4).
-constexpr int BoardLeft(int column)
+constexpr int boardLeft(int column)
 {
     return column * 38 + 20;
 }
-constexpr int BoardTop(int row)
+constexpr int boardTop(int row)
 {
     return row * 38 + 20;
 }
 
 // The position that follows p within its row of eight, wrapping from the row's last to its first.
-constexpr int NextInRow(int p)
+constexpr int nextInRow(int p)
 {
     return p % 8 == 0 ? p - 7 : p + 1;
 }
 
+// Fills Tiles with forty picture controls of 34 × 34 pixels at their board places on parent, the one
+// at position i named name followed by i. Each is made ready by prepare(tile, i) (its picture, tag and
+// click) before it is given to parent and shown, so that it is first drawn with its picture loaded.
+void createTiles(QWidget *parent, const QString &name,
+                 const std::function<void(Image *tile, int position)> &prepare);
+// Destroys the forty tiles, position 1 first, and empties Tiles.
+void releaseTiles();
+
 // Back to the values at program start (tests that run several programs in one process).
-void ResetGameState();
+void resetGameState();
+
+} // namespace pex

@@ -231,7 +231,7 @@ void valueChanged(QWidget *w)
 Announcer::Announcer(QWidget *parent) : QWidget(parent)
 {
     describe(this, Spoken{ .role = QAccessible::Notification, .name = [this] {
-                              return m_text.isEmpty() ? QStringLiteral("Сообщения игры") : m_text;
+                              return text_.isEmpty() ? QStringLiteral("Сообщения игры") : text_;
                           } });
     setObjectName(QStringLiteral("Announcer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -242,7 +242,7 @@ Announcer::Announcer(QWidget *parent) : QWidget(parent)
 
 void Announcer::say(const QString &text)
 {
-    m_text = text;
+    text_ = text;
     if (!QAccessible::isActive())
         return;
     // A notification that appears is read out at once (AT-SPI); an alert is what other systems read.

@@ -64,10 +64,10 @@ public:
     explicit Announcer(QWidget *parent);
     void say(const QString &text);
     // The last text said, for tests and for a screen reader that asks again.
-    QString text() const { return m_text; }
+    QString text() const { return text_; }
 
 private:
-    QString m_text;
+    QString text_;
 };
 
 } // namespace pex::access

@@ -29,8 +29,8 @@ Animate::Animate(QWidget *parent) : QWidget(parent)
 {
     // Nothing is filled behind the frames, so the parent's colour shows where they are keyed out.
     setAutoFillBackground(false);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &Timer::timeout, this, &Animate::step);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &Timer::timeout, this, &Animate::step);
 }
 
 void Animate::overrideResourceForTests(const QString &name, const QByteArray &bytes)
@@ -56,25 +56,25 @@ void Animate::openResource(const QString &name)
 void Animate::open(const QByteArray &bytes)
 {
     stop();
-    m_frames.clear();
-    m_shown.clear();
+    frames_.clear();
+    shown_.clear();
     doubleSizeName.clear();
     shownDouble.clear();
-    m_current = 0;
+    current = 0;
     std::optional<AviClip> clip = readAvi(bytes);
     if (!clip) {
         update();
         throw Error(QStringLiteral("Cannot open AVI"));
     }
-    m_frames = clip->frames;
-    m_frameSize = clip->frameSize;
+    frames_ = clip->frames;
+    frameSize_ = clip->frameSize;
     const qint64 ms = (clip->microSecPerFrame + 500) / 1000;
-    m_timer.setInterval(int(std::clamp<qint64>(ms, kMinIntervalMs, 60000)));
-    m_from = 1;
-    m_to = int(m_frames.size());
-    m_current = 1;
+    timer_.setInterval(int(std::clamp<qint64>(ms, kMinIntervalMs, 60000)));
+    from_ = 1;
+    to_ = int(frames_.size());
+    current = 1;
     rebuildShownFrames();
-    resize(m_frameSize);
+    resize(frameSize_);
     update();
 }
 
@@ -82,42 +82,42 @@ void Animate::play(int from, int to, int repeat)
 {
     if (!isOpen())
         return;
-    m_from = std::clamp(from, 1, frameCount());
-    m_to = std::clamp(to, m_from, frameCount());
-    m_repeat = std::max(repeat, 0);
-    m_passes = 0;
-    m_current = m_from;
+    from_ = std::clamp(from, 1, frameCount());
+    to_ = std::clamp(to, from_, frameCount());
+    repeat_ = std::max(repeat, 0);
+    passes = 0;
+    current = from_;
     update();
-    m_timer.start();
+    timer_.start();
 }
 
 void Animate::stop()
 {
-    m_timer.stop();
+    timer_.stop();
 }
 
 void Animate::step()
 {
     if (!isOpen())
         return;
-    if (m_current >= m_to || m_current < m_from) {
-        ++m_passes;
-        if (m_repeat > 0 && m_passes >= m_repeat) {
+    if (current >= to_ || current < from_) {
+        ++passes;
+        if (repeat_ > 0 && passes >= repeat_) {
             stop();
             return;
         }
-        m_current = m_from;
+        current = from_;
     } else {
-        ++m_current;
+        ++current;
     }
     update();
 }
 
 void Animate::setTransparent(bool on)
 {
-    if (on == m_transparent)
+    if (on == transparent_)
         return;
-    m_transparent = on;
+    transparent_ = on;
     rebuildShownFrames();
     shownDouble.clear();
     update();
@@ -125,16 +125,16 @@ void Animate::setTransparent(bool on)
 
 void Animate::rebuildShownFrames()
 {
-    m_shown = keyedForShowing(m_frames);
+    shown_ = keyedForShowing(frames_);
 }
 
 QList<QImage> Animate::keyedForShowing(const QList<QImage> &frames) const
 {
-    if (!m_transparent || m_frames.isEmpty())
+    if (!transparent_ || frames_.isEmpty())
         return frames;
     // The colour key is the first frame's top-left pixel, for every frame of the clip; the
     // double-size frames are keyed by the same colour, so that both sizes let the same parts through.
-    const QRgb key = m_frames.front().pixel(0, 0) | 0xff000000u;
+    const QRgb key = frames_.front().pixel(0, 0) | 0xff000000u;
     QList<QImage> shown;
     // A frame repeated by an empty chunk shares its picture with the one before; keep sharing it,
     // so that a clip of many repeats does not cost a keyed copy each (8 bytes of file per frame).
@@ -159,19 +159,19 @@ QList<QImage> Animate::keyedForShowing(const QList<QImage> &frames) const
 
 const QImage *Animate::frameToDraw(qreal ratio)
 {
-    if (m_current < 1 || m_current > m_shown.size())
+    if (current < 1 || current > shown_.size())
         return nullptr;
     if (!doubleSizeName.isEmpty() && res::wantsDoubleSize(ratio)) {
         if (shownDouble.isEmpty()) {
-            shownDouble = keyedForShowing(res::doubleSizeFrames(doubleSizeName, m_frameSize, frameCount()));
+            shownDouble = keyedForShowing(res::doubleSizeFrames(doubleSizeName, frameSize_, frameCount()));
             // A clip without fitting double-size frames is drawn from its own from now on.
             if (shownDouble.isEmpty())
                 doubleSizeName.clear();
         }
-        if (m_current <= shownDouble.size())
-            return &shownDouble[m_current - 1];
+        if (current <= shownDouble.size())
+            return &shownDouble[current - 1];
     }
-    return &m_shown[m_current - 1];
+    return &shown_[current - 1];
 }
 
 void Animate::paintEvent(QPaintEvent *)
@@ -182,9 +182,9 @@ void Animate::paintEvent(QPaintEvent *)
     if (!frame)
         return;
     // The clip's own frame size is the logical size, whichever frames fill it.
-    const QPoint at((width() - m_frameSize.width()) / 2, (height() - m_frameSize.height()) / 2);
+    const QPoint at((width() - frameSize_.width()) / 2, (height() - frameSize_.height()) / 2);
     p.setRenderHint(QPainter::SmoothPixmapTransform, res::needsSmoothing(ratio, frame->devicePixelRatio()));
-    p.drawImage(QRect(at, m_frameSize), *frame);
+    p.drawImage(QRect(at, frameSize_), *frame);
 }
 
 } // namespace pex

@@ -33,25 +33,25 @@ public:
     // pex::Error("Cannot open AVI") when the bytes are not a clip it can play; the control is then
     // left without a clip.
     void open(const QByteArray &bytes);
-    bool isOpen() const { return !m_frames.isEmpty(); }
+    bool isOpen() const { return !frames_.isEmpty(); }
 
     // Plays frames from..to (1-based) `repeat` times, 0 meaning without end, at the clip's own rate.
     void play(int from, int to, int repeat = 0);
     void stop();
-    bool isPlaying() const { return m_timer.isActive(); }
+    bool isPlaying() const { return timer_.isActive(); }
 
     // Shows the next frame of the range, wrapping from its last frame back to its first; the timer
     // calls it, and tests call it to move on deterministically.
     void step();
 
-    int frameCount() const { return int(m_frames.size()); }
-    QSize frameSize() const { return m_frameSize; }
-    int currentFrame() const { return m_current; } // 1-based, 0 when no clip is open
-    int frameIntervalMs() const { return m_timer.interval(); }
+    int frameCount() const { return int(frames_.size()); }
+    QSize frameSize() const { return frameSize_; }
+    int currentFrame() const { return current; } // 1-based, 0 when no clip is open
+    int frameIntervalMs() const { return timer_.interval(); }
 
     // The pixels of the colour of the first frame's top-left corner let the parent show through.
     void setTransparent(bool on);
-    bool transparent() const { return m_transparent; }
+    bool transparent() const { return transparent_; }
 
     // Test seam: openResource(name) uses these bytes instead of the stored clip (empty bytes stand
     // for a missing clip). The program itself never calls it.
@@ -65,18 +65,18 @@ private:
     void rebuildShownFrames();
     QList<QImage> keyedForShowing(const QList<QImage> &frames) const;
     const QImage *frameToDraw(qreal ratio);
-    QList<QImage> m_frames;    // as decoded
-    QList<QImage> m_shown;     // as drawn: keyed when transparent
+    QList<QImage> frames_;     // as decoded
+    QList<QImage> shown_;      // as drawn: keyed when transparent
     QString doubleSizeName;    // the stored clip whose double-size frames may be drawn; empty for none
     QList<QImage> shownDouble; // those frames as drawn, made when first needed
-    QSize m_frameSize;
-    Timer m_timer;
-    int m_current = 0;
-    int m_from = 1;
-    int m_to = 0;
-    int m_repeat = 0;
-    int m_passes = 0;
-    bool m_transparent = true;
+    QSize frameSize_;
+    Timer timer_;
+    int current = 0;
+    int from_ = 1;
+    int to_ = 0;
+    int repeat_ = 0;
+    int passes = 0;
+    bool transparent_ = true;
 };
 
 } // namespace pex

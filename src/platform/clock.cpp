@@ -35,7 +35,7 @@ public:
     {
         for (auto &[key, entry] : entries)
             if (entry.timer)
-                entry.timer->m_virtualActive = false;
+                entry.timer->virtualActive = false;
         entries.clear();
         now = 0;
         nextOrder = 0;
@@ -50,18 +50,18 @@ public:
     void add(Timer *t)
     {
         remove(t);
-        t->m_due = now + std::max(t->m_interval, 0);
-        t->m_order = ++nextOrder;
-        t->m_virtualActive = true;
-        entries.emplace(Key{ t->m_due, t->m_order }, Entry{ t, {}, false, {} });
+        t->due_ = now + std::max(t->interval_, 0);
+        t->order_ = ++nextOrder;
+        t->virtualActive = true;
+        entries.emplace(Key{ t->due_, t->order_ }, Entry{ t, {}, false, {} });
     }
 
     void remove(Timer *t)
     {
-        if (!t->m_virtualActive)
+        if (!t->virtualActive)
             return;
-        t->m_virtualActive = false;
-        entries.erase(Key{ t->m_due, t->m_order });
+        t->virtualActive = false;
+        entries.erase(Key{ t->due_, t->order_ });
     }
 
     void addCall(int ms, QObject *context, std::function<void()> fn)
@@ -122,19 +122,19 @@ private:
         entries.erase(it);
         now = std::max(now, key.due);
         if (Timer *t = entry.timer) {
-            t->m_virtualActive = false;
-            if (!t->m_singleShot) {
+            t->virtualActive = false;
+            if (!t->singleShot_) {
                 // As a repeating QTimer does: the next timeout one interval after this one's moment,
                 // or one interval from now when it has fallen behind.
                 // A repeating timer of no interval would keep the clock at one moment for ever.
-                const qint64 interval = std::max(t->m_interval, 1);
+                const qint64 interval = std::max(t->interval_, 1);
                 qint64 next = key.due + interval;
                 if (next < now)
                     next = now + interval;
-                t->m_due = next;
-                t->m_order = ++nextOrder;
-                t->m_virtualActive = true;
-                entries.emplace(Key{ t->m_due, t->m_order }, Entry{ t, {}, false, {} });
+                t->due_ = next;
+                t->order_ = ++nextOrder;
+                t->virtualActive = true;
+                entries.emplace(Key{ t->due_, t->order_ }, Entry{ t, {}, false, {} });
             }
             Q_EMIT t->timeout();
             return;
@@ -178,36 +178,36 @@ private:
 // ---------------------------------------------------------------------------------------------
 Timer::Timer(QObject *parent) : QObject(parent)
 {
-    connect(&m_real, &QTimer::timeout, this, &Timer::timeout);
+    connect(&real_, &QTimer::timeout, this, &Timer::timeout);
 }
 
 Timer::~Timer()
 {
-    if (m_virtualActive)
+    if (virtualActive)
         VirtualSchedule::instance().remove(this);
 }
 
 void Timer::setInterval(int ms)
 {
-    m_interval = ms;
-    m_real.setInterval(ms);
-    if (m_virtualActive)
+    interval_ = ms;
+    real_.setInterval(ms);
+    if (virtualActive)
         VirtualSchedule::instance().add(this);
 }
 
 void Timer::setSingleShot(bool on)
 {
-    m_singleShot = on;
-    m_real.setSingleShot(on);
+    singleShot_ = on;
+    real_.setSingleShot(on);
 }
 
 void Timer::start()
 {
     if (clock::isVirtual()) {
-        m_real.stop();
+        real_.stop();
         VirtualSchedule::instance().add(this);
     } else {
-        m_real.start();
+        real_.start();
     }
 }
 
@@ -219,14 +219,14 @@ void Timer::start(int ms)
 
 void Timer::stop()
 {
-    m_real.stop();
-    if (m_virtualActive)
+    real_.stop();
+    if (virtualActive)
         VirtualSchedule::instance().remove(this);
 }
 
 bool Timer::isActive() const
 {
-    return m_virtualActive || m_real.isActive();
+    return virtualActive || real_.isActive();
 }
 
 void Timer::singleShot(int ms, QObject *context, std::function<void()> fn)

@@ -27,11 +27,11 @@ public:
 
     // Milliseconds between timeouts; changing it restarts a running timer, as QTimer does.
     void setInterval(int ms);
-    int interval() const { return m_interval; }
+    int interval() const { return interval_; }
     void setSingleShot(bool on);
-    bool isSingleShot() const { return m_singleShot; }
+    bool isSingleShot() const { return singleShot_; }
     // How exact the real timer is (QTimer's choice); the virtual clock is always exact.
-    void setTimerType(Qt::TimerType type) { m_real.setTimerType(type); }
+    void setTimerType(Qt::TimerType type) { real_.setTimerType(type); }
 
     void start();
     void start(int ms);
@@ -46,12 +46,12 @@ Q_SIGNALS:
 
 private:
     friend class VirtualSchedule;
-    QTimer m_real;
-    int m_interval = 0;
-    bool m_singleShot = false;
-    bool m_virtualActive = false;
-    qint64 m_due = 0;
-    quint64 m_order = 0;
+    QTimer real_;
+    int interval_ = 0;
+    bool singleShot_ = false;
+    bool virtualActive = false;
+    qint64 due_ = 0;
+    quint64 order_ = 0;
 };
 
 namespace clock

@@ -52,6 +52,22 @@ bool releasedInside(QWidget *w, QMouseEvent *e)
     e->accept();
     return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
 }
+
+// Where an arrow key moves the selection of a group of items: -1 back, +1 on, 0 not an arrow.
+int arrowStep(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        return +1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,7 +84,7 @@ void Label::setCaption(const QString &text)
 {
     const bool changed = text != this->text();
     setText(text);
-    if (m_autoSize)
+    if (autoSize)
         adjustSize();
     if (changed)
         Q_EMIT captionChanged();
@@ -76,21 +92,21 @@ void Label::setCaption(const QString &text)
 
 void Label::setAutoSize(bool on)
 {
-    m_autoSize = on;
+    autoSize = on;
     if (on)
         adjustSize();
 }
 
 void Label::setFixedBox(int left, int top, int width, int height)
 {
-    m_autoSize = false;
+    autoSize = false;
     setGeometry(left, top, width, height);
 }
 
 void Label::setColor(const QColor &background)
 {
-    const bool changed = background != m_color;
-    m_color = background;
+    const bool changed = background != color_;
+    color_ = background;
     setAutoFillBackground(true);
     applyPalette();
     if (changed)
@@ -99,25 +115,25 @@ void Label::setColor(const QColor &background)
 
 void Label::setTransparent()
 {
-    m_color = QColor();
+    color_ = QColor();
     setAutoFillBackground(false);
     applyPalette();
 }
 
 void Label::setFontColor(const QColor &c)
 {
-    m_fontColor = c;
+    fontColor_ = c;
     applyPalette();
 }
 
 void Label::applyPalette()
 {
     QPalette pal = palette();
-    if (m_color.isValid())
-        pal.setColor(QPalette::Window, m_color);
-    if (m_fontColor.isValid()) {
-        pal.setColor(QPalette::WindowText, m_fontColor);
-        pal.setColor(QPalette::Disabled, QPalette::WindowText, m_fontColor);
+    if (color_.isValid())
+        pal.setColor(QPalette::Window, color_);
+    if (fontColor_.isValid()) {
+        pal.setColor(QPalette::WindowText, fontColor_);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, fontColor_);
     }
     setPalette(pal);
 }
@@ -141,9 +157,9 @@ Image::Image(QWidget *parent) : QWidget(parent)
 
 void Image::setPicture(const QImage &img)
 {
-    m_picture = img;
+    picture_ = img;
     resourceName.clear();
-    if (m_autoSize && !img.isNull())
+    if (autoSize && !img.isNull())
         resize(img.size());
     update();
     Q_EMIT pictureChanged();
@@ -159,19 +175,19 @@ void Image::loadBitmap(const QString &name)
 
 void Image::paintEvent(QPaintEvent *)
 {
-    if (m_picture.isNull())
+    if (picture_.isNull())
         return;
     QPainter p(this);
     // The stored picture sets the logical size and place whatever is drawn into them.
-    const QSize size = m_picture.size();
+    const QSize size = picture_.size();
     QPoint at(0, 0);
-    if (m_center)
+    if (center)
         at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
     const qreal ratio = res::deviceRatio(p);
     QImage twin;
     if (!resourceName.isEmpty() && res::wantsDoubleSize(ratio))
         twin = res::doubleSize(QStringLiteral("bitmap"), resourceName);
-    const QImage &shown = twin.isNull() ? m_picture : twin;
+    const QImage &shown = twin.isNull() ? picture_ : twin;
     p.setRenderHint(QPainter::SmoothPixmapTransform, res::needsSmoothing(ratio, shown.devicePixelRatio()));
     p.drawImage(QRect(at, size), shown);
 }
@@ -242,22 +258,22 @@ void SpeedButton::setGlyph(const QPixmap &pm)
 
 void SpeedButton::setHint(const QString &hint)
 {
-    m_hint = hint;
+    hint_ = hint;
     updateToolTip();
 }
 
 void SpeedButton::setShortcutText(const QString &keys)
 {
-    m_keys = keys;
+    keys_ = keys;
     updateToolTip();
 }
 
 void SpeedButton::updateToolTip()
 {
-    if (m_keys.isEmpty())
-        setToolTip(m_hint);
+    if (keys_.isEmpty())
+        setToolTip(hint_);
     else
-        setToolTip(QStringLiteral("%1 (%2)").arg(m_hint.isEmpty() ? text() : m_hint, m_keys));
+        setToolTip(QStringLiteral("%1 (%2)").arg(hint_.isEmpty() ? text() : hint_, keys_));
 }
 
 void SpeedButton::paintEvent(QPaintEvent *e)
@@ -288,11 +304,11 @@ void SpeedButton::keyPressEvent(QKeyEvent *e)
 void SpeedButton::mouseReleaseEvent(QMouseEvent *e)
 {
     // The click, if this release makes one, is sent from inside the base class's handler.
-    m_mouseClickTime = e->timestamp();
+    mouseClickTime_ = e->timestamp();
     const QPointer<SpeedButton> self = this;
     QToolButton::mouseReleaseEvent(e);
     if (self)
-        m_mouseClickTime.reset();
+        mouseClickTime_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,9 +316,9 @@ RadioGroup::RadioGroup(QWidget *parent) : QGroupBox(parent) {}
 
 void RadioGroup::setItems(const QStringList &items)
 {
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
-    m_index = -1;
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    index_ = -1;
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QRadioButton(items[i], this);
         b->setObjectName(objectName() + QStringLiteral("_item%1").arg(i));
@@ -315,7 +331,7 @@ void RadioGroup::setItems(const QStringList &items)
             b->setChecked(true);
             select(i, true);
         });
-        m_buttons.append(b);
+        buttons_.append(b);
     }
     updateTabStop();
     layoutItems();
@@ -323,17 +339,17 @@ void RadioGroup::setItems(const QStringList &items)
 
 void RadioGroup::setItemIndex(int index)
 {
-    index = qBound(-1, index, int(m_buttons.size()) - 1);
+    index = qBound(-1, index, int(buttons_.size()) - 1);
     select(index, false);
 }
 
 void RadioGroup::select(int index, bool)
 {
-    if (index == m_index)
+    if (index == index_)
         return;
-    m_index = index;
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setChecked(i == index);
+    index_ = index;
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setChecked(i == index);
     updateTabStop();
     if (index >= 0)
         Q_EMIT Click();
@@ -343,9 +359,9 @@ void RadioGroup::updateTabStop()
 {
     // Tab reaches the group at its selected item (the first one when none is selected); a click
     // still gives any item the focus.
-    const int stop = m_index >= 0 ? m_index : 0;
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    const int stop = index_ >= 0 ? index_ : 0;
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 bool RadioGroup::eventFilter(QObject *watched, QEvent *event)
@@ -353,25 +369,15 @@ bool RadioGroup::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QGroupBox::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    int step = 0;
-    switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        step = -1;
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        step = +1;
-        break;
-    default:
+    const int step = arrowStep(key);
+    if (!step)
         return QGroupBox::eventFilter(watched, event);
-    }
-    const int from = int(m_buttons.indexOf(static_cast<QRadioButton *>(watched)));
-    if (from < 0 || m_buttons.isEmpty() || (key->modifiers() & ~Qt::KeypadModifier))
+    const int from = int(buttons_.indexOf(static_cast<QRadioButton *>(watched)));
+    if (from < 0 || buttons_.isEmpty() || (key->modifiers() & ~Qt::KeypadModifier))
         return QGroupBox::eventFilter(watched, event);
     // Round the group, as the classic toolkit moves: past the last item to the first.
-    const int to = (from + step + int(m_buttons.size())) % int(m_buttons.size());
-    m_buttons[to]->setFocus(Qt::OtherFocusReason);
+    const int to = (from + step + int(buttons_.size())) % int(buttons_.size());
+    buttons_[to]->setFocus(Qt::OtherFocusReason);
     select(to, true);
     return true;
 }
@@ -385,13 +391,13 @@ void RadioGroup::resizeEvent(QResizeEvent *e)
 void RadioGroup::layoutItems()
 {
     // Items share the room below the caption evenly, as the classic radio group lays them out.
-    if (m_buttons.isEmpty())
+    if (buttons_.isEmpty())
         return;
     const int top = fontMetrics().height() - 1;
     const int room = height() - top - 6;
-    const int each = room / int(m_buttons.size());
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setGeometry(8, top + i * each + (each - 17) / 2, width() - 12, 17);
+    const int each = room / int(buttons_.size());
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setGeometry(8, top + i * each + (each - 17) / 2, width() - 12, 17);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,17 +463,8 @@ void RadioButton::updateTabStops()
 
 void RadioButton::keyPressEvent(QKeyEvent *e)
 {
-    int step = 0;
-    switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        step = -1;
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-        step = +1;
-        break;
-    default:
+    const int step = arrowStep(e);
+    if (!step) {
         QRadioButton::keyPressEvent(e);
         return;
     }
@@ -489,16 +486,16 @@ Edit::Edit(QWidget *parent) : QLineEdit(parent)
     setMaxLength(32767);
     setAcceptDrops(false);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (t == m_last)
+        if (t == last_)
             return;
-        m_last = t;
+        last_ = t;
         Q_EMIT Change();
     });
 }
 
 int Edit::room() const
 {
-    return m_maxTyped - int(text().size()) + int(selectedText().size());
+    return maxTyped - int(text().size()) + int(selectedText().size());
 }
 
 void Edit::insertTyped(QString s)

@@ -60,10 +60,10 @@ public:
     void setAutoSize(bool on);
     void setFixedBox(int left, int top, int width, int height);
     void setColor(const QColor &background); // opaque background
-    QColor color() const { return m_color; }
+    QColor color() const { return color_; }
     void setTransparent();
     void setFontColor(const QColor &c);
-    QColor fontColor() const { return m_fontColor; }
+    QColor fontColor() const { return fontColor_; }
 Q_SIGNALS:
     void Click();
     // The caption or the background colour has changed (not sent when set to what it was).
@@ -76,9 +76,9 @@ protected:
 
 private:
     void applyPalette();
-    bool m_autoSize = true;
-    QColor m_color;
-    QColor m_fontColor;
+    bool autoSize = true;
+    QColor color_;
+    QColor fontColor_;
 };
 
 // A picture control: shows an image at its top-left corner or centred, optionally taking the
@@ -92,9 +92,9 @@ public:
     explicit Image(QWidget *parent = nullptr);
     void setPicture(const QImage &img);
     void loadBitmap(const QString &resourceName); // throws "Resource %s not found"
-    const QImage &picture() const { return m_picture; }
-    void setAutoSize(bool on) { m_autoSize = on; }
-    void setCenter(bool on) { m_center = on; }
+    const QImage &picture() const { return picture_; }
+    void setAutoSize(bool on) { autoSize = on; }
+    void setCenter(bool on) { center = on; }
     int tag = 0;
     QString hint;
     QString pictureName; // the resource name last loaded, for looking at the board in tests
@@ -108,10 +108,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    QImage m_picture;
+    QImage picture_;
     QString resourceName; // of the bitmap shown, to find its twin; empty for a picture given as is
-    bool m_autoSize = false;
-    bool m_center = false;
+    bool autoSize = false;
+    bool center = false;
 };
 
 // A panel with a raised one-pixel bevel and a solid colour.
@@ -139,12 +139,12 @@ public:
     explicit SpeedButton(QWidget *parent = nullptr);
     void setGlyph(const QPixmap &pm);
     void setHint(const QString &hint);
-    QString hint() const { return m_hint; }
+    QString hint() const { return hint_; }
     // The tooltip shows the hint (or, without one, the caption) and this key in brackets.
     void setShortcutText(const QString &keys);
     // While Click is being sent for a mouse click: the time stamp of the mouse release that made it
     // (milliseconds, the window system's clock). Otherwise (Space, Enter, code) empty.
-    std::optional<quint64> mouseClickTime() const { return m_mouseClickTime; }
+    std::optional<quint64> mouseClickTime() const { return mouseClickTime_; }
 Q_SIGNALS:
     void Click();
 
@@ -155,9 +155,9 @@ protected:
 
 private:
     void updateToolTip();
-    QString m_hint;
-    QString m_keys;
-    std::optional<quint64> m_mouseClickTime;
+    QString hint_;
+    QString keys_;
+    std::optional<quint64> mouseClickTime_;
 };
 
 class RadioGroup : public QGroupBox
@@ -166,10 +166,10 @@ class RadioGroup : public QGroupBox
 public:
     explicit RadioGroup(QWidget *parent = nullptr);
     void setItems(const QStringList &items);
-    int itemIndex() const { return m_index; }
+    int itemIndex() const { return index_; }
     void setItemIndex(int index);
-    QRadioButton *item(int i) const { return m_buttons.value(i); }
-    int count() const { return int(m_buttons.size()); }
+    QRadioButton *item(int i) const { return buttons_.value(i); }
+    int count() const { return int(buttons_.size()); }
 Q_SIGNALS:
     void Click();
 
@@ -181,8 +181,8 @@ private:
     void layoutItems();
     void updateTabStop();
     void select(int index, bool byUser);
-    QList<QRadioButton *> m_buttons;
-    int m_index = -1;
+    QList<QRadioButton *> buttons_;
+    int index_ = -1;
 };
 
 class RadioButton : public QRadioButton
@@ -209,7 +209,7 @@ class Edit : public QLineEdit
     Q_OBJECT
 public:
     explicit Edit(QWidget *parent = nullptr);
-    void setMaxTyped(int n) { m_maxTyped = n; }
+    void setMaxTyped(int n) { maxTyped = n; }
     // Sets the text by code: taken whole, fires Change when it differs from the current text.
     void setTextByCode(const QString &text) { setText(text); }
 Q_SIGNALS:
@@ -223,8 +223,8 @@ protected:
 private:
     void insertTyped(QString text);
     int room() const;
-    int m_maxTyped = 12;
-    QString m_last;
+    int maxTyped = 12;
+    QString last_;
 };
 
 } // namespace pex

@@ -8,7 +8,7 @@
 namespace pex
 {
 
-Error::Error(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+Error::Error(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
 
 QString errorBoxText(const QString &message)
 {

@@ -17,10 +17,10 @@ class Error : public std::runtime_error
 {
 public:
     explicit Error(const QString &text);
-    QString text() const { return m_text; }
+    QString text() const { return text_; }
 
 private:
-    QString m_text;
+    QString text_;
 };
 
 // The text shown in the error box: a full stop is added when the last character sorts after

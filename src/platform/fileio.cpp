@@ -343,12 +343,12 @@ FileLock::FileLock(const QString &path, Mode mode)
         ::close(fd);
         return;
     }
-    m_dev = st.st_dev;
-    m_ino = st.st_ino;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
     const bool exclusive = mode == Write;
     auto &locks = heldLocks();
     const auto held = std::find_if(locks.begin(), locks.end(),
-                                   [&](const HeldLock &l) { return l.dev == m_dev && l.ino == m_ino; });
+                                   [&](const HeldLock &l) { return l.dev == dev_ && l.ino == ino_; });
     if (held != locks.end()) {
         ::close(fd);
         if (exclusive && !held->exclusive) {
@@ -359,13 +359,13 @@ FileLock::FileLock(const QString &path, Mode mode)
             held->exclusive = got == Got::Lock;
         }
         ++held->count;
-        m_held = true;
+        held_ = true;
         return;
     }
     switch (acquire(fd, exclusive)) {
     case Got::Lock:
-        locks.push_back({ m_dev, m_ino, fd, exclusive, 1 });
-        m_held = true;
+        locks.push_back({ dev_, ino_, fd, exclusive, 1 });
+        held_ = true;
         return;
     case Got::Busy:
         ::close(fd);
@@ -380,11 +380,11 @@ FileLock::FileLock(const QString &path, Mode mode)
 
 FileLock::~FileLock()
 {
-    if (!m_held)
+    if (!held_)
         return;
     auto &locks = heldLocks();
     const auto held = std::find_if(locks.begin(), locks.end(),
-                                   [&](const HeldLock &l) { return l.dev == m_dev && l.ino == m_ino; });
+                                   [&](const HeldLock &l) { return l.dev == dev_ && l.ino == ino_; });
     if (held == locks.end() || --held->count > 0)
         return;
     ::close(held->fd); // closing the last descriptor of the lock releases it

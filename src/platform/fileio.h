@@ -34,11 +34,11 @@ class FileError : public Error
 {
 public:
     static constexpr int ShortRead = -1; // a read that returned fewer bytes than asked for
-    FileError(int errnum, const QString &text) : Error(text), m_errnum(errnum) {}
-    int errnum() const { return m_errnum; }
+    FileError(int errnum, const QString &text) : Error(text), errnum_(errnum) {}
+    int errnum() const { return errnum_; }
 
 private:
-    int m_errnum;
+    int errnum_;
 };
 
 // The text of a failed file access from the system's error number; creating tells that the access
@@ -71,12 +71,12 @@ public:
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
-    bool held() const { return m_held; }
+    bool held() const { return held_; }
 
 private:
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
-    bool m_held = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool held_ = false;
 };
 
 // Test seam: how long a lock waits for another process before it gives up (5000 ms normally).

@@ -309,7 +309,7 @@ pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageS
 QByteArray IniFile::readBytes() const
 {
     int error = 0;
-    return readWholeFile(m_path, error);
+    return readWholeFile(path_, error);
 }
 
 std::optional<QByteArray> IniFile::readRaw(const QString &section, const QString &key) const
@@ -356,9 +356,9 @@ void IniFile::writeRaw(const QString &section, const QString &key, const QByteAr
     try {
         // Another copy of the program that writes its own key between our reading and our writing
         // would otherwise lose it.
-        const FileLock lock(m_path, FileLock::Write);
+        const FileLock lock(path_, FileLock::Write);
         int error = 0;
-        const QByteArray current = readWholeFile(m_path, error);
+        const QByteArray current = readWholeFile(path_, error);
         // A file we cannot read must not be replaced by one that holds only this key.
         if (error && error != ENOENT)
             writeFailed();
@@ -369,7 +369,7 @@ void IniFile::writeRaw(const QString &section, const QString &key, const QByteAr
             return;
         // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
         // file. Where the folder takes no new file but the file itself is writable, write in place.
-        replaceFile(m_path, updated, [](QByteArrayView old, QByteArrayView next) {
+        replaceFile(path_, updated, [](QByteArrayView old, QByteArrayView next) {
             return ini::inPlacePatch(old, next, pageSize());
         });
     } catch (const Error &) {
@@ -379,7 +379,7 @@ void IniFile::writeRaw(const QString &section, const QString &key, const QByteAr
 
 void IniFile::writeFailed() const
 {
-    throw Error(QStringLiteral("Unable to write to ") + m_path);
+    throw Error(QStringLiteral("Unable to write to ") + path_);
 }
 
 } // namespace pex

@@ -70,8 +70,8 @@ pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageS
 class IniFile
 {
 public:
-    explicit IniFile(const QString &path) : m_path(path) {}
-    QString fileName() const { return m_path; }
+    explicit IniFile(const QString &path) : path_(path) {}
+    QString fileName() const { return path_; }
 
     // The file's bytes for reading: empty when it is missing or cannot be read (a folder, FIFO or
     // device, or larger than pex::MaxFileBytes), which every reader takes as a file without keys.
@@ -98,7 +98,7 @@ private:
     std::optional<QByteArray> readRaw(const QString &section, const QString &key) const;
     void writeRaw(const QString &section, const QString &key, const QByteArray &stored) const;
     [[noreturn]] void writeFailed() const;
-    QString m_path;
+    QString path_;
 };
 
 } // namespace pex

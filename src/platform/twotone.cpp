@@ -29,8 +29,8 @@ TwoToneLabel::TwoToneLabel(QWidget *parent) : Label(parent) {}
 
 void TwoToneLabel::setColors(const QColor &upper, const QColor &whole)
 {
-    m_upper = upper;
-    m_whole = whole;
+    upper_ = upper;
+    whole_ = whole;
     update();
 }
 
@@ -38,7 +38,7 @@ void TwoToneLabel::paintEvent(QPaintEvent *)
 {
     // The background (when the label is opaque) is already filled; the white caption of a plain
     // label is not drawn at all.
-    PaintTwoToneCaption(this, m_upper, m_whole);
+    PaintTwoToneCaption(this, upper_, whole_);
 }
 
 } // namespace pex

@@ -28,8 +28,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QColor m_upper = colors::clWhite;
-    QColor m_whole = colors::clWhite;
+    QColor upper_ = colors::clWhite;
+    QColor whole_ = colors::clWhite;
 };
 
 } // namespace pex

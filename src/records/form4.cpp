@@ -2,11 +2,8 @@
 #include "records/form4.h"
 
 #include "app/form1.h"
+#include "platform/dialog.h"
 #include "platform/errors.h"
-#include "platform/modal.h"
-
-#include <QApplication>
-#include <QKeyEvent>
 
 using namespace pex;
 
@@ -41,17 +38,10 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
 {
     Form4 = this;
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Рекорды"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(330, 236);
-    centreOnScreen(this);
-    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setUpDialog(this, QStringLiteral("Рекорды"), 330, 236, TitleBar::CloseBoxOnly);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, colors::clBlack);
     pal.setColor(QPalette::WindowText, colors::clWindowText());
     setPalette(pal);
-    setAutoFillBackground(true);
 
     Label9 = new Label(this);
     Label9->setObjectName(QStringLiteral("Label9"));
@@ -99,8 +89,12 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     connect(Panel1, &Panel::Click, this, guarded([this] { Label9Click(); }));
     connect(T, &Timer::timeout, this, guarded([this] { TTimer(); }));
 
-    // Key preview: every key reaches the window before any of its controls.
-    qApp->installEventFilter(this);
+    // Any key closes the window, whichever control it was meant for; so does a click on the window.
+    new KeyPreview(this, [this](int) {
+        FormKeyDown();
+        return true;
+    });
+    onWindowClick(this, [this] { Label9Click(); });
 
     // A failed read ends the creation handler before any row is built; the window opens all the same.
     guard([this] { FormCreate(); });
@@ -108,20 +102,19 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
 
 TForm4::~TForm4()
 {
-    qApp->removeEventFilter(this);
     if (Form4 == this)
         Form4 = nullptr;
 }
 
 void TForm4::FormCreate()
 {
-    ViewScoreFile(ShownTable);
+    viewScoreFile(ShownTable);
     const bool hard = Form1 && Form1->HardMode;
     const int set = Form1 ? Form1->nabor->itemIndex() : 0;
-    const TScoreSlot &slot = ShownTable.Slots[SlotIndex(hard, set)];
+    const TScoreSlot &slot = ShownTable.Slots[slotIndex(hard, set)];
     for (int p = 1; p <= 5; ++p) {
         const TScoreEntry &e = slot.Places[p - 1];
-        NameLabels[p] = rowLabel(Panel1, 64, 27 * p + 9, NameText(e.Name));
+        NameLabels[p] = rowLabel(Panel1, 64, 27 * p + 9, nameText(e.Name));
         NameLabels[p]->setObjectName(QStringLiteral("NameLabel%1").arg(p));
         MissLabels[p] = rowLabel(Panel1, 196, 27 * p + 9, QString::number(e.MissCount));
         MissLabels[p]->setObjectName(QStringLiteral("MissLabel%1").arg(p));
@@ -160,26 +153,4 @@ void TForm4::Label9Click()
 {
     T->stop();
     close();
-}
-
-bool TForm4::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this) {
-        guard([this] { FormKeyDown(); });
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TForm4::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-}
-
-void TForm4::mouseReleaseEvent(QMouseEvent *e)
-{
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        guard([this] { Label9Click(); });
 }

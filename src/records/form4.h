@@ -30,13 +30,6 @@ public:
     void Blim(int place); // the row of this place (1 to 5) blinks from now on
     void TTimer();
     void Label9Click();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
-private:
 };
 
 extern TForm4 *Form4;

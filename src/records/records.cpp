@@ -11,14 +11,14 @@
 
 void StoreScores(const TScoreSlot &slot)
 {
-    Form1->Scores.Table.Slots[SlotIndex(Form1->HardMode, Form1->nabor->itemIndex())] = slot;
+    Form1->Scores.Table.Slots[pex::slotIndex(Form1->HardMode, Form1->nabor->itemIndex())] = slot;
 }
 
-void TForm1::LoadScores()
+void TForm1::loadScores()
 {
     // An existing file is never replaced here, whatever it holds.
-    CreateScoreFile(DefaultScoreRecord());
-    LoadScoreFile(Scores);
+    pex::createScoreFile(pex::defaultScoreRecord());
+    pex::loadScoreFile(Scores);
 }
 
 namespace
@@ -36,14 +36,14 @@ std::vector<Result> unsaved;
 
 int enter(TScoreRecord &record, const Result &r)
 {
-    return EnterResult(record.Table.Slots[r.slot], r.misses, r.name);
+    return pex::enterResult(record.Table.Slots[r.slot], r.misses, r.name);
 }
 
 } // namespace
 
 void TForm1::CheckRecord()
 {
-    const int slot = SlotIndex(HardMode, nabor->itemIndex());
+    const int slot = pex::slotIndex(HardMode, nabor->itemIndex());
     const Result result{ slot, Misses[-1], CopyName12(Edit3->text()) };
 
     // Another copy of the game may have saved records since this one loaded the file: the result
@@ -53,7 +53,7 @@ void TForm1::CheckRecord()
     bool entered = false;
     TScoreRecord table;
     try {
-        UpdateScoreFile([&](TScoreRecord &record, bool fromFile) {
+        pex::updateScoreFile([&](TScoreRecord &record, bool fromFile) {
             bool changed = false;
             if (fromFile) {
                 for (const Result &r : unsaved)
@@ -76,7 +76,7 @@ void TForm1::CheckRecord()
             Scores = table;
         } else {
             TScoreSlot w = Scores.Table.Slots[slot];
-            place = EnterResult(w, result.misses, result.name);
+            place = pex::enterResult(w, result.misses, result.name);
             StoreScores(w);
         }
         if (place > 0)

@@ -51,7 +51,7 @@ TScoreTable tableAt(const char *at)
 
 } // namespace
 
-TScoreRecord DefaultScoreRecord()
+TScoreRecord pex::defaultScoreRecord()
 {
     TScoreRecord r;
     for (TScoreSlot &slot : r.Table.Slots)
@@ -63,7 +63,7 @@ TScoreRecord DefaultScoreRecord()
     return r;
 }
 
-QByteArray ScoreRecordBytes(const TScoreRecord &record)
+QByteArray pex::scoreRecordBytes(const TScoreRecord &record)
 {
     QByteArray out(RecordBytes, '\0');
     for (int s = 0; s < 10; ++s)
@@ -73,7 +73,7 @@ QByteArray ScoreRecordBytes(const TScoreRecord &record)
     return out;
 }
 
-TScoreRecord ScoreRecordFromBytes(QByteArrayView bytes)
+TScoreRecord pex::scoreRecordFromBytes(QByteArrayView bytes)
 {
     const QByteArray all = padded(bytes, RecordBytes);
     TScoreRecord r;
@@ -82,12 +82,12 @@ TScoreRecord ScoreRecordFromBytes(QByteArrayView bytes)
     return r;
 }
 
-TScoreTable ScoreTableFromBytes(QByteArrayView bytes)
+TScoreTable pex::scoreTableFromBytes(QByteArrayView bytes)
 {
     return tableAt(padded(bytes, TableBytes).constData());
 }
 
-int SlotIndex(bool hardMode, int pictureSet)
+int pex::slotIndex(bool hardMode, int pictureSet)
 {
     return (hardMode ? 5 : 0) + std::clamp(pictureSet, 0, 4);
 }
@@ -100,13 +100,13 @@ std::array<char, 12> CopyName12(const QString &name)
     return out;
 }
 
-QString NameText(const std::array<char, 12> &name)
+QString pex::nameText(const std::array<char, 12> &name)
 {
     const auto end = std::find(name.begin(), name.end(), '\0');
     return pex::fromCp1251(QByteArrayView(name.data(), end - name.begin()));
 }
 
-int EnterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name)
+int pex::enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name)
 {
     auto &w = slot.Places;
     // Strictly more misses: among equal results the earlier one keeps the better place.
@@ -120,24 +120,24 @@ int EnterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &na
     return int(it - w.begin()) + 1;
 }
 
-QString ScoreFilePath()
+QString pex::scoreFilePath()
 {
     return pex::dataDir() + QStringLiteral("score.dat");
 }
 
-void CreateScoreFile(const TScoreRecord &record)
+void pex::createScoreFile(const TScoreRecord &record)
 {
-    CreateScoreFile(ScoreFilePath(), record);
+    createScoreFile(scoreFilePath(), record);
 }
 
-void CreateScoreFile(const QString &path, const TScoreRecord &record)
+void pex::createScoreFile(const QString &path, const TScoreRecord &record)
 {
     const pex::FileLock lock(path, pex::FileLock::Write);
     if (pex::fileExists(path))
         return;
     // Atomic like the save: a start-up cut short must not leave a short file that every later
     // start-up would then load as a broken table.
-    pex::replaceFile(path, ScoreRecordBytes(record));
+    pex::replaceFile(path, scoreRecordBytes(record));
 }
 
 namespace
@@ -145,7 +145,7 @@ namespace
 // Reads the file's first `size` bytes into `into`. Whatever the read brought in stays, also when it
 // fails: a short file's bytes are kept, followed by zeros.
 template <typename T>
-void ReadKeeping(const QString &path, T &into, qsizetype size, T (*fromBytes)(QByteArrayView))
+void readKeeping(const QString &path, T &into, qsizetype size, T (*fromBytes)(QByteArrayView))
 {
     QByteArray bytes(size, '\0');
     try {
@@ -164,48 +164,48 @@ pex::Patch changedRecordBytes(QByteArrayView old, QByteArrayView updated)
 }
 } // namespace
 
-void LoadScoreFile(TScoreRecord &into)
+void pex::loadScoreFile(TScoreRecord &into)
 {
-    LoadScoreFile(ScoreFilePath(), into);
+    loadScoreFile(scoreFilePath(), into);
 }
 
-void LoadScoreFile(const QString &path, TScoreRecord &into)
+void pex::loadScoreFile(const QString &path, TScoreRecord &into)
 {
-    ReadKeeping(path, into, RecordBytes, ScoreRecordFromBytes);
+    readKeeping(path, into, RecordBytes, scoreRecordFromBytes);
 }
 
-void SaveScoreFile(const TScoreRecord &record)
+void pex::saveScoreFile(const TScoreRecord &record)
 {
-    SaveScoreFile(ScoreFilePath(), record);
+    saveScoreFile(scoreFilePath(), record);
 }
 
-void SaveScoreFile(const QString &path, const TScoreRecord &record)
+void pex::saveScoreFile(const QString &path, const TScoreRecord &record)
 {
-    pex::replaceFile(path, ScoreRecordBytes(record), changedRecordBytes);
+    pex::replaceFile(path, scoreRecordBytes(record), changedRecordBytes);
 }
 
-void ViewScoreFile(TScoreTable &into)
+void pex::viewScoreFile(TScoreTable &into)
 {
-    ReadKeeping(ScoreFilePath(), into, TableBytes, ScoreTableFromBytes);
+    readKeeping(scoreFilePath(), into, TableBytes, scoreTableFromBytes);
 }
 
-void UpdateScoreFile(const ScoreChange &change)
+void pex::updateScoreFile(const pex::ScoreChange &change)
 {
-    UpdateScoreFile(ScoreFilePath(), change);
+    updateScoreFile(scoreFilePath(), change);
 }
 
-void UpdateScoreFile(const QString &path, const ScoreChange &change)
+void pex::updateScoreFile(const QString &path, const ScoreChange &change)
 {
     const pex::FileLock lock(path, pex::FileLock::Write);
     TScoreRecord record;
     bool fromFile = true;
     try {
-        LoadScoreFile(path, record);
+        loadScoreFile(path, record);
     } catch (const pex::FileError &e) {
         fromFile = e.errnum() == pex::FileError::ShortRead;
         if (!fromFile)
             record = TScoreRecord{};
     }
     if (change(record, fromFile))
-        SaveScoreFile(path, record);
+        saveScoreFile(path, record);
 }

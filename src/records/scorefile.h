@@ -29,48 +29,57 @@ static_assert(sizeof(TScoreEntry) == 16 && sizeof(TScoreSlot) == 80 && sizeof(TS
 inline constexpr std::array<char, 12> DefaultName = { 'P', 'l', 'a', 'y', 'e', 'r',
                                                       ' ', ' ', ' ', ' ', ' ', ' ' };
 
+namespace pex
+{
+
 // The content of a new file: every place "Player" with 99 misses, and a trailer of 1.
-TScoreRecord DefaultScoreRecord();
+TScoreRecord defaultScoreRecord();
 
 // The file's bytes, little-endian whatever the machine.
-QByteArray ScoreRecordBytes(const TScoreRecord &record);
+QByteArray scoreRecordBytes(const TScoreRecord &record);
 // Bytes beyond the end of `bytes` read as zero, as they stay after a read that came up short.
-TScoreRecord ScoreRecordFromBytes(QByteArrayView bytes);
-TScoreTable ScoreTableFromBytes(QByteArrayView bytes);
+TScoreRecord scoreRecordFromBytes(QByteArrayView bytes);
+TScoreTable scoreTableFromBytes(QByteArrayView bytes);
 
 // The slot of a difficulty and a picture set (the index of the selected item of nabor). With no
 // item selected the game plays the first set, "Игры", so its slot stands for it.
-int SlotIndex(bool hardMode, int pictureSet);
+int slotIndex(bool hardMode, int pictureSet);
+
+} // namespace pex
 
 // A name as stored: its characters in Windows-1251 ("?" for those it cannot hold), the first 12
 // of them, zero bytes after a shorter name.
 std::array<char, 12> CopyName12(const QString &name);
+
+namespace pex
+{
+
 // A stored name as shown: the bytes up to the first zero byte, or all 12.
-QString NameText(const std::array<char, 12> &name);
+QString nameText(const std::array<char, 12> &name);
 
 // Enters a result into a slot: the first place whose misses are greater takes it, the places below
 // move down one and the last one is dropped. Returns that place, 1 to 5, or 0 when there is none and
 // the slot is left as it was.
-int EnterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name);
+int enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name);
 
 // score.dat beside the executable.
-QString ScoreFilePath();
+QString scoreFilePath();
 
 // The four accesses of the file; each raises pex::Error with the file error's text. Those without a
-// path use ScoreFilePath().
+// path use scoreFilePath().
 //
 // Create: writes the whole record, in one atomic step, unless a file of that name exists by then
 // (asked under the lock that keeps other copies of the program out, so that one copy's new file never
 // replaces the records another has just saved).
-void CreateScoreFile(const TScoreRecord &record);
-void CreateScoreFile(const QString &path, const TScoreRecord &record);
+void createScoreFile(const TScoreRecord &record);
+void createScoreFile(const QString &path, const TScoreRecord &record);
 // Load and view: 804 bytes, or the table's 800; a short file leaves its bytes, then zeros.
-void LoadScoreFile(TScoreRecord &into);
-void LoadScoreFile(const QString &path, TScoreRecord &into);
-void ViewScoreFile(TScoreTable &into);
+void loadScoreFile(TScoreRecord &into);
+void loadScoreFile(const QString &path, TScoreRecord &into);
+void viewScoreFile(TScoreTable &into);
 // Save: the whole record, in one atomic step; in place where the folder takes no new file.
-void SaveScoreFile(const TScoreRecord &record);
-void SaveScoreFile(const QString &path, const TScoreRecord &record);
+void saveScoreFile(const TScoreRecord &record);
+void saveScoreFile(const QString &path, const TScoreRecord &record);
 
 // A save that loses nothing another copy of the program has saved meanwhile: under a lock that keeps
 // the other copies out until the write is done, the file is read afresh and `change` enters what it
@@ -79,5 +88,7 @@ void SaveScoreFile(const QString &path, const TScoreRecord &record);
 // not a regular file, too large), and the record then holds all zero bytes for `change` to fill. A
 // file shorter than 804 bytes counts as read: its bytes, then zeros, as at start-up.
 using ScoreChange = std::function<bool(TScoreRecord &record, bool fromFile)>;
-void UpdateScoreFile(const ScoreChange &change);
-void UpdateScoreFile(const QString &path, const ScoreChange &change);
+void updateScoreFile(const ScoreChange &change);
+void updateScoreFile(const QString &path, const ScoreChange &change);
+
+} // namespace pex

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-using namespace settings;
+using namespace pex::settings;
 
 namespace
 {
@@ -83,7 +83,7 @@ public:
 
 } // namespace
 
-void TForm1::ReadSettings()
+void TForm1::readSettings()
 {
     StartupScope scope;
     // The file is read once, whole. One that cannot be read (a FIFO, a device, a file far larger

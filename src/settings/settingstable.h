@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace settings
+namespace pex::settings
 {
 
 inline constexpr char FileName[] = "data.ini";
@@ -42,4 +42,4 @@ constexpr int limitedIndex(const Setting &s, int stored)
 inline constexpr std::array<char, 5> PictureSetLetters{ 'A', 'D', 'C', 'B', 'E' };
 static_assert(PictureSetLetters.size() == Nabor.high - Nabor.low + 1);
 
-} // namespace settings
+} // namespace pex::settings

@@ -5,7 +5,7 @@
 #include "platform/inifile.h"
 #include "settings/settingstable.h"
 
-namespace settings
+namespace pex::settings
 {
 
 namespace
@@ -42,4 +42,4 @@ StoredSettings readStoredSettings(QByteArrayView dataIni)
     return out;
 }
 
-} // namespace settings
+} // namespace pex::settings

@@ -5,7 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace settings
+namespace pex::settings
 {
 
 struct StoredSettings {
@@ -21,4 +21,4 @@ struct StoredSettings {
 // code. Empty bytes (no file, or one that cannot be read) give every default.
 StoredSettings readStoredSettings(QByteArrayView dataIni);
 
-} // namespace settings
+} // namespace pex::settings

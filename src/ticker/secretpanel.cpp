@@ -31,25 +31,25 @@ SecretPanel::SecretPanel(QWidget *parent) : pex::Panel(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, kTextColor);
     setPalette(pal);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &pex::Timer::timeout, this, &SecretPanel::step);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &pex::Timer::timeout, this, &SecretPanel::step);
 }
 
 void SecretPanel::setLines(const QStringList &lines)
 {
-    m_lines = lines;
+    lines_ = lines;
     rowSourceLine = -1;
     update(textArea());
 }
 
 void SecretPanel::setActive(bool on)
 {
-    if (on == m_active)
+    if (on == active_)
         return;
-    m_active = on;
+    active_ = on;
     // Both ways the area starts empty: inactive shows nothing, and activation brings the first
     // line in from the bottom edge.
-    m_position = 0;
+    position_ = 0;
     updateTimer();
     update(textArea());
 }
@@ -57,18 +57,18 @@ void SecretPanel::setActive(bool on)
 void SecretPanel::setInterval(int ms)
 {
     ms = std::max(ms, 0);
-    if (ms == m_interval)
+    if (ms == interval)
         return;
-    m_interval = ms;
+    interval = ms;
     updateTimer();
 }
 
 void SecretPanel::updateTimer()
 {
-    if (m_active && m_interval > 0)
-        m_timer.start(m_interval);
+    if (active_ && interval > 0)
+        timer_.start(interval);
     else
-        m_timer.stop();
+        timer_.stop();
 }
 
 QRect SecretPanel::textArea() const
@@ -83,18 +83,18 @@ int SecretPanel::lineStep() const
 
 int SecretPanel::cycleLength() const
 {
-    const int textHeight = m_lines.isEmpty() ? 0 : int(m_lines.size()) * lineStep() - 1;
+    const int textHeight = lines_.isEmpty() ? 0 : int(lines_.size()) * lineStep() - 1;
     return textHeight + 2 * textArea().height();
 }
 
 void SecretPanel::step()
 {
-    if (!m_active)
+    if (!active_)
         return;
-    ++m_position;
-    if (m_position >= cycleLength()) {
-        m_position = 0;
-        if (!m_cycled) {
+    ++position_;
+    if (position_ >= cycleLength()) {
+        position_ = 0;
+        if (!cycled_) {
             setActive(false);
             return;
         }
@@ -125,7 +125,7 @@ const QImage &SecretPanel::lineImage(int index, const QRect &box)
         QPainter p(&rowSource);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(QRect(QPoint(0, 0), box.size()), Qt::AlignHCenter | Qt::AlignTop, m_lines[index]);
+        p.drawText(QRect(QPoint(0, 0), box.size()), Qt::AlignHCenter | Qt::AlignTop, lines_[index]);
         rowSourceLine = index;
     }
     return rowSource;
@@ -137,7 +137,7 @@ void SecretPanel::paintEvent(QPaintEvent *e)
     // The frame, unless only the text area is redrawn (a step's row), where it would be clipped away.
     if (!area.contains(e->rect()))
         pex::Panel::paintEvent(e);
-    if (!m_active || m_lines.isEmpty())
+    if (!active_ || lines_.isEmpty())
         return;
     // Only what lies in the text area and in the region asked for: after a step, one row.
     const QRect clip = area & e->rect();
@@ -151,9 +151,9 @@ void SecretPanel::paintEvent(QPaintEvent *e)
     const int lineHeight = fontMetrics().height();
     const qreal ratio = devicePixelRatioF();
     // The first line's top, in widget coordinates: at the area's bottom edge after no steps.
-    const int firstTop = area.bottom() + 1 - m_position;
+    const int firstTop = area.bottom() + 1 - position_;
     const int from = std::max(0, (clip.top() - lineHeight - firstTop) / stepY);
-    for (int i = from; i < m_lines.size(); ++i) {
+    for (int i = from; i < lines_.size(); ++i) {
         const int top = firstTop + i * stepY;
         if (top > clip.bottom())
             break;
@@ -166,6 +166,6 @@ void SecretPanel::paintEvent(QPaintEvent *e)
             p.drawImage(QPointF(clip.topLeft()), lineImage(i, box),
                         QRectF(QPointF(clip.topLeft() - box.topLeft()) * ratio, QSizeF(clip.size()) * ratio));
         else
-            p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, m_lines[i]);
+            p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, lines_[i]);
     }
 }

@@ -18,22 +18,22 @@ class SecretPanel : public pex::Panel
 public:
     explicit SecretPanel(QWidget *parent = nullptr);
     void setLines(const QStringList &lines);
-    QStringList lines() const { return m_lines; }
+    QStringList lines() const { return lines_; }
 
     // Becoming active starts from an empty area; becoming inactive clears the area.
-    bool Active() const { return m_active; }
+    bool Active() const { return active_; }
     void setActive(bool on);
     // Milliseconds between steps; 0 stops stepping and keeps the position.
-    int Interval() const { return m_interval; }
+    int Interval() const { return interval; }
     void setInterval(int ms);
     // Whether the text starts over after it has scrolled through; otherwise the panel goes inactive.
-    bool Cycled() const { return m_cycled; }
-    void setCycled(bool on) { m_cycled = on; }
+    bool Cycled() const { return cycled_; }
+    void setCycled(bool on) { cycled_ = on; }
 
     // One step: the text moves up one pixel. The timer calls it; tests call it to move on exactly.
     void step();
     // Steps taken since the text last started from an empty area.
-    int position() const { return m_position; }
+    int position() const { return position_; }
     // Steps in one pass: the text's height and two area heights (entering and the empty area after).
     int cycleLength() const;
     // The rectangle the text is drawn in, inside the frame.
@@ -51,10 +51,10 @@ private:
     const QImage &lineImage(int index, const QRect &box);
     QImage rowSource; // the line that the rows coming in at the bottom edge are copied from
     int rowSourceLine = -1;
-    QStringList m_lines;
-    pex::Timer m_timer;
-    bool m_active = false;
-    bool m_cycled = true;
-    int m_interval = 70;
-    int m_position = 0;
+    QStringList lines_;
+    pex::Timer timer_;
+    bool active_ = false;
+    bool cycled_ = true;
+    int interval = 70;
+    int position_ = 0;
 };

@@ -1,7 +1,7 @@
 // The welcome text of the idle screen, as it scrolls by in the ticker.
 #include "ticker/welcometext.h"
 
-QStringList WelcomeText()
+QStringList pex::welcomeText()
 {
     return {
         QStringLiteral("Привет тебе, дорогой читатель!"),

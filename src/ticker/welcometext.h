@@ -3,4 +3,7 @@
 
 #include <QStringList>
 
-QStringList WelcomeText();
+namespace pex
+{
+QStringList welcomeText();
+}

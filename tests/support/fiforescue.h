@@ -18,16 +18,16 @@ class FifoRescue
 {
 public:
     explicit FifoRescue(const QString &fifo, std::chrono::seconds grace = std::chrono::seconds(10))
-        : m_fifo(QFile::encodeName(fifo))
+        : fifo_(QFile::encodeName(fifo))
     {
-        m_thread = std::thread([this, grace] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_cv.wait_for(lock, grace, [this] { return m_done; }))
+        thread_ = std::thread([this, grace] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (cv.wait_for(lock, grace, [this] { return done_; }))
                 return;
-            m_rescued = true;
+            rescued = true;
             // Keep freeing it until the test is done: a second access may wait again.
-            while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; })) {
-                const int fd = ::open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            while (!cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; })) {
+                const int fd = ::open(fifo_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd >= 0)
                     ::close(fd);
             }
@@ -38,20 +38,20 @@ public:
     bool finish()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
         }
-        m_cv.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_rescued;
+        cv.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return rescued;
     }
 
 private:
-    QByteArray m_fifo;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    bool m_rescued = false;
+    QByteArray fifo_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv;
+    bool done_ = false;
+    bool rescued = false;
 };

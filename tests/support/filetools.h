@@ -27,18 +27,18 @@ public:
             return;
         ::setfsgid(65534);
         ::setfsuid(65534);
-        m_switched = true;
+        switched = true;
     }
     ~AsOrdinaryUser()
     {
-        if (m_switched) {
+        if (switched) {
             ::setfsuid(0);
             ::setfsgid(0);
         }
     }
 
 private:
-    bool m_switched = false;
+    bool switched = false;
 };
 
 inline bool folderTakesNewFiles(const QString &dir)
@@ -108,6 +108,19 @@ inline QString whatIsAt(const QString &path)
         .arg(st.st_size)
         .arg(QString::fromLatin1(hash.result().toHex()))
         .arg(st.st_mode & 07777, 0, 8);
+}
+
+// Sets a file's or folder's permission bits; fails the test when it cannot.
+inline void setMode(const QString &path, mode_t mode)
+{
+    QVERIFY2(::chmod(QFile::encodeName(path).constData(), mode) == 0, qPrintable(path));
+}
+
+// The permission bits of what stands at path, or 0 when nothing does.
+inline mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 // A folder that an ordinary user can reach: QTemporaryDir makes its folder for root alone.

@@ -18,7 +18,7 @@ struct FormFixture {
     TForm1 *create()
     {
         form.reset();
-        ResetGameState();
+        pex::resetGameState();
         pex::res::registerFonts();
         form = std::make_unique<TForm1>();
         return form.get();

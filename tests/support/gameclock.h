@@ -32,7 +32,7 @@ class PinnedDeal
 public:
     explicit PinnedDeal(const QString &layout, const QList<int> &rows = {})
     {
-        m_ok = pex::fixDealForTests(layout);
+        ok_ = pex::fixDealForTests(layout);
         pex::fixShiftRowsForTests(rows);
     }
     ~PinnedDeal()
@@ -43,8 +43,8 @@ public:
     }
     PinnedDeal(const PinnedDeal &) = delete;
     PinnedDeal &operator=(const PinnedDeal &) = delete;
-    bool ok() const { return m_ok; }
+    bool ok() const { return ok_; }
 
 private:
-    bool m_ok = false;
+    bool ok_ = false;
 };

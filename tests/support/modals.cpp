@@ -14,7 +14,7 @@ bool isErrorBox(QWidget *w)
 }
 } // namespace
 
-ModalWatcher::ModalWatcher(Body body) : m_body(std::move(body))
+ModalWatcher::ModalWatcher(Body body) : body_(std::move(body))
 {
     qApp->installEventFilter(this);
 }
@@ -49,16 +49,16 @@ bool ModalWatcher::eventFilter(QObject *watched, QEvent *event)
 
 void ModalWatcher::handle(QWidget *window)
 {
-    m_names << window->objectName();
+    names_ << window->objectName();
     const QPointer<QWidget> w = window;
-    if (m_body)
-        m_body(window);
+    if (body_)
+        body_(window);
     // Checked once the events the body caused have been handled, as a player would look again.
     QMetaObject::invokeMethod(
         this,
         [this, w] {
             if (w && w->isVisible()) {
-                m_leftOpen = true;
+                leftOpen_ = true;
                 w->close();
             }
         },
@@ -75,7 +75,7 @@ void ErrorBoxWatcher::handle(QWidget *window)
     auto *box = qobject_cast<QMessageBox *>(window);
     if (!box)
         return;
-    m_texts << box->text();
-    m_captions << box->windowTitle();
+    texts_ << box->text();
+    captions_ << box->windowTitle();
     box->button(QMessageBox::Ok)->click();
 }

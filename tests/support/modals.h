@@ -21,14 +21,14 @@ public:
     // ErrorBoxWatcher. Without a body each window is closed as soon as it opens.
     explicit ModalWatcher(Body body = {});
     ~ModalWatcher() override;
-    void setBody(Body body) { m_body = std::move(body); }
+    void setBody(Body body) { body_ = std::move(body); }
 
     // How many windows have opened, and their names (objectName), in order.
-    int opened() const { return int(m_names.size()); }
+    int opened() const { return int(names_.size()); }
     bool ran() const { return opened() > 0; }
-    QStringList names() const { return m_names; }
+    QStringList names() const { return names_; }
     // A window was still open after the body and had to be closed here.
-    bool leftOpen() const { return m_leftOpen; }
+    bool leftOpen() const { return leftOpen_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -37,9 +37,9 @@ protected:
     virtual void handle(QWidget *window);
 
 private:
-    Body m_body;
-    QStringList m_names;
-    bool m_leftOpen = false;
+    Body body_;
+    QStringList names_;
+    bool leftOpen_ = false;
 };
 
 // Reads the standard error boxes a test provokes, as a user would: their text, then OK.
@@ -48,13 +48,13 @@ class ErrorBoxWatcher : public ModalWatcher
 public:
     ErrorBoxWatcher() = default;
     // Texts of the boxes seen so far, in order; each box has been closed with OK.
-    QStringList texts() const { return m_texts; }
+    QStringList texts() const { return texts_; }
     // Captions of the boxes seen so far.
-    QStringList captions() const { return m_captions; }
+    QStringList captions() const { return captions_; }
     void clear()
     {
-        m_texts.clear();
-        m_captions.clear();
+        texts_.clear();
+        captions_.clear();
     }
 
 protected:
@@ -62,6 +62,6 @@ protected:
     void handle(QWidget *window) override;
 
 private:
-    QStringList m_texts;
-    QStringList m_captions;
+    QStringList texts_;
+    QStringList captions_;
 };

@@ -15,7 +15,7 @@ SoundLog::SoundLog()
         HeardSound s{ name, mode, pex::clock::now(), 0 };
         if (const std::optional<pex::PcmWave> pcm = pex::readWave(wave))
             s.lengthMs = qint64(pcm->samples.size() / pcm->frameSize()) * 1000 / pcm->rate;
-        m_sounds.append(s);
+        sounds_.append(s);
         if (onPlay)
             onPlay(s);
         if (mode == pex::PlayMode::Sync)
@@ -31,7 +31,7 @@ SoundLog::~SoundLog()
 QStringList SoundLog::texts() const
 {
     QStringList out;
-    for (const HeardSound &s : m_sounds)
+    for (const HeardSound &s : sounds_)
         out << s.text();
     return out;
 }

@@ -28,15 +28,15 @@ public:
     SoundLog(const SoundLog &) = delete;
     SoundLog &operator=(const SoundLog &) = delete;
 
-    const QList<HeardSound> &sounds() const { return m_sounds; }
+    const QList<HeardSound> &sounds() const { return sounds_; }
     // The sounds heard so far as "NAME mode" texts, oldest first.
     QStringList texts() const;
-    void clear() { m_sounds.clear(); }
+    void clear() { sounds_.clear(); }
 
     // Runs as each sound starts, before a synchronous one lets its time pass: what the player sees
     // and hears at that moment.
     std::function<void(const HeardSound &)> onPlay;
 
 private:
-    QList<HeardSound> m_sounds;
+    QList<HeardSound> sounds_;
 };

@@ -111,7 +111,7 @@ QByteArray randomIni()
 
 TScoreRecord randomRecord()
 {
-    TScoreRecord r = DefaultScoreRecord();
+    TScoreRecord r = pex::defaultScoreRecord();
     for (TScoreSlot &slot : r.Table.Slots) {
         int misses = uniform(0, 10);
         for (TScoreEntry &e : slot.Places) {
@@ -225,17 +225,17 @@ Trial makeTrial(const Case &c, const QString &path)
         };
     } else {
         const TScoreRecord before = randomRecord();
-        t.old = ScoreRecordBytes(before);
+        t.old = pex::scoreRecordBytes(before);
         // A result that takes a place: fewer misses than the slot's last place.
         const int slot = uniform(0, 9);
         const int32_t misses = uniform(0, before.Table.Slots[slot].Places[4].MissCount - 1);
         const auto name = CopyName12(QString::fromLatin1(randomName(uniform(1, 12))));
         TScoreRecord after = before;
-        EnterResult(after.Table.Slots[slot], misses, name);
-        t.updated = ScoreRecordBytes(after);
+        pex::enterResult(after.Table.Slots[slot], misses, name);
+        t.updated = pex::scoreRecordBytes(after);
         t.save = [path, slot, misses, name] {
-            UpdateScoreFile(path, [&](TScoreRecord &record, bool) {
-                return EnterResult(record.Table.Slots[slot], misses, name) > 0;
+            pex::updateScoreFile(path, [&](TScoreRecord &record, bool) {
+                return pex::enterResult(record.Table.Slots[slot], misses, name) > 0;
             });
         };
     }
@@ -353,7 +353,8 @@ int main(int argc, char **argv)
         if (c.ini && c.refusing)
             std::printf("%d half-way (readable, every other key intact), ", n.between);
         std::printf(
-            "%d torn\n    (kills from 1 us to %.0f us after the save began (the time 90%% of saves take here, "
+            "%d torn\n    (kills from 1 us to %.0f us after the save began (the time 90%% of saves take "
+            "here, "
             "and a quarter), evenly on a log scale; %d saves had ended before their kill; leftover temp "
             "files "
             "after the next save: %d)\n",
