@@ -1,5 +1,6 @@
-// What sound costs the game: the start-up call, the time until the device can play, the GUI
-// thread's CPU while it waits for a synchronous sound, and the cost of the audio thread.
+// What sound costs the game: the first call, the time until the device can play, the GUI thread's
+// CPU while it waits for a synchronous sound, the cost of the audio thread while the device is
+// open and after it has closed for quiet, and how late a sound comes when it has to open it again.
 // Run with SDL_AUDIODRIVER set to pick a driver (dummy, disk, pulseaudio, alsa, ...).
 #include "platform/sound.h"
 
@@ -117,10 +118,37 @@ int main()
             length, wall, wall - length, cpuMs(RUSAGE_THREAD) - thread0, cpuMs(RUSAGE_SELF) - proc0);
     }
 
-    // The device runs all the time; what does it cost while nothing plays?
-    const double idle0 = cpuMs(RUSAGE_SELF);
+    // Nothing plays: first while the device is still open, then after it has closed for quiet.
+    const double open0 = cpuMs(RUSAGE_SELF);
+    SDL_Delay(1000);
+    std::printf("open device, nothing playing: %.2f ms CPU per second\n", (cpuMs(RUSAGE_SELF) - open0) / 1);
+    t.restart();
+    while (soundDeviceOpen(0) && t.elapsed() < 10000)
+        SDL_Delay(10);
+    std::printf("device closed for quiet %.0f ms later (%.0f ms after the last sound)\n",
+                t.nsecsElapsed() / 1e6, t.nsecsElapsed() / 1e6 + 1000);
+    const double closed0 = cpuMs(RUSAGE_SELF);
     SDL_Delay(2000);
-    std::printf("idle open device: %.2f ms CPU per second\n", (cpuMs(RUSAGE_SELF) - idle0) / 2);
+    std::printf("device closed: %.2f ms CPU per second\n", (cpuMs(RUSAGE_SELF) - closed0) / 2);
+
+    // The next sound opens the device again: how late its first samples reach it, and the cost.
+    std::vector<double> delays;
+    for (int i = 0; i < 5; ++i) {
+        while (soundDeviceOpen(0))
+            SDL_Delay(10);
+        t.restart();
+        playWave(fail, PlayMode::Async);
+        const double call = t.nsecsElapsed() / 1e6;
+        while (soundPlaying())
+            SDL_Delay(5);
+        delays.push_back(lastSoundDelayMs());
+        if (i == 0)
+            std::printf("async play with the device closed: call returns after %.3f ms\n", call);
+    }
+    std::printf(
+        "sound after the quiet close: first samples at the device %.1f ms after the call (median of 5; "
+        "with the device open: one buffer, about 12 ms)\n",
+        median(delays));
 
     t.restart();
     shutdownSound();

@@ -148,11 +148,11 @@ int main(int argc, char **argv)
     const long appKiB = kib("VmRSS:");
     QTemporaryDir dir;
     pex::setExeDirForTests(dir.path());
-    pex::res::registerFonts();
+    // As the program starts: each bundled face registered when a widget first needs it, and no
+    // sound until a game is dealt.
+    pex::res::registerFontsAsNeeded();
     const qint64 fontsAt = clock.nsecsElapsed() / 1000;
     const long fontsKiB = kib("VmRSS:");
-    pex::prepareSound();
-    const qint64 soundAt = clock.nsecsElapsed() / 1000;
     TForm1 form;
     const qint64 createdAt = clock.nsecsElapsed() / 1000;
     const long createdKiB = kib("VmRSS:");
@@ -162,10 +162,10 @@ int main(int argc, char **argv)
     form.show();
     app.exec();
     std::printf("application object   %7.1f ms   resident %6ld KiB\n", appAt / 1e3, appKiB);
-    std::printf("fonts registered     %7.1f ms   resident %6ld KiB\n", fontsAt / 1e3, fontsKiB);
-    std::printf("sound prepared       %7.1f ms   (the device opens on a thread of its own)\n", soundAt / 1e3);
+    std::printf("fonts set up          %7.1f ms   resident %6ld KiB\n", fontsAt / 1e3, fontsKiB);
     std::printf("main window created  %7.1f ms   resident %6ld KiB\n", createdAt / 1e3, createdKiB);
     std::printf("first paint          %7.1f ms   resident %6ld KiB\n", paint.at / 1e3, kib("VmRSS:"));
+    pex::prepareSound(); // as pressing "Играть" does
     pex::soundDeviceOpen(5000);
     std::printf("memory with the sound device open: resident %ld KiB, peak %ld KiB\n", kib("VmRSS:"),
                 kib("VmHWM:"));

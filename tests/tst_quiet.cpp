@@ -1,8 +1,10 @@
 // A quiet console: the libraries beneath the game print nothing on a normal start, with or without a
 // sound device, while Qt's notes about real faults still get through.
 #include "platform/quiet.h"
+#include "platform/sound.h"
 #include "support/gamerun.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -162,6 +164,45 @@ private Q_SLOTS:
         QCOMPARE(passed, shown ? QStringList{ message } : QStringList());
     }
 
+    // The first sound of a game loads the sound library and opens the device, long after the
+    // start: still not a word on the console, whatever the sound system lacks.
+    void firstSoundIsQuiet_data()
+    {
+        QTest::addColumn<QString>("audioDriver"); // empty: SDL's own choice
+        QTest::addColumn<QString>("audioDevice"); // AUDIODEV, ALSA's device name
+        QTest::newRow("ALSA, no card") << "alsa"
+                                       << "";
+        QTest::newRow("ALSA, a device that is not there") << "alsa"
+                                                          << "pexilon_no_such_device";
+        QTest::newRow("SDL's own choice of sound") << ""
+                                                   << "";
+        QTest::newRow("dummy sound") << "dummy"
+                                     << "";
+    }
+
+    void firstSoundIsQuiet()
+    {
+        QFETCH(QString, audioDriver);
+        QFETCH(QString, audioDevice);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PEXILON_QUIET_SOUND_CHILD"), QStringLiteral("1"));
+        env.remove(QStringLiteral("AUDIODEV"));
+        if (audioDriver.isEmpty())
+            env.remove(QStringLiteral("SDL_AUDIODRIVER"));
+        else
+            env.insert(QStringLiteral("SDL_AUDIODRIVER"), audioDriver);
+        if (!audioDevice.isEmpty())
+            env.insert(QStringLiteral("AUDIODEV"), audioDevice);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput(), QByteArray());
+        QCOMPARE(child.readAllStandardError(), QByteArray());
+    }
+
     // The real program, started for a moment as a player would start it and ended again: nothing
     // on its stdout or stderr. Every case's program is started at once by initTestCase() and each is
     // ended the moment its start-up is over; the rows then read what each said.
@@ -308,5 +349,24 @@ private:
     }
 };
 
-QTEST_MAIN(TestQuiet)
+// A child of this executable, started as the game starts: the filters first, then what pressing
+// "Играть" does, which is when the sound library is loaded and the device first opened.
+static int soundChild()
+{
+    pex::quietLibraryChatter();
+    pex::prepareSound();
+    pex::soundDeviceOpen(5000);
+    pex::shutdownSound();
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("PEXILON_QUIET_SOUND_CHILD"))
+        return soundChild();
+    QApplication app(argc, argv);
+    TestQuiet test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_quiet.moc"

@@ -1,15 +1,23 @@
 // The resource store and the media in it: names, sizes and stored layouts, the faces' frame,
 // the end pictures' text box, the sounds' and the clip's headers, the icon, glyphs and fonts.
 #include "platform/avi.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/lebytes.h"
 #include "platform/resources.h"
 #include "platform/riff.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace pex;
 using pex::le::u16;
@@ -89,10 +97,13 @@ private Q_SLOTS:
     void wave();
     void clip();
     void mainIcon();
+    void iconPicturesAsQtReadsThem_data();
+    void iconPicturesAsQtReadsThem();
     void glyph_data();
     void glyph();
     void fontStandsIn_data();
     void fontStandsIn();
+    void facesRegisteredAsWidgetsNeedThem();
 };
 
 void TestResources::bitmap_data()
@@ -412,6 +423,44 @@ void TestResources::mainIcon()
     QCOMPARE(icon.pixmap(32, 32).size(), QSize(32, 32));
 }
 
+void TestResources::iconPicturesAsQtReadsThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::newRow("MAINICON") << "MAINICON" << 32;
+    QTest::newRow("MAINICON@2x") << "MAINICON@2x" << 64;
+}
+
+// The icon's own reader against Qt's ICO plugin, pixel for pixel (colour and transparency).
+void TestResources::iconPicturesAsQtReadsThem()
+{
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    const QList<QImage> mine = res::iconImages(name);
+    QCOMPARE(mine.size(), 1);
+    QImageReader reader(QStringLiteral(":/icon/%1.ico").arg(name), "ico");
+    const QImage qt = reader.read().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!qt.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(mine[0].size(), QSize(side, side));
+    QCOMPARE(qt.size(), mine[0].size());
+    int transparent = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const QRgb a = mine[0].pixel(x, y), b = qt.pixel(x, y);
+            if (qAlpha(b) == 0)
+                ++transparent;
+            // Where both are fully transparent the colour is never seen.
+            if (!(qAlpha(a) == 0 && qAlpha(b) == 0) && a != b)
+                QFAIL(qPrintable(QStringLiteral("%1,%2: %3 against Qt's %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(a, 8, 16, QLatin1Char('0'))
+                                     .arg(b, 8, 16, QLatin1Char('0'))));
+        }
+    QVERIFY(transparent > 0);
+    QVERIFY(res::iconImages(QStringLiteral("NOSUCHICON")).isEmpty());
+}
+
 void TestResources::glyph_data()
 {
     QTest::addColumn<QString>("name");
@@ -459,5 +508,70 @@ void TestResources::fontStandsIn()
     QCOMPARE(QFontInfo(font).family(), family);
 }
 
-QTEST_MAIN(TestResources)
+// In a process of its own, on a machine without fonts of its own (a font configuration that names
+// no folder): after registerFontsAsNeeded() no bundled face is there until a widget is given a
+// font drawn with it, and then the widget gets the stand-in family, as registerFonts() gives it.
+static int lazyFacesChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    res::registerFontsAsNeeded();
+    auto has = [](const char *family) { return QFontDatabase::families().contains(QLatin1String(family)); };
+    for (const char *family : { "Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans" })
+        if (has(family))
+            return 2;
+    QWidget window;
+    auto *label = new QLabel(QStringLiteral("Пример"), &window);
+    struct Case {
+        const char *asked;
+        bool bold;
+        const char *family;
+    };
+    const Case cases[] = {
+        { "MS Sans Serif", false, "Liberation Sans" }, { "MS Sans Serif", true, "Liberation Sans" },
+        { "MS Serif", false, "Liberation Serif" },     { "Times New Roman", true, "Liberation Serif" },
+        { "Courier New", false, "Liberation Mono" },   { "Verdana", true, "DejaVu Sans" }
+    };
+    for (const Case &c : cases) {
+        if (QLatin1String(c.asked) == QLatin1String("Courier New") && has("Liberation Mono"))
+            return 3; // only the widget asking for it brings it in
+        label->setFont(pixelFont(QLatin1String(c.asked), 13, c.bold));
+        const QFontInfo info(label->font());
+        if (info.family() != QLatin1String(c.family) || info.bold() != c.bold) {
+            std::fprintf(stderr, "%s%s: %s%s\n", c.asked, c.bold ? " bold" : "", qPrintable(info.family()),
+                         info.bold() ? " bold" : "");
+            return 4;
+        }
+    }
+    return 0;
+}
+
+void TestResources::facesRegisteredAsWidgetsNeedThem()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile config(dir.filePath(QStringLiteral("fonts.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + QFile::encodeName(dir.path()) +
+                 "</cachedir></fontconfig>\n");
+    config.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PEXILON_LAZY_FACES_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("PEXILON_LAZY_FACES_CHILD"))
+        return lazyFacesChild(argc, argv);
+    QApplication app(argc, argv);
+    TestResources test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_resources.moc"

@@ -5,10 +5,12 @@
 #include "support/riffbytes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 
@@ -44,6 +46,20 @@ qint64 lengthMs(int samples)
     return qint64(samples) * 1000 / kRate;
 }
 
+// The threads of SDL's audio device in this process ("SDLAudioP1", ...): each wakes up for every
+// buffer it hands to the device, so while one is there the program is never idle.
+int soundAudioThreads()
+{
+    int count = 0;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("SDLAudio"))
+            ++count;
+    }
+    return count;
+}
+
 // Runs a play and returns how long the call took, in milliseconds.
 template <typename F> qint64 timed(F play)
 {
@@ -65,17 +81,33 @@ int childMain(int argc, char **argv)
 {
     const QByteArray mode = qgetenv("PEXILON_SOUND_CHILD");
     if (mode == "lazy") {
-        // Nobody prepared the device: the first sound opens it in the background and is dropped.
+        // Nobody prepared the device and the sound library is not loaded yet: the first sound
+        // loads it, opens the device, waits for it and is heard to its end.
+        if (soundAudioThreads() != 0)
+            return 5;
         QElapsedTimer t;
         t.start();
         playWave(makeWave(kShort), PlayMode::Sync);
-        if (t.elapsed() >= 100 || soundPlaying())
+        if (t.elapsed() < lengthMs(kShort) * 9 / 10 || soundPlaying())
             return 2;
-        if (!soundDeviceOpen(5000))
+        if (!soundDeviceOpen(0))
             return 3;
         t.restart();
         playWave(makeWave(kShort), PlayMode::Sync);
         return t.elapsed() >= lengthMs(kShort) * 9 / 10 ? 0 : 4;
+    }
+    if (mode == "async-first") {
+        // The same with an asynchronous sound: it returns at once and plays once the device is there.
+        QElapsedTimer t;
+        t.start();
+        playWave(makeWave(kShort), PlayMode::Async);
+        if (t.elapsed() >= 100 || !soundPlaying())
+            return 2;
+        while (soundPlaying() && t.elapsed() < 5000)
+            QThread::msleep(5);
+        if (t.elapsed() < lengthMs(kShort) * 9 / 10)
+            return 3;
+        return soundDeviceOpen(0) && lastSoundDelayMs() >= 0 ? 0 : 4;
     }
     if (mode == "app") {
         // The usual end while a sound plays: the application object goes away, then the process.
@@ -305,10 +337,60 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 of %2").arg(last - first).arg(expected)));
     }
 
+    // Nothing playing: after a quiet moment the device closes and its thread is gone, so an idle
+    // game wakes up for no sound buffer. The next sound opens it again and is heard to its end.
+    void quietDeviceClosesAndOpensForTheNextSound()
+    {
+        playWave(makeWave(1585), PlayMode::Sync);
+        QVERIFY(soundAudioThreads() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(soundAudioThreads(), 0, 5000);
+        const int samples = kShort;
+        const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
+        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
+        QVERIFY(soundDeviceOpen(0));
+    }
+
+    // A sound asked for while the device opens again reaches the device whole: what the disk
+    // driver writes after the reopening holds the whole tone.
+    void soundAfterTheQuietCloseReachesTheDevice()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("out.raw"));
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
+        reopenWith("disk");
+        QVERIFY(soundDeviceOpen(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
+        const int samples = 3000;
+        playWave(makeWave(samples), PlayMode::Async);
+        QTRY_VERIFY_WITH_TIMEOUT(!soundPlaying(), 5000);
+        shutdownSound();
+        qunsetenv("SDL_DISKAUDIOFILE");
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        const auto *pcm = reinterpret_cast<const qint16 *>(raw.constData());
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < raw.size() / 2; ++i) {
+            if (std::abs(int(qFromLittleEndian(pcm[i]))) > 8000) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        const qsizetype expected = qsizetype(samples) * 44100 / kRate;
+        QVERIFY2(first >= 0 && last - first >= expected * 9 / 10 && last - first <= expected + 64,
+                 qPrintable(QStringLiteral("%1 of %2").arg(last - first).arg(expected)));
+    }
+
     void inAProcessOfItsOwn_data()
     {
         QTest::addColumn<QByteArray>("mode");
         QTest::newRow("first sound unprepared opens the device") << QByteArray("lazy");
+        QTest::newRow("first sound unprepared, asynchronous") << QByteArray("async-first");
         QTest::newRow("end with the application object while playing") << QByteArray("app");
         QTest::newRow("end without one while playing") << QByteArray("exit");
     }

@@ -1,5 +1,6 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/form1.h"
+#include "platform/errors.h"
 #include "platform/modal.h"
 #include "platform/quiet.h"
 #include "platform/resources.h"
@@ -13,6 +14,13 @@
 int main(int argc, char *argv[])
 {
     pex::quietLibraryChatter();
+    // Under X, Qt hands each repaint to the server through shared memory and then waits for the
+    // server (a round trip) before it paints again, and it moves scrolled pixels on its side and
+    // sends the whole moved area. The ticker repaints one row 14 times a second: sent through the
+    // connection, a row is a few hundred bytes, the shift is a copy inside the server and nothing
+    // waits. Pictures look the same either way. A player's own setting of this variable stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     // The program reads no command line: Qt gets the program's name alone, so that none of Qt's own
     // options (-reverse, -style, -platform ...) changes the game. Qt's and SDL's environment
     // variables still apply. Qt keeps a reference to the count, so it lives as long as the app.
@@ -29,12 +37,14 @@ int main(int argc, char *argv[])
     QPixmapCache::setCacheLimit(1024);
     // Before the sound library starts: SIGTERM, SIGINT and SIGHUP end the program like the close box.
     pex::endOnQuitSignals();
-    pex::res::registerFonts();
+    pex::res::registerFontsAsNeeded();
     QApplication::setWindowIcon(pex::res::mainIcon());
 
-    // The audio device opens in the background while the window comes up.
-    pex::prepareSound();
     TForm1 form;
+    // Nothing sounds before a game: the sound library and the device are got ready in the
+    // background when "Играть" is pressed, so that they are there for the first tile, and a
+    // start-up that only looks at the idle screen never loads them.
+    QObject::connect(form.Button1, &QToolButton::pressed, &form, pex::guarded([] { pex::prepareSound(); }));
     form.show();
     // A signal taken inside an error box of the start-up has ended that box's loop already, and the
     // main loop would not see it.

@@ -24,11 +24,12 @@ void silentAlsa(const char *, int, const char *, int, const char *, ...) {}
 // a device; SDL gets the failure as a return value all the same, and the game plays without sound.
 // SDL uses the very same library (loaded by the same name, so the same handle), which makes the
 // handler set here its handler too. The library is never closed, so the handler stays valid.
-void silenceAlsa()
+// `flags` RTLD_NOLOAD: only when the library is in the process already.
+void silenceAlsaWith(int flags)
 {
-    void *alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    void *alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL | flags);
     if (!alsa)
-        return; // no ALSA on this system: nothing that could print
+        return; // no ALSA on this system (or not loaded yet): nothing that could print
     if (auto set = reinterpret_cast<AlsaSetErrorHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
         set(silentAlsa);
 }
@@ -65,9 +66,16 @@ void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const Q
 
 } // namespace
 
+void silenceAlsa()
+{
+    silenceAlsaWith(0);
+}
+
 void quietLibraryChatter()
 {
-    silenceAlsa();
+    // Only the sound output loads ALSA in the game, and silences it then (silenceAlsa()); a start
+    // that plays nothing does not load the library at all.
+    silenceAlsaWith(RTLD_NOLOAD);
     // Called again, it stays the one filter in front of whatever handler came last.
     const QtMessageHandler current = qInstallMessageHandler(filterQtMessages);
     if (current != filterQtMessages)

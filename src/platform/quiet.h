@@ -15,4 +15,8 @@ namespace pex
 // and before the sound device is opened.
 void quietLibraryChatter();
 
+// Loads ALSA's library, where the system has it, and silences its error printing. The sound output
+// calls it before it loads the sound library, which would load ALSA and let it speak.
+void silenceAlsa();
+
 } // namespace pex

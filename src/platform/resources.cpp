@@ -3,7 +3,10 @@
 
 #include "platform/dib.h"
 #include "platform/errors.h"
+#include "platform/lebytes.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -13,7 +16,13 @@
 #include <QImageReader>
 #include <QLineF>
 #include <QPainter>
+#include <QPointer>
+#include <QResource>
+#include <QWidget>
 #include <cmath>
+
+#include <algorithm>
+#include <iterator>
 
 namespace pex::res
 {
@@ -41,6 +50,16 @@ QString pathOf(const QString &kind, const QString &name)
     return index(kind).value(name.toUpper());
 }
 
+// A stored PNG picture, read by Qt's own PNG reader alone. A reader left to find the format
+// itself first loads every image format plugin installed (GIF, JPEG, SVG with its library, ...)
+// and asks each whether it wants the file: milliseconds and a megabyte for a game that stores PNG.
+QImage readPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QString doubleKind(const QString &kind)
 {
     return kind + QStringLiteral("@2x");
@@ -52,7 +71,7 @@ QImage readDouble(const QString &kind, const QString &name)
     const QString path = pathOf(doubleKind(kind), name);
     if (path.isEmpty())
         return {};
-    QImage img = QImageReader(path).read();
+    QImage img = readPng(path);
     if (!img.isNull())
         img.setDevicePixelRatio(2);
     return img;
@@ -100,10 +119,108 @@ QPixmap pixmap(const QString &name)
     return QPixmap::fromImage(bitmap(name));
 }
 
+namespace
+{
+
+// The pictures of an icon file (an icon directory of 16-byte entries, each pointing at an
+// information header with twice the picture's height, its colour table, its rows bottom-up, then a
+// one-bit mask whose set bits are transparent; or at a PNG file). Read here rather than through Qt,
+// whose icon loading looks the file's type up in the MIME database and loads its ICO plugin.
+QList<QImage> iconImages(const QByteArray &bytes)
+{
+    using le::u16;
+    using le::u32;
+    QList<QImage> out;
+    if (u16(bytes, 0) != 0 || u16(bytes, 2) != 1)
+        return out;
+    const int count = u16(bytes, 4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * qsizetype(i);
+        const qsizetype size = u32(bytes, entry + 8), at = u32(bytes, entry + 12);
+        if (!le::fits(bytes, entry, 16) || !le::fits(bytes, at, size))
+            continue;
+        const QByteArrayView dib = QByteArrayView(bytes).sliced(at, size);
+        if (dib.startsWith("\x89PNG")) {
+            QBuffer buffer;
+            buffer.setData(dib.toByteArray());
+            QImageReader reader(&buffer, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage png = reader.read();
+            if (!png.isNull())
+                out << png.convertToFormat(QImage::Format_ARGB32);
+            continue;
+        }
+        const qint64 header = u32(dib, 0), width = le::s32(dib, 4), height = le::s32(dib, 8) / 2;
+        const int bits = u16(dib, 14);
+        if (header < 40 || u32(dib, 16) != 0 || width < 1 || width > 256 || height < 1 || height > 256 ||
+            (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+            continue;
+        const qint64 colours = bits <= 8 ? (u32(dib, 32) ? u32(dib, 32) : 1u << bits) : 0;
+        const qint64 stride = (width * bits + 31) / 32 * 4, maskStride = (width + 31) / 32 * 4;
+        const qint64 rows = header + 4 * colours, mask = rows + stride * height;
+        if (colours > 256 || !le::fits(dib, mask, maskStride * height))
+            continue;
+        QImage img(int(width), int(height), QImage::Format_ARGB32);
+        bool anyAlpha = false;
+        for (int y = 0; y < height; ++y) {
+            const qint64 row = rows + stride * (height - 1 - y),
+                         maskRow = mask + maskStride * (height - 1 - y);
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                QRgb c;
+                if (bits <= 8) {
+                    const qint64 bit = qint64(x) * bits;
+                    const int index = (uchar(dib[row + bit / 8]) >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+                    const qint64 entryAt = header + 4 * qint64(index);
+                    c = index < colours
+                            ? qRgb(uchar(dib[entryAt + 2]), uchar(dib[entryAt + 1]), uchar(dib[entryAt]))
+                            : qRgb(0, 0, 0);
+                } else {
+                    const qint64 p = row + qint64(x) * (bits / 8);
+                    const int alpha = bits == 32 ? uchar(dib[p + 3]) : 255;
+                    anyAlpha |= bits == 32 && alpha != 0;
+                    c = qRgba(uchar(dib[p + 2]), uchar(dib[p + 1]), uchar(dib[p]), alpha);
+                }
+                const bool clear = (uchar(dib[maskRow + x / 8]) >> (7 - x % 8)) & 1;
+                line[x] = clear ? (bits == 32 ? c : qRgba(qRed(c), qGreen(c), qBlue(c), 0)) : c;
+            }
+        }
+        if (bits == 32 && !anyAlpha) {
+            // No alpha channel after all: the mask alone says what is transparent.
+            for (int y = 0; y < height; ++y) {
+                const qint64 maskRow = mask + maskStride * (height - 1 - y);
+                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < width; ++x)
+                    line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]),
+                                    (uchar(dib[maskRow + x / 8]) >> (7 - x % 8)) & 1 ? 0 : 255);
+            }
+        }
+        out << img;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<QImage> iconImages(const QString &name)
+{
+    return iconImages(bytes(QStringLiteral("icon"), name));
+}
+
 QIcon mainIcon()
 {
-    const QString path = pathOf(QStringLiteral("icon"), QStringLiteral("MAINICON"));
-    return path.isEmpty() ? QIcon() : QIcon(path);
+    // Every window asks for it: the pictures are decoded once (kept as images, which outlive the
+    // application object harmlessly, unlike pixmaps).
+    static const QList<QImage> single = iconImages(QStringLiteral("MAINICON"));
+    static const QList<QImage> twin = iconImages(QStringLiteral("MAINICON@2x"));
+    QIcon icon;
+    for (const QImage &img : single)
+        icon.addPixmap(QPixmap::fromImage(img));
+    // The double-size twin on screens of a higher ratio, as Qt's own loader adds a "@2x" file.
+    if (qGuiApp && qGuiApp->devicePixelRatio() > 1)
+        for (const QImage &img : twin)
+            icon.addPixmap(QPixmap::fromImage(img));
+    return icon;
 }
 
 QPixmap glyph(const QString &name)
@@ -116,7 +233,7 @@ QPixmap glyph(const QString &name)
             return QPixmap::fromImage(twin);
     }
     const QString path = pathOf(QStringLiteral("glyph"), name);
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    return path.isEmpty() ? QPixmap() : QPixmap::fromImage(readPng(path));
 }
 
 bool wantsDoubleSize(qreal devicePixelRatio)
@@ -162,21 +279,133 @@ QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count)
     return frames;
 }
 
-void registerFonts()
+namespace
+{
+
+// The bundled faces, and the classic face names the windows ask for with the family standing in
+// for each (metric-compatible where there is one).
+struct Face {
+    const char *file; // in :/fonts
+    const char *family;
+    bool bold;
+    bool italic;
+};
+constexpr Face kFaces[] = {
+    { "LiberationSans-Regular.ttf", "Liberation Sans", false, false },
+    { "LiberationSans-Bold.ttf", "Liberation Sans", true, false },
+    { "LiberationSerif-Regular.ttf", "Liberation Serif", false, false },
+    { "LiberationSerif-Bold.ttf", "Liberation Serif", true, false },
+    { "LiberationMono-Italic.ttf", "Liberation Mono", false, true },
+    { "DejaVuSans-Bold.ttf", "DejaVu Sans", true, false },
+};
+constexpr const char *kStandIns[][2] = {
+    { "MS Sans Serif", "Liberation Sans" },
+    { "MS Serif", "Liberation Serif" },
+    { "Times New Roman", "Liberation Serif" },
+    { "Courier New", "Liberation Mono" },
+    { "Verdana", "DejaVu Sans" },
+};
+constexpr int kFaceCount = int(std::size(kFaces));
+
+bool faceRegistered[kFaceCount] = {};
+
+void insertStandIns()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    const QDir dir(QStringLiteral(":/fonts"));
-    for (const QFileInfo &fi : dir.entryInfoList({ QStringLiteral("*.ttf") }, QDir::Files))
-        QFontDatabase::addApplicationFont(fi.filePath());
-    // The windows name the classic faces; these metric-compatible families stand in for them.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Serif"), QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-    QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
+    for (const auto &[classic, family] : kStandIns)
+        QFont::insertSubstitution(QLatin1String(classic), QLatin1String(family));
+}
+
+// Registers one face from the executable's own bytes: the font database keeps a reference to them
+// instead of a copy, and only the pages it reads become resident.
+void registerFace(int i)
+{
+    if (faceRegistered[i])
+        return;
+    faceRegistered[i] = true;
+    const QResource stored(QStringLiteral(":/fonts/") + QLatin1String(kFaces[i].file));
+    if (!stored.isValid())
+        return;
+    if (stored.compressionAlgorithm() == QResource::NoCompression)
+        QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size())));
+    else
+        QFontDatabase::addApplicationFontFromData(stored.uncompressedData());
+}
+
+// The faces a font may be drawn with: the bundled face of its family, weight and slant, or when
+// there is none, every bundled face of the family, so that the font database picks as it would.
+void registerFacesFor(const QFont &font)
+{
+    QString family = font.family();
+    for (const auto &[classic, standIn] : kStandIns)
+        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            family = QLatin1String(standIn);
+    const bool bold = font.weight() >= QFont::DemiBold, italic = font.style() != QFont::StyleNormal;
+    int exact = -1;
+    bool ofFamily = false;
+    for (int i = 0; i < kFaceCount; ++i) {
+        if (family.compare(QLatin1String(kFaces[i].family), Qt::CaseInsensitive) != 0)
+            continue;
+        ofFamily = true;
+        if (kFaces[i].bold == bold && kFaces[i].italic == italic)
+            exact = i;
+    }
+    if (exact >= 0) {
+        registerFace(exact);
+    } else if (ofFamily) {
+        for (int i = 0; i < kFaceCount; ++i)
+            if (family.compare(QLatin1String(kFaces[i].family), Qt::CaseInsensitive) == 0)
+                registerFace(i);
+    }
+}
+
+// Sees every widget's font change, which comes before anything is measured or drawn with the font,
+// and registers the faces it needs. It goes away once every face is in.
+class FaceWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange && watched->isWidgetType()) {
+            registerFacesFor(static_cast<QWidget *>(watched)->font());
+            if (std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
+                deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void registerFonts()
+{
+    for (int i = 0; i < kFaceCount; ++i)
+        registerFace(i);
+    insertStandIns();
+}
+
+void registerFontsAsNeeded()
+{
+    insertStandIns();
+    static QPointer<FaceWatcher> watcher;
+    if (watcher || !QCoreApplication::instance() ||
+        std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
+        return;
+    watcher = new FaceWatcher;
+    watcher->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watcher);
+}
+
+QStringList bundledFontFiles()
+{
+    QStringList out;
+    for (const Face &f : kFaces)
+        out << QLatin1String(f.file);
+    return out;
 }
 
 } // namespace pex::res

@@ -40,6 +40,10 @@ QStringList names(const QString &kind);
 // The program icon "MAINICON".
 QIcon mainIcon();
 
+// The pictures of an icon resource ("MAINICON", "MAINICON@2x"), as ARGB; empty when there is none
+// or it cannot be read.
+QList<QImage> iconImages(const QString &name);
+
 // A 16 x 16 picture of a speed button; when the application's screens want the double size, its
 // 32 x 32 twin with device pixel ratio 2, which covers the same 16 x 16 logical pixels.
 QPixmap glyph(const QString &name);
@@ -72,5 +76,13 @@ QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count);
 // Registers the bundled fonts and maps the face names the windows ask for
 // ("MS Sans Serif", "MS Serif", "Times New Roman", "Courier New", "Verdana") onto them.
 void registerFonts();
+
+// The same mapping, with each bundled face registered only when a widget is first given a font
+// drawn with it (needs the application object). The program's start uses this: its first window
+// needs one or two of the faces, and registering a face costs time and memory.
+void registerFontsAsNeeded();
+
+// The bundled font files under :/fonts, as the two functions above know them.
+QStringList bundledFontFiles();
 
 } // namespace pex::res

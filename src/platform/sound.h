@@ -1,8 +1,10 @@
 // Sound output: plays the game's wave resources through SDL's audio subsystem.
 //
 // One sound at a time, as a desktop sound service does it: a new sound cuts off the one still
-// playing. A sound that cannot be played right now (no device, device still being opened,
-// unknown name, bad data) is dropped silently; the game goes on as if it had been heard.
+// playing. A sound that cannot be played right now (no device, unknown name, bad data) is dropped
+// silently; the game goes on as if it had been heard. The device is open only while sounds play:
+// it closes after a quiet moment, and a sound asked for then waits the moment it takes to open it
+// again (or is dropped, should that take long enough to make it late).
 #pragma once
 
 #include <QByteArray>
@@ -24,9 +26,10 @@ void playSound(const QString &waveName, PlayMode mode);
 // The same from the bytes of a RIFF/WAVE file (PCM, 8 or 16 bits, mono or stereo).
 void playWave(const QByteArray &wavBytes, PlayMode mode);
 
-// Starts opening the audio device on a background thread and returns at once, so that neither the
-// first window nor the first sound waits for it. Safe to call many times; after shutdownSound()
-// it opens the device again.
+// Starts opening the audio device on a background thread and returns at once, so that the first
+// sound does not wait for the library and the device. Without it the first sound starts that
+// opening itself and waits for it. Safe to call many times; after shutdownSound() it is the only
+// way to open the device again. The device closes again when nothing has played for a moment.
 void prepareSound();
 
 // Stops any sound and closes the device; waits for an opening still under way. Called at exit
@@ -37,8 +40,12 @@ void shutdownSound();
 // (0: just look). For start-up diagnostics, tests and benchmarks; playing never waits like this.
 bool soundDeviceOpen(int waitMs = 0);
 
-// True while a sound is still being played.
+// True while a sound is still being played, or waits for the device to start it.
 bool soundPlaying();
+
+// Milliseconds from the moment the last sound heard was asked for to its first samples going to
+// the device; -1 before any. For benchmarks and tests.
+double lastSoundDelayMs();
 
 // Test seam: while a sink is set, playSound and playWave hand every sound to it instead of the
 // device: the resource name (empty from playWave), the wave's bytes (empty for an unknown name) and

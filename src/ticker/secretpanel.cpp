@@ -7,6 +7,11 @@
 // (the area is covered by another widget or has a repaint pending) it repaints the whole area
 // itself. paintEvent draws only the lines that cross the region asked for, so the one new row
 // costs at most a line or two of text.
+//
+// Laying out and drawing a line of text costs far more than copying one row of pixels, and a line
+// comes in over one step a row: the line the rows come from is drawn once, into a picture of its
+// box on the panel's background, with the very same call as a whole repaint makes, and each step
+// copies its next row from there. Only that one line is kept.
 #include "ticker/secretpanel.h"
 
 #include <QEvent>
@@ -33,6 +38,7 @@ SecretPanel::SecretPanel(QWidget *parent) : pex::Panel(parent)
 void SecretPanel::setLines(const QStringList &lines)
 {
     lines_ = lines;
+    rowSourceLine = -1;
     update(textArea());
 }
 
@@ -104,12 +110,33 @@ void SecretPanel::changeEvent(QEvent *e)
     pex::Panel::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         update();
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange)
+        rowSourceLine = -1;
+}
+
+const QImage &SecretPanel::lineImage(int index, const QRect &box)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (rowSourceLine != index || rowSource.deviceIndependentSize() != QSizeF(box.size()) ||
+        rowSource.devicePixelRatio() != ratio) {
+        rowSource = QImage(box.size() * ratio, QImage::Format_RGB32);
+        rowSource.setDevicePixelRatio(ratio);
+        rowSource.fill(palette().color(backgroundRole()));
+        QPainter p(&rowSource);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(QRect(QPoint(0, 0), box.size()), Qt::AlignHCenter | Qt::AlignTop, lines_[index]);
+        rowSourceLine = index;
+    }
+    return rowSource;
 }
 
 void SecretPanel::paintEvent(QPaintEvent *e)
 {
     const QRect area = textArea();
-    pex::Panel::paintEvent(e); // the frame; clipped away when only the text area is redrawn
+    // The frame, unless only the text area is redrawn (a step's row), where it would be clipped away.
+    if (!area.contains(e->rect()))
+        pex::Panel::paintEvent(e);
     if (!active_ || lines_.isEmpty())
         return;
     // Only what lies in the text area and in the region asked for: after a step, one row.
@@ -122,6 +149,7 @@ void SecretPanel::paintEvent(QPaintEvent *e)
     p.setFont(font());
     const int stepY = lineStep();
     const int lineHeight = fontMetrics().height();
+    const qreal ratio = devicePixelRatioF();
     // The first line's top, in widget coordinates: at the area's bottom edge after no steps.
     const int firstTop = area.bottom() + 1 - position_;
     const int from = std::max(0, (clip.top() - lineHeight - firstTop) / stepY);
@@ -131,7 +159,13 @@ void SecretPanel::paintEvent(QPaintEvent *e)
             break;
         if (top + lineHeight <= clip.top())
             continue;
-        p.drawText(QRect(area.left(), top, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop,
-                   lines_[i]);
+        const QRect box(area.left(), top, area.width(), lineHeight);
+        // A step's new row comes from the line's picture. On screens of another pixel ratio the
+        // line is drawn as before: the picture's rows would have to match the screen's exactly.
+        if (ratio == 1 && clip.height() <= 2 && box.contains(clip))
+            p.drawImage(QPointF(clip.topLeft()), lineImage(i, box),
+                        QRectF(QPointF(clip.topLeft() - box.topLeft()) * ratio, QSizeF(clip.size()) * ratio));
+        else
+            p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, lines_[i]);
     }
 }

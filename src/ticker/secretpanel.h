@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 
+#include <QImage>
 #include <QStringList>
 
 class SecretPanel : public pex::Panel
@@ -46,6 +47,10 @@ protected:
 
 private:
     void updateTimer();
+    // The line's picture on the panel's background, as a whole repaint draws it in its box.
+    const QImage &lineImage(int index, const QRect &box);
+    QImage rowSource; // the line that the rows coming in at the bottom edge are copied from
+    int rowSourceLine = -1;
     QStringList lines_;
     pex::Timer timer_;
     bool active_ = false;
