@@ -128,6 +128,13 @@ int childMain(int argc, char **argv)
 
 } // namespace
 
+// The device closes after a tenth of a second of silence while it lives, as after 1.5 s in the
+// program, so that the tests of the closing take little time.
+struct QuietClose {
+    explicit QuietClose(int ms) { pex::setQuietCloseForTests(ms); }
+    ~QuietClose() { pex::setQuietCloseForTests(1500); }
+};
+
 class TstSound : public QObject
 {
     Q_OBJECT
@@ -341,6 +348,7 @@ private Q_SLOTS:
     // game wakes up for no sound buffer. The next sound opens it again and is heard to its end.
     void quietDeviceClosesAndOpensForTheNextSound()
     {
+        const QuietClose quiet(100);
         playWave(makeWave(1585), PlayMode::Sync);
         QVERIFY(soundAudioThreads() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
@@ -356,6 +364,7 @@ private Q_SLOTS:
     // driver writes after the reopening holds the whole tone.
     void soundAfterTheQuietCloseReachesTheDevice()
     {
+        const QuietClose quiet(100);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("out.raw"));

@@ -23,6 +23,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -56,7 +57,7 @@ constexpr auto kSyncMargin = std::chrono::milliseconds(500);
 // Silence this long closes the device. Long enough that the sounds of one move (a click, then a
 // fanfare or a failure a second or two later) usually find the device still open; short enough
 // that a board left alone, the idle screen and the other windows cost nothing.
-constexpr auto kQuietClose = std::chrono::milliseconds(1500);
+std::atomic<int> quietCloseMs{ 1500 }; // tests shorten it
 
 // A sound that waits for the device longer than this is dropped rather than played late: it
 // belongs to a click, and heard half a second after it, it no longer does. Opening takes a few
@@ -450,7 +451,7 @@ private:
                 continue;
             }
             if (state == State::Open && !current && !pending) {
-                const Clock::time_point closeAt = quietSince + kQuietClose;
+                const Clock::time_point closeAt = quietSince + std::chrono::milliseconds(quietCloseMs.load());
                 if (Clock::now() < closeAt) {
                     changed.wait_until(lock, closeAt);
                     continue;
@@ -653,6 +654,11 @@ SoundSink &sink()
 void setSoundSinkForTests(SoundSink s)
 {
     sink() = std::move(s);
+}
+
+void setQuietCloseForTests(int ms)
+{
+    quietCloseMs = ms;
 }
 
 void playSound(const QString &waveName, PlayMode mode)

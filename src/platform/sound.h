@@ -54,4 +54,8 @@ double lastSoundDelayMs();
 using SoundSink = std::function<void(const QString &name, const QByteArray &wave, PlayMode mode)>;
 void setSoundSinkForTests(SoundSink sink);
 
+// Test seam: how long the device stays open after the last sound (1500 ms in the program); a
+// change takes effect from the next quiet moment on.
+void setQuietCloseForTests(int ms);
+
 } // namespace pex
