@@ -5,6 +5,7 @@
 // takes opens with all its frames, each of the clip's size, within the limits of the control
 // (1 to 4096 pixels a side, 1 to 10000 frames, 10 ms to 60 s a frame); anything else raises
 // "Cannot open AVI" and leaves the control without a clip.
+#include "check.h"
 #include "platform/animate.h"
 #include "platform/errors.h"
 
@@ -18,12 +19,6 @@ using namespace pex;
 
 namespace
 {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 Animate *control;
 } // namespace
 

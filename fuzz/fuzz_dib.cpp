@@ -2,7 +2,10 @@
 //
 // Checks, beside what the sanitizers see (a read outside the bytes, undefined behaviour), that a
 // picture the reader takes has the size its header gives and, pixel by pixel, the colours of its
-// stored rows, bottom-up for a positive height; and that what it refuses is no such picture.
+// stored rows, bottom-up for a positive height; and that what it refuses is no such picture. The
+// same bytes go to the icon-image reader too, which must take them or refuse them safely, and
+// whatever it takes is 1 to 256 pixels a side, half the header's height.
+#include "check.h"
 #include "platform/dib.h"
 #include "platform/lebytes.h"
 
@@ -11,18 +14,14 @@
 
 using namespace pex;
 
-namespace
-{
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
+    const QImage icon = dib::decodeIconImage(bytes);
+    if (!icon.isNull()) {
+        check(icon.width() >= 1 && icon.width() <= 256 && icon.height() >= 1 && icon.height() <= 256);
+        check(icon.width() == le::s32(bytes, 4) && icon.height() == le::s32(bytes, 8) / 2);
+    }
     const QImage img = dib::decode(bytes);
     const auto header = dib::readInfoHeader(bytes);
     check(header.has_value() == (size >= 40));

@@ -12,6 +12,7 @@
 // would) reads back as the same setting.
 //
 // Built by fuzz/CMakeLists.txt; `./dev fuzz` builds and runs it.
+#include "check.h"
 #include "platform/cp1251.h"
 #include "platform/inifile.h"
 #include "settings/settingstable.h"
@@ -25,12 +26,6 @@ using namespace pex;
 namespace
 {
 const QByteArrayView Keys[] = { "hard", "col", "pl1", "PL2", "nabor" };
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 const settings::Setting *const Table[] = { &settings::Hard, &settings::Col, &settings::Pl1, &settings::Pl2,
                                            &settings::Nabor };

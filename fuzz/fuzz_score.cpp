@@ -8,6 +8,7 @@
 // table shows as its bytes up to the first zero byte.
 //
 // Built by fuzz/CMakeLists.txt; `./dev fuzz` builds and runs it.
+#include "check.h"
 #include "platform/cp1251.h"
 #include "records/scorefile.h"
 
@@ -18,12 +19,6 @@
 
 namespace
 {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 bool sameEntry(const TScoreEntry &a, const TScoreEntry &b)
 {
     return a.Name == b.Name && a.MissCount == b.MissCount;

@@ -3,6 +3,7 @@
 // Checks, beside what the sanitizers see, that a sound the reader takes has a format the player can
 // convert (PCM, 1 or 2 channels, 8 or 16 bits, 1000 to 384000 samples per second) and samples that
 // lie inside the bytes, right after a "data" chunk header, in whole frames, never none.
+#include "check.h"
 #include "platform/lebytes.h"
 #include "platform/wave.h"
 
@@ -10,15 +11,6 @@
 #include <cstdlib>
 
 using namespace pex;
-
-namespace
-{
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

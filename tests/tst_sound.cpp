@@ -76,6 +76,31 @@ void reopenWith(const QByteArray &driver)
     prepareSound();
 }
 
+// What SDL's disk driver wrote, read as the 16-bit mono samples at 44100 Hz the device asks for and
+// the driver grants: how many are loud, and the first and the last loud one (-1 when none is, or
+// the file cannot be read).
+struct Loudness {
+    qsizetype loud = 0, first = -1, last = -1;
+};
+Loudness loudSamples(const QString &rawFile)
+{
+    Loudness out;
+    QFile f(rawFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray raw = f.readAll();
+    const auto *pcm = reinterpret_cast<const qint16 *>(raw.constData());
+    for (qsizetype i = 0; i < raw.size() / 2; ++i) {
+        if (std::abs(int(qFromLittleEndian(pcm[i]))) > 8000) {
+            ++out.loud;
+            if (out.first < 0)
+                out.first = i;
+            out.last = i;
+        }
+    }
+    return out;
+}
+
 // The child modes of this executable, run where a test needs a process of its own.
 int childMain(int argc, char **argv)
 {
@@ -322,21 +347,7 @@ private Q_SLOTS:
         shutdownSound();
         qunsetenv("SDL_DISKAUDIOFILE");
 
-        // The device was asked for 16-bit mono at 44100 Hz, which the disk driver grants.
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray raw = f.readAll();
-        const auto *pcm = reinterpret_cast<const qint16 *>(raw.constData());
-        const qsizetype count = raw.size() / 2;
-        qsizetype loud = 0, first = -1, last = -1;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (std::abs(int(qFromLittleEndian(pcm[i]))) > 8000) {
-                ++loud;
-                if (first < 0)
-                    first = i;
-                last = i;
-            }
-        }
+        const auto [loud, first, last] = loudSamples(file);
         const qsizetype expected = qsizetype(samples) * 44100 / kRate;
         // A 440 Hz sine is above this level for about two thirds of the time.
         QVERIFY2(loud > expected / 2, qPrintable(QStringLiteral("%1 of %2").arg(loud).arg(expected)));
@@ -378,18 +389,8 @@ private Q_SLOTS:
         shutdownSound();
         qunsetenv("SDL_DISKAUDIOFILE");
 
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray raw = f.readAll();
-        const auto *pcm = reinterpret_cast<const qint16 *>(raw.constData());
-        qsizetype first = -1, last = -1;
-        for (qsizetype i = 0; i < raw.size() / 2; ++i) {
-            if (std::abs(int(qFromLittleEndian(pcm[i]))) > 8000) {
-                if (first < 0)
-                    first = i;
-                last = i;
-            }
-        }
+        const auto [loud, first, last] = loudSamples(file);
+        QVERIFY(loud > 0);
         const qsizetype expected = qsizetype(samples) * 44100 / kRate;
         QVERIFY2(first >= 0 && last - first >= expected * 9 / 10 && last - first <= expected + 64,
                  qPrintable(QStringLiteral("%1 of %2").arg(last - first).arg(expected)));

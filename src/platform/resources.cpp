@@ -150,52 +150,9 @@ QList<QImage> iconImages(const QByteArray &bytes)
                 out << png.convertToFormat(QImage::Format_ARGB32);
             continue;
         }
-        const qint64 header = u32(dib, 0), width = le::s32(dib, 4), height = le::s32(dib, 8) / 2;
-        const int bits = u16(dib, 14);
-        if (header < 40 || u32(dib, 16) != 0 || width < 1 || width > 256 || height < 1 || height > 256 ||
-            (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
-            continue;
-        const qint64 colours = bits <= 8 ? (u32(dib, 32) ? u32(dib, 32) : 1u << bits) : 0;
-        const qint64 stride = (width * bits + 31) / 32 * 4, maskStride = (width + 31) / 32 * 4;
-        const qint64 rows = header + 4 * colours, mask = rows + stride * height;
-        if (colours > 256 || !le::fits(dib, mask, maskStride * height))
-            continue;
-        QImage img(int(width), int(height), QImage::Format_ARGB32);
-        bool anyAlpha = false;
-        for (int y = 0; y < height; ++y) {
-            const qint64 row = rows + stride * (height - 1 - y),
-                         maskRow = mask + maskStride * (height - 1 - y);
-            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                QRgb c;
-                if (bits <= 8) {
-                    const qint64 bit = qint64(x) * bits;
-                    const int index = (uchar(dib[row + bit / 8]) >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-                    const qint64 entryAt = header + 4 * qint64(index);
-                    c = index < colours
-                            ? qRgb(uchar(dib[entryAt + 2]), uchar(dib[entryAt + 1]), uchar(dib[entryAt]))
-                            : qRgb(0, 0, 0);
-                } else {
-                    const qint64 p = row + qint64(x) * (bits / 8);
-                    const int alpha = bits == 32 ? uchar(dib[p + 3]) : 255;
-                    anyAlpha |= bits == 32 && alpha != 0;
-                    c = qRgba(uchar(dib[p + 2]), uchar(dib[p + 1]), uchar(dib[p]), alpha);
-                }
-                const bool clear = (uchar(dib[maskRow + x / 8]) >> (7 - x % 8)) & 1;
-                line[x] = clear ? (bits == 32 ? c : qRgba(qRed(c), qGreen(c), qBlue(c), 0)) : c;
-            }
-        }
-        if (bits == 32 && !anyAlpha) {
-            // No alpha channel after all: the mask alone says what is transparent.
-            for (int y = 0; y < height; ++y) {
-                const qint64 maskRow = mask + maskStride * (height - 1 - y);
-                auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-                for (int x = 0; x < width; ++x)
-                    line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]),
-                                    (uchar(dib[maskRow + x / 8]) >> (7 - x % 8)) & 1 ? 0 : 255);
-            }
-        }
-        out << img;
+        const QImage img = dib::decodeIconImage(dib);
+        if (!img.isNull())
+            out << img;
     }
     return out;
 }

@@ -1,0 +1,10 @@
+// A broken promise in a fuzz target: abort, so that libFuzzer keeps the input that broke it.
+#pragma once
+
+#include <cstdlib>
+
+inline void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
