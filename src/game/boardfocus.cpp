@@ -121,8 +121,8 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
             if (!t)
                 return QString();
             // Where it stands now: a row shift moves a tile along its row.
-            const int row = (t->y() - boardTop(0)) / 38 + 1;
-            const int column = int(std::lround((t->x() - boardLeft(0)) / 38.0)) + 1;
+            const int row = (t->y() - boardTop(0)) / TilePitch + 1;
+            const int column = int(std::lround((t->x() - boardLeft(0)) / double(TilePitch))) + 1;
             return QStringLiteral("ряд %1, место %2").arg(row).arg(qBound(1, column, 8));
         };
         spoken.press = [t] {

@@ -66,14 +66,16 @@ bool fixDealForTests(const QString &layout);
 // the next row shifts take these rows (1 to 5), one each, before drawing from the generator again.
 void fixShiftRowsForTests(const QList<int> &rows);
 
-// The board geometry: the left edge of column k (0..7) and the top edge of row r (0..4).
+// The board geometry: tiles stand 38 px apart (34 px and a 4 px gap); the left edge of column k
+// (0..7) and the top edge of row r (0..4).
+inline constexpr int TilePitch = 38;
 constexpr int boardLeft(int column)
 {
-    return column * 38 + 20;
+    return column * TilePitch + 20;
 }
 constexpr int boardTop(int row)
 {
-    return row * 38 + 20;
+    return row * TilePitch + 20;
 }
 
 // The position that follows p within its row of eight, wrapping from the row's last to its first.
