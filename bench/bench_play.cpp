@@ -189,7 +189,10 @@ template <typename F> void modalWindow(const char *what, double seconds, F open)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) // as the game does under X
+        qputenv("QT_XCB_NO_MITSHM", "1");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
     const int picks = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;

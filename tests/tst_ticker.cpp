@@ -4,6 +4,7 @@
 // moved and patched) is what a whole repaint draws; and the welcome text itself.
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/modals.h"
 #include "support/pixels.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void screenMatchesAWholeRepaint_data();
     void screenMatchesAWholeRepaint();
     void mainWindowScreenMatchesAWholeRepaint();
+    void underTheHelpWindowItRestsAndKeepsTime();
     void welcomeTextStructure();
     void welcomeTextClosingLines_data();
     void welcomeTextClosingLines();
@@ -504,6 +506,67 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
         sp->step();
         drawn();
     }
+    QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+}
+
+void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
+{
+    FormFixture f;
+    TForm1 *w = f.create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    SecretPanel *sp = w->sp;
+    const QRect area(4, 4, 332, 217);
+    pex::clock::advance(100 * 70);
+    QCOMPARE(sp->position(), 100);
+    QString where;
+    ModalWatcher help([&](QWidget *window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->geometry().contains(QRect(sp->mapToGlobal(area.topLeft()), area.size())));
+        // The step that finds the window over the text is the last one drawn: the text keeps its
+        // place on the screen, while the position follows the clock.
+        pex::clock::advance(70);
+        drawn();
+        const QImage covered = onScreen(sp);
+        pex::clock::advance(40 * 70);
+        drawn();
+        QCOMPARE(sp->position(), 141);
+        QVERIFY(onScreen(sp) == covered);
+        QVERIFY(pex::clock::nextDue() == -1 || pex::clock::nextDue() > pex::clock::now() + 70);
+        // Moved off the text (by the player, say), the window lets it show where it has got to,
+        // and the steps go on at their moments.
+        window->move(window->x() + 200, window->y());
+        QCOMPARE(sp->position(), 141);
+        QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+        const QImage at141 = onScreen(sp);
+        pex::clock::advance(70);
+        drawn();
+        QCOMPARE(sp->position(), 142);
+        QCOMPARE(shiftedBy(at141, onScreen(sp), area), 1);
+        // Back over the text, and closed half-way between two steps.
+        window->move(window->x() - 200, window->y());
+        pex::clock::advance(20 * 70 + 35);
+        QCOMPARE(sp->position(), 162);
+        window->close();
+    });
+    w->Button6Click();
+    QVERIFY(help.ran());
+    QVERIFY(!help.leftOpen());
+    QCOMPARE(sp->position(), 162);
+    QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+    const QImage at162 = onScreen(sp);
+    // The next step comes at its own moment, 35 ms on, and then one every 70 ms.
+    pex::clock::advance(34);
+    drawn();
+    QCOMPARE(onScreen(sp), at162);
+    pex::clock::advance(1);
+    drawn();
+    QCOMPARE(sp->position(), 163);
+    QCOMPARE(shiftedBy(at162, onScreen(sp), area), 1);
+    pex::clock::advance(70 * 10);
+    drawn();
+    QCOMPARE(sp->position(), 173);
+    QCOMPARE(shiftedBy(at162, onScreen(sp), area), 11);
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
 }
 

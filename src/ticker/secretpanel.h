@@ -10,7 +10,12 @@
 #include "platform/controls.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
+
+#include <optional>
+
+class QPainter;
 
 class SecretPanel : public pex::Panel
 {
@@ -21,7 +26,7 @@ public:
     QStringList lines() const { return lines_; }
 
     // Becoming active starts from an empty area; becoming inactive clears the area.
-    bool Active() const { return active_; }
+    bool Active() const { return ahead().active; }
     void setActive(bool on);
     // Milliseconds between steps; 0 stops stepping and keeps the position.
     int Interval() const { return interval; }
@@ -33,7 +38,7 @@ public:
     // One step: the text moves up one pixel. The timer calls it; tests call it to move on exactly.
     void step();
     // Steps taken since the text last started from an empty area.
-    int position() const { return position_; }
+    int position() const { return ahead().position; }
     // Steps in one pass: the text's height and two area heights (entering and the empty area after).
     int cycleLength() const;
     // The rectangle the text is drawn in, inside the frame.
@@ -44,9 +49,28 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void updateTimer();
+    // Asks Qt for a whole repaint of the text area, and remembers it is coming.
+    void repaintArea();
+    // A step done straight in the window's backing store; false when it cannot be done there.
+    bool stepInPlace();
+    // Draws the lines that cross `clip` (the panel's coordinates) on what is already there.
+    void drawText(QPainter &p, const QRect &clip);
+    // The program's modal window that lies over the whole text area, if one does.
+    QWidget *coveringWindow() const;
+    // Stops the timer while `over` hides the text area; wake() takes up the steps missed meanwhile,
+    // repaints the area and starts the timer again in step with the steps that would have come.
+    void sleepUnder(QWidget *over);
+    void wake();
+    struct Ahead {
+        int position;
+        bool active;
+    };
+    // Where the steps that fell due while asleep have brought the text.
+    Ahead ahead() const;
     // The line's picture on the panel's background, as a whole repaint draws it in its box.
     const QImage &lineImage(int index, const QRect &box);
     QImage rowSource; // the line that the rows coming in at the bottom edge are copied from
@@ -57,4 +81,8 @@ private:
     bool cycled_ = true;
     int interval = 70;
     int position_ = 0;
+    bool areaRepaintPending = false; // a whole repaint of the area is asked for and not yet painted
+    bool steppedInPlace = false;     // a step went to the backing store after the last paint event
+    QPointer<QWidget> cover;             // the modal window over the area while asleep
+    std::optional<qint64> asleepSince;   // the moment of the last step before the timer rested
 };
