@@ -103,8 +103,11 @@ int main(int argc, char *argv[])
         }
     }
     panel.removeEventFilter(&area);
-    std::printf("one step as the timer does:   %6.1f us; %.0f pixels painted a step (the area is %d)\n",
-                loopUs / steps, double(area.pixels) / std::max(area.paints, 1),
+    // Pixels painted through paint events, on average a step; a step done in the backing store
+    // paints its row without one, and the whole repaint of each new pass shows here.
+    std::printf("one step as the timer does:   %6.1f us; %d paint events in %d steps, %.0f pixels a step "
+                "through them (the area is %d)\n",
+                loopUs / steps, area.paints, steps, double(area.pixels) / steps,
                 panel.textArea().width() * panel.textArea().height());
     std::printf("screen equal to a whole repaint at %d of %d points of the pass\n", checks - mismatches,
                 checks);
