@@ -13,6 +13,9 @@
 // The sound device is open (SDL's dummy driver unless SDL_AUDIODRIVER says otherwise), so a pick's
 // sound is prepared as in the game. bench_pause has the bare Pause and row shift without this split.
 //
+// Offscreen unless QT_QPA_PLATFORM says otherwise (QT_QPA_PLATFORM=xcb on an X display: the same
+// figures with the X connection's cost in them).
+//
 //   cmake -DPEXILON_BENCH=ON ... && build/bench/bench_play [picks, default 300] [seconds, default 5]
 #include "app/form1.h"
 #include "game/state.h"
