@@ -37,7 +37,8 @@ public:
 
     // One step: the text moves up one pixel. The timer calls it; tests call it to move on exactly.
     void step();
-    // Steps taken since the text last started from an empty area.
+    // Steps taken since the text last started from an empty area; while the timer rests under a
+    // modal window, the steps that have fallen due are counted too.
     int position() const { return ahead().position; }
     // Steps in one pass: the text's height and two area heights (entering and the empty area after).
     int cycleLength() const;
@@ -81,8 +82,8 @@ private:
     bool cycled_ = true;
     int interval = 70;
     int position_ = 0;
-    bool areaRepaintPending = false; // a whole repaint of the area is asked for and not yet painted
-    bool steppedInPlace = false;     // a step went to the backing store after the last paint event
-    QPointer<QWidget> cover;             // the modal window over the area while asleep
-    std::optional<qint64> asleepSince;   // the moment of the last step before the timer rested
+    bool areaRepaintPending = false;   // a whole repaint of the area is asked for and not yet painted
+    bool steppedInPlace = false;       // a step went to the backing store after the last paint event
+    QPointer<QWidget> cover;           // the modal window over the area while asleep
+    std::optional<qint64> asleepSince; // the moment of the last step before the timer rested
 };
