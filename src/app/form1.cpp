@@ -81,6 +81,10 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
+    // The keyboard's board focus watches this window's controls: it goes before they are torn down,
+    // so that their last events do not reach it through a window that is no longer a TForm1.
+    delete boardFocus;
+    boardFocus = nullptr;
 }
 
 void TForm1::FormCreate()
