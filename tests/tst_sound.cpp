@@ -160,6 +160,23 @@ struct QuietClose {
     ~QuietClose() { pex::setQuietCloseForTests(1500); }
 };
 
+// The sound device as SDL's disk driver, writing what it plays to a file of a fresh folder.
+// finish() ends the sound so that the file is whole, and goes back to the usual driver's setting.
+struct DiskDevice {
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("out.raw"));
+    DiskDevice()
+    {
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
+        reopenWith("disk");
+    }
+    void finish()
+    {
+        shutdownSound();
+        qunsetenv("SDL_DISKAUDIOFILE");
+    }
+};
+
 class TstSound : public QObject
 {
     Q_OBJECT
@@ -335,19 +352,15 @@ private Q_SLOTS:
 
     void theDeviceReceivesTheSound()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("out.raw"));
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
-        reopenWith("disk");
+        DiskDevice disk;
+        QVERIFY(disk.dir.isValid());
         QVERIFY(soundDeviceOpen(5000));
         const int samples = kMedium;
         const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
         QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
-        shutdownSound();
-        qunsetenv("SDL_DISKAUDIOFILE");
+        disk.finish();
 
-        const auto [loud, first, last] = loudSamples(file);
+        const auto [loud, first, last] = loudSamples(disk.file);
         const qsizetype expected = qsizetype(samples) * 44100 / kRate;
         // A 440 Hz sine is above this level for about two thirds of the time.
         QVERIFY2(loud > expected / 2, qPrintable(QStringLiteral("%1 of %2").arg(loud).arg(expected)));
@@ -376,20 +389,16 @@ private Q_SLOTS:
     void soundAfterTheQuietCloseReachesTheDevice()
     {
         const QuietClose quiet(100);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("out.raw"));
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
-        reopenWith("disk");
+        DiskDevice disk;
+        QVERIFY(disk.dir.isValid());
         QVERIFY(soundDeviceOpen(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
         const int samples = 3000;
         playWave(makeWave(samples), PlayMode::Async);
         QTRY_VERIFY_WITH_TIMEOUT(!soundPlaying(), 5000);
-        shutdownSound();
-        qunsetenv("SDL_DISKAUDIOFILE");
+        disk.finish();
 
-        const auto [loud, first, last] = loudSamples(file);
+        const auto [loud, first, last] = loudSamples(disk.file);
         QVERIFY(loud > 0);
         const qsizetype expected = qsizetype(samples) * 44100 / kRate;
         QVERIFY2(first >= 0 && last - first >= expected * 9 / 10 && last - first <= expected + 64,
