@@ -7,7 +7,7 @@
 #include "app/form1.h"
 #include "game/boardfocus.h"
 #include "game/state.h"
-#include "platform/access.h"
+#include "platform/widgets/access.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"

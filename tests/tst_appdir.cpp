@@ -2,7 +2,7 @@
 // player's own data folder where not (an installed game). Each case is tried as an ordinary user,
 // first on the choice itself, then on a main window, then on the real program.
 #include "app/form1.h"
-#include "platform/appdir.h"
+#include "platform/files/appdir.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gamerun.h"

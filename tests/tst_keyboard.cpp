@@ -8,7 +8,7 @@
 #include "app/form1.h"
 #include "game/boardfocus.h"
 #include "game/state.h"
-#include "platform/modal.h"
+#include "platform/process/modal.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"

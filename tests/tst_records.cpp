@@ -2,8 +2,8 @@
 // shows, its blinking row, how it closes, and a whole game that earns a place.
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/errors.h"
+#include "platform/files/appdir.h"
+#include "platform/process/errors.h"
 #include "records/form4.h"
 #include "records/scorefile.h"
 #include "support/filetools.h"

@@ -2,7 +2,7 @@
 // a control leaves in the file.
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
+#include "platform/files/appdir.h"
 #include "settings/storedsettings.h"
 #include "support/fiforescue.h"
 #include "support/filetools.h"
