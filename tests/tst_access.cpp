@@ -2,8 +2,9 @@
 // and its tiles, the table of the pictures' names, and what a screen reader hears of whole games
 // played from the keyboard (the accessibility events, recorded by an update handler).
 //
-// What is "heard" follows how a screen reader presents the events: the name of what takes the
-// focus, a change of name of what has the focus, and a notification as it appears.
+// What is "heard" follows how Orca presents the events it is sent: the name of what takes the focus,
+// and a notification as it appears. A change of name of what has the focus is not heard: Orca 43
+// drops the event Qt 6.4 sends for it, so what a turned tile shows is told as news.
 #include "app/mainwindow.h"
 #include "game/board.h"
 #include "game/boardfocus.h"
@@ -68,8 +69,6 @@ QStringList heard(const QList<Event> &events)
     for (const Event &e : events) {
         if (e.type == QAccessible::Focus) {
             focused = e.object;
-            said << e.name;
-        } else if (e.type == QAccessible::NameChanged && e.object == focused && !focused.isEmpty()) {
             said << e.name;
         } else if (e.type == QAccessible::ObjectShow && e.role == QAccessible::Notification) {
             said << e.name;
@@ -308,7 +307,13 @@ private Q_SLOTS:
         QVERIFY(walkTo(w, position));
         const qsizetype before = heard(g_events).size();
         press(w, Qt::Key_Space);
-        QCOMPARE(heard(g_events).mid(before), QStringList{ name });
+        // Told as news, where the tile lies and what it shows.
+        const QString told = QStringLiteral("Карточка %1, ряд %2, место %3: %4.")
+                                 .arg(position)
+                                 .arg((position - 1) / 8 + 1)
+                                 .arg((position - 1) % 8 + 1)
+                                 .arg(name.section(QStringLiteral(", "), 1));
+        QCOMPARE(heard(g_events).mid(before), QStringList{ told });
         QCOMPARE(nameOf(w->board().tile(position)), name);
     }
 
@@ -368,41 +373,39 @@ private Q_SLOTS:
                  << "Новая игра, 40 карточек. Ходит Anna."
                  << "Карточка 1, закрыта";
         QCOMPARE(heard(g_events), expected);
-        // Anna turns 1 and 2: a miss, and the turn passes.
+        // Anna turns 1 and 2: each picture is told with its place as it turns; a miss, and the turn
+        // passes.
         press(w, Qt::Key_Space);
         press(w, Qt::Key_Right);
         press(w, Qt::Key_Space);
-        expected << "Карточка 1, геймпад"
-                 << "Карточка 2, закрыта"
-                 << "Карточка 2, космический пришелец"
-                 << "Промах. Anna, промахов: 1. Ходит Boris."
-                 << "Карточка 2, закрыта";
+        expected
+            << "Карточка 1, ряд 1, место 1: геймпад."
+            << "Карточка 2, закрыта"
+            << "Карточка 2, ряд 1, место 2: космический пришелец. Промах. Anna, промахов: 1. Ходит Boris.";
         QCOMPARE(heard(g_events), expected);
-        // Boris remembers the gamepad: 1, then 21.
+        // Boris remembers the gamepad: 1, then 21. The pair names its picture once.
         press(w, Qt::Key_Left);
         press(w, Qt::Key_Space);
         pick(21);
         expected << "Карточка 1, закрыта"
-                 << "Карточка 1, геймпад"
+                 << "Карточка 1, ряд 1, место 1: геймпад."
                  << "Карточка 9, закрыта"
                  << "Карточка 17, закрыта"
                  << "Карточка 18, закрыта"
                  << "Карточка 19, закрыта"
                  << "Карточка 20, закрыта"
                  << "Карточка 21, закрыта"
-                 << "Карточка 21, геймпад"
-                 << "Пара: геймпад. Boris, попаданий: 1. Осталось пар: 19."
+                 << "Карточка 21, ряд 3, место 5: геймпад."
+                 << "Пара. Boris, попаданий: 1. Осталось пар: 19."
                  << "Карточка 22, закрыта";
         QCOMPARE(heard(g_events), expected);
         // Boris misses (22 and 23), and Anna finds every pair left.
         press(w, Qt::Key_Space);
         press(w, Qt::Key_Right);
         press(w, Qt::Key_Space);
-        expected << "Карточка 22, космический пришелец"
+        expected << "Карточка 22, ряд 3, место 6: космический пришелец."
                  << "Карточка 23, закрыта"
-                 << "Карточка 23, джойстик"
-                 << "Промах. Boris, промахов: 1. Ходит Anna."
-                 << "Карточка 23, закрыта";
+                 << "Карточка 23, ряд 3, место 7: джойстик. Промах. Boris, промахов: 1. Ходит Anna.";
         QCOMPARE(heard(g_events), expected);
         ModalWatcher none;
         for (int n = 2; n <= 20; ++n) {
@@ -413,11 +416,14 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet("PEXILON_PRINT_HEARD"))
             for (const QString &line : all)
                 std::printf("%s\n", qPrintable(line));
-        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Пара: "))).size(), 20);
-        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Промах\\."))).size(), 2);
-        QVERIFY(all.contains(QStringLiteral("Пара: джойстик. Anna, попаданий: 2. Осталось пар: 17.")));
-        QCOMPARE(all.last(),
-                 QStringLiteral("Пара: ракета. Anna, попаданий: 19. Игра закончена. Победитель: Anna."));
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Пара\\."))).size(), 20);
+        // Every picture turned was told once, with its place: 40 of the pairs, 4 of the misses.
+        QCOMPARE(
+            all.filter(QRegularExpression(QStringLiteral("^Карточка \\d+, ряд \\d, место \\d: "))).size(),
+            44);
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral(": [^.]+\\. Промах\\."))).size(), 2);
+        QVERIFY(all.contains(QStringLiteral("Пара. Anna, попаданий: 2. Осталось пар: 17.")));
+        QCOMPARE(all.last(), QStringLiteral("Пара. Anna, попаданий: 19. Игра закончена. Победитель: Anna."));
         QCOMPARE(ui::label(w, "Label13")->text(), QStringLiteral("Победитель: Anna"));
         // The counters told their values as they changed.
         QList<std::pair<QString, int>> values;
@@ -450,21 +456,47 @@ private Q_SLOTS:
             pick(n + 20);
         }
         const QStringList all = heard(g_events);
-        QVERIFY(all.contains(QStringLiteral("Промах. Промахов: 1.")));
-        QVERIFY(all.contains(QStringLiteral("Пара: геймпад. Осталось пар: 19.")));
+        QVERIFY(all.contains(
+            QStringLiteral("Карточка 2, ряд 1, место 2: космический пришелец. Промах. Промахов: 1.")));
+        QVERIFY(all.contains(QStringLiteral("Пара. Осталось пар: 19.")));
         QCOMPARE(all.filter(QRegularExpression(QStringLiteral("Игра закончена"))),
-                 QStringList{ "Пара: ракета. Игра закончена. Промахов: 1." });
+                 QStringList{ "Пара. Игра закончена. Промахов: 1." });
         QCOMPARE(recordsTitle, QStringList{ "Form4" });
     }
 
+    // "Закончить" from the keyboard: the focus goes to the board, where the end picture is, once,
+    // and from there to "Играть" at the return to idle, with no tile on the way.
     void finishIsHeard()
     {
         startGame(2);
         pick(5);
+        ui::button(w, "Button2")->setFocus(Qt::TabFocusReason);
         g_events.clear();
-        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
-        pex::clock::advance(0);
-        QCOMPARE(heard(g_events).filter(QStringLiteral("Игра")), QStringList{ "Игра закончена." });
+        press(w, Qt::Key_Space);
+        QCOMPARE(heard(g_events), (QStringList{ "Игровое поле", "Игра закончена." }));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
+        g_events.clear();
+        pex::clock::advance(3000);
+        QCOMPARE(heard(g_events), QStringList{ "Играть" });
+    }
+
+    // A row shift says which row moved and which way; the tiles of the row then say their new places.
+    void aRowShiftIsHeard()
+    {
+        ui::radioGroup(w, "skill")->setItemIndex(1);
+        deal->setRows({ 3 });
+        startGame(1);
+        pick(1);
+        pick(2); // a miss: row 3 shifts after it
+        pex::clock::advance(2000);
+        QCOMPARE(heard(g_events).filter(QStringLiteral("Ряд")),
+                 QStringList{ "Ряд 3 сдвинут влево на одно место." });
+        QCOMPARE(iface(w->board().tile(17))->text(QAccessible::Description),
+                 QStringLiteral("ряд 3, место 8"));
+        QCOMPARE(iface(w->board().tile(18))->text(QAccessible::Description),
+                 QStringLiteral("ряд 3, место 1"));
+        QCOMPARE(iface(w->board().tile(24))->text(QAccessible::Description),
+                 QStringLiteral("ряд 3, место 7"));
     }
 };
 

@@ -140,6 +140,9 @@ private Q_SLOTS:
 
     // ---- The idle screen --------------------------------------------------------------------
 
+    // The keyboard starts where Tab starts: the first button at the top left.
+    void theFocusStartsAtTheFirstTabStop() { QCOMPARE(focusName(), QStringLiteral("Button7")); }
+
     void tabFollowsTheScreen_data()
     {
         QTest::addColumn<int>("players");
@@ -442,6 +445,31 @@ private Q_SLOTS:
         QTest::newRow("Space on Играть") << "Space";
     }
 
+    // A player with the mouse never sees the mark; it shows once the player takes the board by a
+    // key, and goes again with a click of the mouse.
+    void theMarkIsForKeyboardPlayersOnly()
+    {
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
+        pex::clock::advance(0);
+        QVERIFY(w->board().tile(40));
+        QCOMPARE(marksOn(board()), 0);
+        QTest::mouseClick(w->board().tile(5), Qt::LeftButton);
+        pex::clock::advance(0);
+        QCOMPARE(marksOn(board()), 0);
+        press(w, Qt::Key_Right);
+        QCOMPARE(currentPosition(), 6);
+        QVERIFY(markedAround(board(), w->board().tile(6)->geometry()));
+        QTest::mouseClick(w->board().tile(10), Qt::LeftButton);
+        pex::clock::advance(0);
+        QCOMPARE(marksOn(board()), 0);
+        // Tab away and back: the keyboard's focus shows where it is.
+        typeKey(w, Qt::Key_Tab);
+        typeKey(w, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
+        QVERIFY(markedAround(board(), w->board().tile(10)->geometry()));
+        QCOMPARE(marksOn(board()), 1);
+    }
+
     void aDealPutsTheFocusOnTheTopLeftTile()
     {
         QFETCH(QString, how);
@@ -466,9 +494,11 @@ private Q_SLOTS:
         QVERIFY(w->board().tile(40));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
         QCOMPARE(currentPosition(), 1);
+        // The mark shows to a player who dealt by a key, not to one who clicked.
+        const bool byKey = how != QLatin1String("mouse");
         const QImage img = board();
-        QVERIFY(markedAround(img, w->board().tile(1)->geometry()));
-        QCOMPARE(marksOn(img), 1);
+        QCOMPARE(markedAround(img, w->board().tile(1)->geometry()), byKey);
+        QCOMPARE(marksOn(img), byKey ? 1 : 0);
         // The board is one Tab stop: Tab leaves it, and Shift+Tab finds the mark where it was.
         typeKey(w, Qt::Key_Tab);
         QVERIFY(focus() != ui::panel(w, "Panel1"));

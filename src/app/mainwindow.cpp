@@ -145,6 +145,8 @@ MainWindow::MainWindow(std::unique_ptr<Chance> chanceToDealFrom, QWidget *parent
         settings_->read();
         records_.load();
     });
+    // The keyboard starts where Tab starts: the first button at the top left.
+    restartTickerButton->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow()
@@ -342,7 +344,7 @@ void MainWindow::wireHandlers()
 {
     connect(playButton, &SpeedButton::Click, this, guarded([this] {
                 playClickedAt = playButton->mouseClickTime();
-                playClick();
+                playClick(!playClickedAt.has_value());
             }));
     connect(playButton, &QToolButton::pressed, this, [this] { Q_EMIT playPressed(); });
     connect(finishButton, &SpeedButton::Click, this, guarded([this] {
@@ -434,7 +436,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
     pex::terminate();
 }
 
-void MainWindow::playClick()
+void MainWindow::playClick(bool byKeyboard)
 {
     const int serial = board_->begin();
     const bool twoPlayers = settings_->playerCount() == 2;
@@ -474,7 +476,7 @@ void MainWindow::playClick()
     if (board_->game().finishedEarly())
         return;
     board_->deal(settings_->playerCount(), settings_->hardMode(), settings_->setLetter());
-    boardFocus_->dealt();
+    boardFocus_->dealt(byKeyboard);
 }
 
 void MainWindow::gameEnd()
@@ -513,6 +515,7 @@ void MainWindow::CheckRecord(int misses)
 
 void MainWindow::finishClick()
 {
+    boardFocus_->finishing();
     board_->finish();
     finishButton->hide();
     endPicture->loadBitmap(QStringLiteral("END"));

@@ -68,7 +68,7 @@ private:
     void wireKeyboard();
     void wireCounters();
 
-    void playClick();
+    void playClick(bool byKeyboard);
     void finishClick();
     void gameEnd();
     void returnToIdle();

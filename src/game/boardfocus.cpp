@@ -74,6 +74,14 @@ int distanceSquared(QPoint a, QPoint b)
     return d.x() * d.x() + d.y() * d.y();
 }
 
+// Where a tile stands now: a row shift moves it along its row.
+QString placeOf(const Image *t)
+{
+    const int row = (t->y() - boardTop(0)) / TilePitch + 1;
+    const int column = int(std::lround((t->x() - boardLeft(0)) / double(TilePitch))) + 1;
+    return QStringLiteral("ряд %1, место %2").arg(row).arg(qBound(1, column, 8));
+}
+
 bool isPlayerTurn(const Label *name)
 {
     return name->color() == colors::clSkyBlue;
@@ -116,17 +124,13 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
                                .name = [this, t] { return t ? tileName(t) : QString(); } };
         if (tile->hint.isEmpty())
             return spoken;
-        spoken.description = [t]() -> QString {
+        spoken.description = [t]() -> QString { return t ? placeOf(t) : QString(); };
+        spoken.press = [this, t] {
             if (!t)
-                return QString();
-            // Where it stands now: a row shift moves a tile along its row.
-            const int row = (t->y() - boardTop(0)) / TilePitch + 1;
-            const int column = int(std::lround((t->x() - boardLeft(0)) / double(TilePitch))) + 1;
-            return QStringLiteral("ряд %1, место %2").arg(row).arg(qBound(1, column, 8));
-        };
-        spoken.press = [t] {
-            if (t)
-                Q_EMIT t->Click();
+                return;
+            pickingByKey = true;
+            Q_EMIT t->Click();
+            pickingByKey = false;
         };
         spoken.focused = [this, t] { return t && t == current_ && boardHasFocus(); };
         return spoken;
@@ -142,6 +146,7 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
                         tell(kind, player());
                 }));
     };
+    connect(&c.board->game(), &Game::rowMoved, this, [this](int row) { guard([&] { tell(News::Shift, row); }); });
     counted(c.firstHits, News::Hit, [] { return -1; });
     counted(c.secondHits, News::Hit, [] { return +1; });
     counted(c.firstMisses, News::Miss, [] { return -1; });
@@ -169,7 +174,7 @@ QString BoardFocus::tileName(const Image *tile) const
     return QStringLiteral("Карточка %1, %2").arg(tile->hint, shows);
 }
 
-void BoardFocus::dealt()
+void BoardFocus::dealt(bool byKeyboard)
 {
     if (!onBoard(c.board->tile(1)) || c.board->tile(1)->parentWidget() != c.boardPanel)
         return; // the game ended before it was dealt
@@ -178,23 +183,41 @@ void BoardFocus::dealt()
     for (int i = 1; i <= 40; ++i) {
         Image *tile = c.board->tile(i);
         tile->installEventFilter(this);
-        connect(tile, &Image::pictureChanged, this, guarded([this, tile] {
+        connect(tile, &Image::pictureChanged, this, guarded([this, tile, i] {
+                    // A screen reader drops the name change of a tile, so the picture turned up
+                    // is told as news, the way a pair or a miss is.
                     if (tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
-                        lastFace = access::pictureTitle(tile->pictureName);
+                        tell(News::Turned, i);
                     access::nameChanged(tile);
                 }));
-        // A click moves the mark along, so that the keys go on from the tile last played.
+        // A click moves the mark along, so that the keys go on from the tile last played; a click
+        // of the mouse hides the mark.
         connect(tile, &Image::Click, this, guarded([this, tile] {
+                    if (!pickingByKey)
+                        keyboardPlayer = false;
                     if (onBoard(tile))
                         moveTo(tile);
                 }));
     }
     c.boardPanel->setFocusPolicy(Qt::TabFocus);
+    keyboardPlayer = byKeyboard;
     mark_->raise();
     current_ = tilesOnScreen(*c.board).value(0);
     placeMark();
     tell(News::Deal);
     c.boardPanel->setFocus(Qt::OtherFocusReason);
+}
+
+void BoardFocus::finishing()
+{
+    const bool hadFocus = c.boardPanel->hasFocus() || c.window->focusWidget() == nullptr ||
+                          !c.window->focusWidget()->isVisible() ||
+                          c.window->focusWidget()->objectName() == QLatin1String("Button2");
+    current_ = nullptr;
+    focusPending = false;
+    placeMark();
+    if (inGame && hadFocus)
+        c.boardPanel->setFocus(Qt::OtherFocusReason);
 }
 
 void BoardFocus::left()
@@ -228,7 +251,7 @@ void BoardFocus::moveTo(Image *tile)
 
 void BoardFocus::placeMark()
 {
-    const bool shown = current_ && onBoard(current_) && boardHasFocus();
+    const bool shown = keyboardPlayer && current_ && onBoard(current_) && boardHasFocus();
     if (shown) {
         const QRect at = current_->geometry().adjusted(-kMarkWidth, -kMarkWidth, kMarkWidth, kMarkWidth);
         if (mark_->geometry() != at)
@@ -295,8 +318,11 @@ void BoardFocus::pick()
         Q_EMIT c.endPicture->Click();
         return;
     }
-    if (current_ && onBoard(current_))
+    if (current_ && onBoard(current_)) {
+        pickingByKey = true;
         Q_EMIT current_->Click();
+        pickingByKey = false;
+    }
 }
 
 bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
@@ -314,6 +340,7 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
             case Qt::Key_Down:
             case Qt::Key_Home:
             case Qt::Key_End:
+                keyboardPlayer = true;
                 guard([&] { step(key->key()); });
                 return true;
             case Qt::Key_Space:
@@ -328,7 +355,10 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         }
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                keyboardPlayer = true;
             placeMark();
             if (inGame && current_ && onBoard(current_)) {
                 if (settlePosted)
@@ -337,6 +367,7 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
                     access::focusMoved(current_);
             }
             break;
+        }
         case QEvent::FocusOut:
             placeMark();
             break;
@@ -436,9 +467,20 @@ QString BoardFocus::compose() const
             if (two)
                 parts << QStringLiteral("Ходит %1.").arg(name(isPlayerTurn(c.secondPlayer) ? +1 : -1));
             break;
+        case News::Turned: {
+            // The picture and where it lies, so that a player can come back to it.
+            const Image *tile = c.board->tile(player);
+            if (tile)
+                parts << QStringLiteral("Карточка %1, %2: %3.")
+                             .arg(tile->hint, placeOf(tile), access::pictureTitle(tile->pictureName));
+            break;
+        }
+        case News::Shift:
+            parts << QStringLiteral("Ряд %1 сдвинут влево на одно место.").arg(player);
+            break;
         case News::Hit:
-            parts << (lastFace.isEmpty() ? QStringLiteral("Пара.")
-                                         : QStringLiteral("Пара: %1.").arg(lastFace));
+            // Its picture was told as its second tile turned.
+            parts << QStringLiteral("Пара.");
             if (two)
                 parts << QStringLiteral("%1, попаданий: %2.").arg(name(player), hits(player));
             if (c.board->game().pairsLeft() > 0)

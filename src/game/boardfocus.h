@@ -46,7 +46,13 @@ public:
     explicit BoardFocus(const Controls &controls);
 
     // A deal has laid out its tiles: the board takes the focus, the mark stands on the top-left tile.
-    void dealt();
+    // The mark shows only to a player at the keyboard: one who dealt by a key, or who reaches the
+    // board by Tab or an arrow; a pick with the mouse hides it again (as a web page's focus ring
+    // shows for keyboard focus only).
+    void dealt(bool byKeyboard);
+    // "Закончить": the tiles are about to vanish at once. The focus goes to the board (the end
+    // picture) once, instead of from tile to tile as they vanish.
+    void finishing();
     // The return to idle has released the tiles: the board is no Tab stop any more, and a focus that
     // was on it goes to "Играть".
     void left();
@@ -61,12 +67,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class News { Deal, Hit, Miss, Turn, End };
+    enum class News { Deal, Turned, Hit, Miss, Turn, Shift, End };
     void moveTo(Image *tile);
     void moveFromVanished(Image *gone);
     void step(int key);
     void pick();
     void placeMark();
+    // player: the player of Hit, Miss and Turn, the place of Turned, the row of Shift.
     void tell(News news, int player = 0);
     void settleLater();
     void settle();
@@ -82,7 +89,8 @@ private:
     bool settlePosted = false;
     bool focusPending = false; // the tile's focus event waits for the news of the same moment
     QList<std::pair<News, int>> news;
-    QString lastFace; // the name of the picture turned up last, for the pair it makes
+    bool keyboardPlayer = false; // the mark shows
+    bool pickingByKey = false;   // a tile's Click sent by a key or a screen reader, not the mouse
 };
 
 } // namespace pex
