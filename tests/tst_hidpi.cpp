@@ -6,12 +6,12 @@
 // also rendered into images of ratio 1 and of fractional ratios, and the application-wide choices
 // (glyphs, window icon) are checked in copies of the test started at other ratios.
 #include "app/form1.h"
-#include "dialogs/avtoryform.h"
+#include "dialogs/authorswindow.h"
 #include "game/state.h"
-#include "platform/widgets/animate.h"
 #include "platform/media/avi.h"
-#include "platform/widgets/controls.h"
 #include "platform/media/resources.h"
+#include "platform/widgets/animate.h"
+#include "platform/widgets/controls.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/pixels.h"
@@ -375,21 +375,22 @@ void TestHiDpi::gameWindowAtRatio2()
 // The authors window on a screen of ratio 2 plays the double-size frames on its black.
 void TestHiDpi::authorsWindowAtRatio2()
 {
-    TAvtoryForm form;
+    pex::AuthorsWindow form;
+    pex::Animate *a1 = ui::animate(&form, "a1");
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (!qFuzzyCompare(form.devicePixelRatio(), 2.0))
         QSKIP("the window is not on a screen of ratio 2 (QT_SCALE_FACTOR is set otherwise)");
-    form.a1->stop();
-    QCOMPARE(form.a1->geometry(), QRect(12, 212, 60, 115));
+    a1->stop();
+    QCOMPARE(a1->geometry(), QRect(12, 212, 60, 115));
     const QList<QImage> twins = res::doubleSizeFrames(QStringLiteral("SCELET"), QSize(60, 115), 10);
     QCOMPARE(twins.size(), 10);
     for (int step = 0; step < 3; ++step) {
-        const int frame = form.a1->currentFrame();
-        const QImage shot = plain(form.grab(form.a1->geometry()).toImage());
+        const int frame = a1->currentFrame();
+        const QImage shot = plain(form.grab(a1->geometry()).toImage());
         // The key is the clip's black, and the window is black behind it.
         COMPARE_PIXELS(shot, plain(twins[frame - 1]));
-        form.a1->step();
+        a1->step();
     }
 }
 
@@ -404,9 +405,10 @@ void TestHiDpi::glyphsAndIconFollowTheScreen()
     FormFixture fx;
     TForm1 *w = fx.create();
     const std::pair<SpeedButton *, const char *> buttons[] = {
-        { ui::button(w, "Button1"), "play" }, { ui::button(w, "Button2"), "finish" },   { ui::button(w, "Button5"), "authors" },
-        { ui::button(w, "Button6"), "help" }, { ui::button(w, "Button7"), "restart" },  { ui::button(w, "Button8"), "preview" },
-        { ui::button(w, "Button9"), "exit" }, { ui::button(w, "Button10"), "records" },
+        { ui::button(w, "Button1"), "play" },    { ui::button(w, "Button2"), "finish" },
+        { ui::button(w, "Button5"), "authors" }, { ui::button(w, "Button6"), "help" },
+        { ui::button(w, "Button7"), "restart" }, { ui::button(w, "Button8"), "preview" },
+        { ui::button(w, "Button9"), "exit" },    { ui::button(w, "Button10"), "records" },
     };
     auto argb = [](const QImage &img) {
         QImage out = img.convertToFormat(QImage::Format_ARGB32);

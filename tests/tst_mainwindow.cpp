@@ -78,7 +78,9 @@ class TestMainWindow : public QObject, protected GameTable
 
     int tileCount() const
     {
-        return int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(QRegularExpression(QStringLiteral("^Tile"))).size());
+        return int(ui::panel(w, "Panel1")
+                       ->findChildren<pex::Image *>(QRegularExpression(QStringLiteral("^Tile")))
+                       .size());
     }
 
     // A two-player game of Anna and Boris on the pinned board, Anna to move.
@@ -103,7 +105,11 @@ class TestMainWindow : public QObject, protected GameTable
         QVERIFY(ui::image(w, "Image1")->isVisible());
     }
 
-    bool idle() const { return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() && ui::ticker(w)->isVisible(); }
+    bool idle() const
+    {
+        return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() &&
+               ui::ticker(w)->isVisible();
+    }
 
     // A row of the table of controls: its place (a size of 0 x 0: sized to its text), its caption and
     // its hint; for a label also how it is drawn, and when it can be seen.
@@ -145,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
         QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1"));
         QCOMPARE(ui::edit(w, "Edit2")->text(), QStringLiteral("Player2"));
-        QVERIFY(ui::edit(w, "Edit3")->isEnabled() && !ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit2")->isEnabled());
+        QVERIFY(ui::edit(w, "Edit3")->isEnabled() && !ui::edit(w, "Edit1")->isEnabled() &&
+                !ui::edit(w, "Edit2")->isEnabled());
         // A first start writes no settings but creates the records file.
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("data.ini"))));
         QCOMPARE(QFileInfo(fx->path(QStringLiteral("score.dat"))).size(), 804);
@@ -297,9 +304,12 @@ private Q_SLOTS:
     {
         // From the top left to the bottom right; a radio group is one stop, at its selected item.
         QList<QWidget *> expected;
-        expected << ui::button(w, "Button6") << ui::button(w, "Button5") << ui::button(w, "Button8") << ui::radioButton(w, "RadioButton1") << ui::edit(w, "Edit3") << ui::edit(w, "Edit1")
-                 << ui::edit(w, "Edit2") << ui::button(w, "Button9") << ui::button(w, "Button10") << ui::button(w, "Button1") << ui::button(w, "Button2") << ui::radioGroup(w, "nabor")->item(0)
-                 << ui::radioGroup(w, "skill")->item(0) << ui::button(w, "Button7");
+        expected << ui::button(w, "Button6") << ui::button(w, "Button5") << ui::button(w, "Button8")
+                 << ui::radioButton(w, "RadioButton1") << ui::edit(w, "Edit3") << ui::edit(w, "Edit1")
+                 << ui::edit(w, "Edit2") << ui::button(w, "Button9") << ui::button(w, "Button10")
+                 << ui::button(w, "Button1") << ui::button(w, "Button2")
+                 << ui::radioGroup(w, "nabor")->item(0) << ui::radioGroup(w, "skill")->item(0)
+                 << ui::button(w, "Button7");
         QWidget *at = ui::button(w, "Button7");
         for (QWidget *next : expected) {
             do
@@ -451,7 +461,8 @@ private Q_SLOTS:
         QVERIFY(ui::image(w, "Image1")->isVisible());
         QVERIFY(ui::timer(w, "Timer1")->isActive());
         pex::clock::advanceTo(start + 2999);
-        QVERIFY2(ui::image(w, "Image1")->isVisible() && ui::button(w, "Button5")->isVisible() && !ui::button(w, "Button1")->isVisible(),
+        QVERIFY2(ui::image(w, "Image1")->isVisible() && ui::button(w, "Button5")->isVisible() &&
+                     !ui::button(w, "Button1")->isVisible(),
                  "back to idle before three seconds");
         pex::clock::advanceTo(start + 3000);
         QVERIFY2(idle(), "not back to idle after three seconds");
@@ -637,14 +648,12 @@ private Q_SLOTS:
             int exec() override { throw pex::Error(QStringLiteral("broken")); }
         };
         QPointer<QDialog> seen;
-        QDialog *ref = nullptr;
-        pex::showModalWindow(ref, [&] {
+        pex::showModalWindow([&] {
             auto *d = new Raising;
             seen = d;
             return d;
         });
         QVERIFY(seen.isNull());
-        QVERIFY(!ref);
         QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("broken.") });
     }
 
@@ -657,8 +666,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             // A modal window opened from inside a wait, and the close box pressed behind it.
             QTimer::singleShot(0, this, [&] {
-                QDialog *ref = nullptr;
-                pex::showModalWindow(ref, [] { return new QDialog; });
+                pex::showModalWindow([] { return new QDialog; });
                 modalReturned = true;
             });
             QTimer::singleShot(50, this, [&] { w->close(); });

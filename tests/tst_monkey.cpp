@@ -18,11 +18,10 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "app/form1.h"
-#include "dialogs/dialogs.h"
 #include "game/state.h"
 #include "platform/files/appdir.h"
-#include "platform/process/clock.h"
 #include "platform/media/resources.h"
+#include "platform/process/clock.h"
 #include "platform/process/signals.h"
 #include "platform/sound/sound.h"
 #include "support/controls.h"
@@ -231,9 +230,11 @@ private:
         // purpose only, so that some games last to their last pair.
         if (target->window() == w) {
             const QPoint inForm = target == w ? at : target->mapTo(w, at);
-            if (ui::button(w, "Button9")->isVisible() && ui::button(w, "Button9")->geometry().contains(inForm))
+            if (ui::button(w, "Button9")->isVisible() &&
+                ui::button(w, "Button9")->geometry().contains(inForm))
                 return;
-            if (!pressingFinish && ui::button(w, "Button2")->isVisible() && ui::button(w, "Button2")->geometry().contains(inForm))
+            if (!pressingFinish && ui::button(w, "Button2")->isVisible() &&
+                ui::button(w, "Button2")->geometry().contains(inForm))
                 return;
         }
         if (doubleClick)
@@ -276,7 +277,8 @@ private:
             // Space and Enter press the button with the focus: like the clicks, they leave the exit
             // button alone, and Finish to the moments chosen for it.
             if ((k == Qt::Key_Space || k == Qt::Key_Return) && window == w &&
-                (w->focusWidget() == ui::button(w, "Button9") || (!pressingFinish && w->focusWidget() == ui::button(w, "Button2"))))
+                (w->focusWidget() == ui::button(w, "Button9") ||
+                 (!pressingFinish && w->focusWidget() == ui::button(w, "Button2"))))
                 return;
             note(QStringLiteral("key"), QKeySequence(k).toString());
             QTest::keyClick(window->windowHandle(), k);
@@ -333,7 +335,8 @@ private:
             }
             if (!waitForTheTimer && r < 50) {
                 note(QStringLiteral("end picture"));
-                clickAt(ui::image(w, "Image1"), QPoint(pick(ui::image(w, "Image1")->width()), pick(ui::image(w, "Image1")->height())));
+                clickAt(ui::image(w, "Image1"), QPoint(pick(ui::image(w, "Image1")->width()),
+                                                       pick(ui::image(w, "Image1")->height())));
             } else if (r < 600) {
                 note(QStringLiteral("wait"));
             } else if (r < 620) {
@@ -478,7 +481,8 @@ private:
     void openWindow()
     {
         QList<pex::SpeedButton *> buttons;
-        for (pex::SpeedButton *b : { ui::button(w, "Button5"), ui::button(w, "Button6"), ui::button(w, "Button8"), ui::button(w, "Button10") })
+        for (pex::SpeedButton *b : { ui::button(w, "Button5"), ui::button(w, "Button6"),
+                                     ui::button(w, "Button8"), ui::button(w, "Button10") })
             if (b->isVisible())
                 buttons << b;
         if (buttons.isEmpty())
@@ -500,7 +504,8 @@ private:
             return (PlayerCount == 2) == (mode >= 2) && w->HardMode == (mode % 2 == 1);
         };
         for (int attempt = 0; attempt < 5 && !inMode(); ++attempt) {
-            clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1")) : ui::radioButton(w, "RadioButton2"));
+            clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1"))
+                                 : ui::radioButton(w, "RadioButton2"));
             clickCentre(ui::radioGroup(w, "skill")->item(mode % 2));
         }
         if (!inMode() || !ui::button(w, "Button1")->isVisible() || QApplication::activeModalWidget())
@@ -512,7 +517,8 @@ private:
     {
         QList<QWidget *> shown;
         for (QWidget *c : w->findChildren<QWidget *>())
-            if (c->isVisible() && c != ui::button(w, "Button9") && c != ui::button(w, "Button2") && c->width() > 0 && c->height() > 0)
+            if (c->isVisible() && c != ui::button(w, "Button9") && c != ui::button(w, "Button2") &&
+                c->width() > 0 && c->height() > 0)
                 shown << c;
         if (shown.isEmpty())
             return;
@@ -584,21 +590,24 @@ private:
                   cls == QLatin1String("QMenu")))
                 fault(QStringLiteral("a stray window is shown: %1 %2").arg(cls, top->objectName()));
         }
-        if (ui::image(w, "Image1")->isVisible() && ui::image(w, "Image1")->geometry() != QRect(0, 0, 340, 226))
+        if (ui::image(w, "Image1")->isVisible() &&
+            ui::image(w, "Image1")->geometry() != QRect(0, 0, 340, 226))
             fault(QStringLiteral("the end picture does not cover the board"));
         if (ui::button(w, "Button1")->isVisible() && ui::button(w, "Button2")->isVisible())
             fault(QStringLiteral("Play and Finish both shown"));
-        if (ui::button(w, "Button1")->isVisible() && (gameBoard() || ui::radioGroup(w, "skill")->isHidden() || ui::groupBox(w, "colvo")->isHidden() ||
-                                        ui::radioGroup(w, "nabor")->isHidden() || ui::ticker(w)->isHidden()))
+        if (ui::button(w, "Button1")->isVisible() &&
+            (gameBoard() || ui::radioGroup(w, "skill")->isHidden() || ui::groupBox(w, "colvo")->isHidden() ||
+             ui::radioGroup(w, "nabor")->isHidden() || ui::ticker(w)->isHidden()))
             fault(QStringLiteral("the idle screen is incomplete or shows a board"));
 
         if (!gameBoard()) {
             inputOffMs = 0;
-            if (!PreviewForm)
-                for (int p = 1; p <= 40; ++p)
-                    if (Tiles[p])
-                        fault(QStringLiteral("a tile outlives its game"));
-            for (pex::Image *stray : ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
+            // The preview has pictures of its own: no slot is filled outside a game.
+            for (int p = 1; p <= 40; ++p)
+                if (Tiles[p])
+                    fault(QStringLiteral("a tile outlives its game"));
+            for (pex::Image *stray :
+                 ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
                 if (stray != ui::image(w, "Image1"))
                     fault(QStringLiteral("a tile is left on the idle board"));
             if (ui::button(w, "Button1")->isVisible() && ui::timer(w, "Timer1")->isActive())
@@ -624,7 +633,8 @@ private:
         }
         if (distinct.size() != 40)
             fault(QStringLiteral("one tile at two positions"));
-        const int onBoard = int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
+        const int onBoard =
+            int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
         if (onBoard != 41) // the forty and the end picture
             fault(QStringLiteral("%1 pictures on the board instead of 41").arg(onBoard));
         for (int r = 0; r < 5; ++r) {

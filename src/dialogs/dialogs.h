@@ -1,11 +1,21 @@
-// The help, authors and preview windows opened from the main window's buttons.
+// The help, authors and preview windows, each opened modally by one call that returns once the
+// window has closed and is gone: a fresh window at every opening, nothing kept between them.
 #pragma once
 
-class QDialog;
-class TForm3;
-class TAvtoryForm;
+#include <QString>
 
-// Each exists only while its window is open.
-extern TForm3 *Form3;
-extern TAvtoryForm *AvtoryForm;
-extern QDialog *PreviewForm;
+class QWidget;
+
+namespace pex
+{
+
+// The rules of the game.
+void showHelp(QWidget *parent);
+// Who made the game, with its looping clip.
+void showAuthors(QWidget *parent);
+// The twenty pictures of a picture set, by its letter ('A' to 'E') and by the name of its choice in
+// the main window ("Игры" ...). The preview is a window of the application's own, not of the main
+// window's. A picture that cannot be loaded is reported in the error box and nothing opens.
+void showPreview(char setLetter, const QString &setName);
+
+} // namespace pex

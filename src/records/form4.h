@@ -1,42 +1,26 @@
-// The records window: the five places of the current difficulty and picture set, read from
-// score.dat at every creation, with the row of a new entry blinking.
+// Transitional, for records.cpp only: lets the main window's records button and record entry open
+// the records window through their old calls until they call pex::showRecords() themselves. Delete
+// this file together with those two calls.
 #pragma once
 
-#include "platform/process/clock.h"
-#include "platform/widgets/controls.h"
-#include "records/scorefile.h"
+#include "app/form1.h"
+#include "records/recordswindow.h"
 
-#include <QDialog>
-#include <QPointer>
-#include <array>
-
-class TForm4 : public QDialog
-{
-    Q_OBJECT
-public:
-    // Builds the window and runs FormCreate; a failed read is shown in the error box and leaves
-    // the window without rows.
-    explicit TForm4(QWidget *parent = nullptr);
-    ~TForm4() override;
-
-    // Controls
-    pex::Panel *Panel1;
-    pex::Label *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
-    pex::Timer *T;
-
-    // Handlers and operations
-    void FormCreate();
-    void FormKeyDown();
-    void Blim(int place); // the row of this place (1 to 5) blinks from now on
-    void TTimer();
-    void Label9Click();
+// Only the place to blink is kept: the window itself is made by showRecords().
+struct TForm4 {
+    int place = 0;
+    void Blim(int p) { place = p; }
 };
+inline TForm4 *Form4 = nullptr;
 
-extern TForm4 *Form4;
-
-// State of the records window that outlives each window.
-extern TScoreTable ShownTable; // as read by the latest creation
-// Row labels of the latest window, indexed 1 to 5; null once that window is gone.
-extern std::array<QPointer<pex::Label>, 6> NameLabels;
-extern std::array<QPointer<pex::Label>, 6> MissLabels;
-extern int BlinkPlace; // 1 to 5
+namespace pex
+{
+template <typename Make> void showModalWindow(TForm4 *&, Make make)
+{
+    const std::unique_ptr<TForm4> request(make());
+    const int set = Form1->nabor->itemIndex();
+    const QString table = Form1->skill->item(Form1->HardMode ? 1 : 0)->text() + QStringLiteral(", ") +
+                          (set >= 0 ? Form1->nabor->item(set)->text() : Form1->nabor->item(0)->text());
+    showRecords(Form1, Form1->HardMode, set, table, request->place);
+}
+} // namespace pex

@@ -1,0 +1,168 @@
+// The preview window.
+//
+// It has no classic controls of its own beyond its forty pictures, named "Preview1" to "Preview40"
+// by their place on the board:
+//
+// | classic name            | member          | role                                         |
+// |-------------------------|-----------------|----------------------------------------------|
+// | PreviewForm             | (the window)    | the preview, titled "Просмотр"               |
+// | Preview1 ... Preview40  | pictures[0..39] | picture (place + 1) / 2 of the set, twinned  |
+//
+// A screen reader hears which set it is when the window opens and then each of the twenty pictures
+// by name as the arrows go over them; the twins of one picture are read as one.
+#include "dialogs/previewwindow.h"
+
+#include "platform/process/errors.h"
+#include "platform/widgets/access.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/dialog.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace pex
+{
+
+namespace
+{
+
+constexpr int Pitch = 38; // 34-pixel pictures with 4 pixels between them
+constexpr int Margin = 20;
+constexpr int PicturesPerRow = 4;
+const QColor MarkColour{ 255, 255, 0 };
+
+QRect placeRect(int place)
+{
+    return QRect(Margin + (place - 1) % 8 * Pitch, Margin + (place - 1) / 8 * Pitch, 34, 34);
+}
+
+// The twins of a picture together, with the gap around them in which the mark is drawn.
+QRect pairRect(int number)
+{
+    return placeRect(2 * number - 1).united(placeRect(2 * number)).adjusted(-2, -2, 2, 2);
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(char setLetter, const QString &setName, QWidget *parent)
+    : QDialog(parent), setName(setName)
+{
+    setObjectName(QStringLiteral("PreviewForm"));
+    setUpDialog(this, QStringLiteral("Просмотр"), 340, 226);
+    setAccessibleName(QStringLiteral("Просмотр набора «%1»").arg(setName));
+    setAccessibleDescription(QStringLiteral("20 картинок, каждая дважды. Стрелки переходят от картинки к "
+                                            "картинке, Escape закрывает"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    // Keys go to keyDown only, so the dialog's own Enter and Escape handling never runs.
+    new KeyPreview(this, [this](int key) {
+        keyDown(key);
+        return true;
+    });
+    onWindowClick(this, [this] { close(); });
+
+    for (int place = 1; place <= 40; ++place) {
+        // A child from the start, so that a picture that cannot be loaded leaves none behind; the
+        // window is not shown yet, so none is drawn before its picture is there.
+        auto *picture = new Image(this);
+        pictures[place - 1] = picture;
+        picture->setObjectName(QStringLiteral("Preview%1").arg(place));
+        picture->setGeometry(placeRect(place));
+        const int number = (place + 1) / 2;
+        const QString resource = QString(QChar(setLetter)) + QString::number(number);
+        const QPointer<PreviewWindow> self = this;
+        access::describe(
+            picture,
+            { .role = QAccessible::Graphic,
+              .name = [resource] { return access::pictureTitle(resource); },
+              .description =
+                  [number] {
+                      return QStringLiteral("картинка %1 из 20, ряд %2")
+                          .arg(number)
+                          .arg((number - 1) / PicturesPerRow + 1);
+                  },
+              .focused = [self, number] { return self && self->hasFocus() && self->reading == number; } });
+        connect(picture, &Image::Click, this, guarded([this] { close(); }));
+        picture->loadBitmap(resource);
+    }
+    access::describe(this, { .role = QAccessible::Dialog, .focusChild = [this]() -> QWidget * {
+                                return reading > 0 ? picture(2 * reading - 1) : nullptr;
+                            } });
+    setFocus();
+}
+
+bool PreviewWindow::event(QEvent *e)
+{
+    const bool done = QDialog::event(e);
+    // Once the window has the focus the screen reader goes on to the picture it is on: the first
+    // one when the window opens.
+    if (e->type() == QEvent::FocusIn)
+        readPicture(reading > 0 ? reading : 1, false);
+    return done;
+}
+
+bool PreviewWindow::keyDown(int key)
+{
+    if (key == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    const int now = reading > 0 ? reading : 1;
+    int to = 0;
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+        to = now % 20 + 1;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Backtab:
+        to = (now + 18) % 20 + 1;
+        break;
+    case Qt::Key_Down:
+        to = (now + PicturesPerRow - 1) % 20 + 1;
+        break;
+    case Qt::Key_Up:
+        to = (now + 20 - PicturesPerRow - 1) % 20 + 1;
+        break;
+    case Qt::Key_Home:
+        to = 1;
+        break;
+    case Qt::Key_End:
+        to = 20;
+        break;
+    default:
+        return false;
+    }
+    readPicture(to, true);
+    return true;
+}
+
+void PreviewWindow::readPicture(int number, bool byKeyboard)
+{
+    const int was = reading;
+    const bool markWas = markShown;
+    reading = number;
+    markShown = markShown || byKeyboard;
+    if (markWas && was > 0)
+        update(pairRect(was));
+    if (markShown)
+        update(pairRect(number));
+    access::focusMoved(picture(2 * number - 1));
+}
+
+void PreviewWindow::paintEvent(QPaintEvent *e)
+{
+    QDialog::paintEvent(e);
+    if (!markShown || reading < 1)
+        return;
+    // A 2-pixel frame in the gap round the twins: the pictures themselves stay as they are.
+    QPainter p(this);
+    const QRect r = pairRect(reading);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 2), MarkColour);
+    p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), MarkColour);
+    p.fillRect(QRect(r.left(), r.top(), 2, r.height()), MarkColour);
+    p.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), MarkColour);
+}
+
+} // namespace pex
