@@ -110,6 +110,8 @@ private Q_SLOTS:
     void previewManyTimesThenAGame();
     void previewWithAMissingPicture();
 
+    void aWindowShownModelessFailsTheTest();
+
 private:
     std::unique_ptr<FormFixture> fixture;
     TForm1 *form_ = nullptr;
@@ -705,6 +707,22 @@ void TestDialogs::previewWithAMissingPicture()
     for (int i = 1; i <= 40; ++i)
         QVERIFY(!Tiles[i]);
     QVERIFY(strayWindows(form_).isEmpty());
+}
+
+// --- The watcher's own rule ------------------------------------------------------------------
+
+void TestDialogs::aWindowShownModelessFailsTheTest()
+{
+    // Shown modeless, the game's window would never start the modal loop a test waits in: the
+    // watcher fails the test the moment it is shown, and closes it.
+    ModalWatcher w([](QWidget *) {});
+    HelpWindow help(form_);
+    QEXPECT_FAIL("", "the help window is shown modeless on purpose", Continue);
+    help.show();
+    QCOMPARE(w.notModal(), QStringList{ "Form3" });
+    QVERIFY(!w.ran());
+    QCoreApplication::processEvents();
+    QVERIFY(!help.isVisible());
 }
 
 QTEST_MAIN(TestDialogs)
