@@ -19,7 +19,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 
 namespace pex
 {
@@ -53,7 +52,6 @@ PreviewWindow::PreviewWindow(char setLetter, const QString &setName, QWidget *pa
     setAccessibleName(QStringLiteral("Просмотр набора «%1»").arg(setName));
     setAccessibleDescription(QStringLiteral("20 картинок, каждая дважды. Стрелки переходят от картинки к "
                                             "картинке, Escape закрывает"));
-    setFocusPolicy(Qt::StrongFocus);
 
     // Keys go to keyDown only, so the dialog's own Enter and Escape handling never runs.
     new KeyPreview(this, [this](int key) {
@@ -71,35 +69,21 @@ PreviewWindow::PreviewWindow(char setLetter, const QString &setName, QWidget *pa
         picture->setGeometry(placeRect(place));
         const int number = (place + 1) / 2;
         const QString resource = QString(QChar(setLetter)) + QString::number(number);
-        const QPointer<PreviewWindow> self = this;
-        access::describe(
-            picture,
-            { .role = QAccessible::Graphic,
-              .name = [resource] { return access::pictureTitle(resource); },
-              .description =
-                  [number] {
-                      return QStringLiteral("картинка %1 из 20, ряд %2")
-                          .arg(number)
-                          .arg((number - 1) / PicturesPerRow + 1);
-                  },
-              .focused = [self, number] { return self && self->hasFocus() && self->reading == number; } });
+        access::describe(picture, { .role = QAccessible::Graphic,
+                                    .name = [resource] { return access::pictureTitle(resource); },
+                                    .description =
+                                        [number] {
+                                            return QStringLiteral("картинка %1 из 20, ряд %2")
+                                                .arg(number)
+                                                .arg((number - 1) / PicturesPerRow + 1);
+                                        } });
+        // The first twin of each picture holds the keyboard focus while the picture is read, so
+        // that the screen reader hears it as Qt tells of the focus.
+        picture->setFocusPolicy(place % 2 ? Qt::TabFocus : Qt::NoFocus);
         connect(picture, &Image::Click, this, guarded([this] { close(); }));
         picture->loadBitmap(resource);
     }
-    access::describe(this, { .role = QAccessible::Dialog, .focusChild = [this]() -> QWidget * {
-                                return reading > 0 ? picture(2 * reading - 1) : nullptr;
-                            } });
-    setFocus();
-}
-
-bool PreviewWindow::event(QEvent *e)
-{
-    const bool done = QDialog::event(e);
-    // Once the window has the focus the screen reader goes on to the picture it is on: the first
-    // one when the window opens.
-    if (e->type() == QEvent::FocusIn)
-        readPicture(reading > 0 ? reading : 1, false);
-    return done;
+    picture(1)->setFocus();
 }
 
 bool PreviewWindow::keyDown(int key)
@@ -108,7 +92,7 @@ bool PreviewWindow::keyDown(int key)
         close();
         return true;
     }
-    const int now = reading > 0 ? reading : 1;
+    const int now = reading;
     int to = 0;
     switch (key) {
     case Qt::Key_Right:
@@ -134,27 +118,24 @@ bool PreviewWindow::keyDown(int key)
     default:
         return false;
     }
-    readPicture(to, true);
+    readPicture(to);
     return true;
 }
 
-void PreviewWindow::readPicture(int number, bool byKeyboard)
+void PreviewWindow::readPicture(int number)
 {
-    const int was = reading;
-    const bool markWas = markShown;
-    reading = number;
-    markShown = markShown || byKeyboard;
-    if (markWas && was > 0)
-        update(pairRect(was));
     if (markShown)
-        update(pairRect(number));
-    access::focusMoved(picture(2 * number - 1));
+        update(pairRect(reading));
+    reading = number;
+    markShown = true;
+    update(pairRect(number));
+    picture(2 * number - 1)->setFocus(Qt::OtherFocusReason);
 }
 
 void PreviewWindow::paintEvent(QPaintEvent *e)
 {
     QDialog::paintEvent(e);
-    if (!markShown || reading < 1)
+    if (!markShown)
         return;
     // A 2-pixel frame in the gap round the twins: the pictures themselves stay as they are.
     QPainter p(this);

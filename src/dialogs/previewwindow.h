@@ -21,22 +21,22 @@ public:
 
     // The picture of place 1 to 40, as the board numbers its places.
     Image *picture(int place) const { return pictures.at(place - 1); }
-    // The picture (1 to 20) a screen reader is on; 0 before the window has had the focus.
+    // The picture (1 to 20) being read: its first twin has the keyboard focus.
     int readingPicture() const { return reading; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
-    bool event(QEvent *e) override;
 
 private:
     // Escape closes the window; arrows, Tab, Home and End go from picture to picture; any other key
     // does nothing.
     bool keyDown(int key);
-    void readPicture(int number, bool byKeyboard);
+    // Moves the reading, and the focus, to this picture (1 to 20); the mark shows from now on.
+    void readPicture(int number);
 
     std::array<Image *, 40> pictures{};
     QString setName;
-    int reading = 0;
+    int reading = 1;
     // The mark round the picture being read shows only once the keyboard has moved it: a player
     // who only looks sees the window as it always was.
     bool markShown = false;

@@ -100,7 +100,9 @@ RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, const QString &table
     blinkTimer->setObjectName(QStringLiteral("T"));
     blinkTimer->setInterval(300);
 
+    // Hidden until the window is at the front, so that it appears once, with the table to read.
     announcer = new access::Announcer(this);
+    announcer->hide();
 
     for (Label *l : { headingLabel, placeHeading, nameHeading, missesHeading })
         connect(l, &Label::Click, this, guarded([this] { closeByClick(); }));
@@ -163,7 +165,7 @@ bool RecordsWindow::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate && !readOut) {
         readOut = true;
         QMetaObject::invokeMethod(
-            this, [this] { announcer->say(reading()); }, Qt::QueuedConnection);
+            this, [this] { announcer->appear(reading()); }, Qt::QueuedConnection);
     }
     return QDialog::event(e);
 }
