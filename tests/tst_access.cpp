@@ -382,6 +382,30 @@ private Q_SLOTS:
         QVERIFY(changed >= (box.width() + box.height()) / 2); // dotted all round
     }
 
+    // As the classic keyboard cues: an item chosen with the mouse shows no focus box; the first key
+    // brings it.
+    void focusBoxIsForTheKeyboard()
+    {
+        pex::RadioGroup *sets = ui::radioGroup(w, "nabor");
+        auto look = [](QWidget *item) {
+            return item->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTest::mouseClick(sets->item(2), Qt::LeftButton);
+        QVERIFY(sets->item(2)->hasFocus());
+        QCOMPARE(sets->itemIndex(), 2);
+        const QImage clicked = look(sets->item(2));
+        ui::button(w, "Button7")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(clicked, look(sets->item(2)));
+        // Clicked again, then an arrow: the next item is chosen and shows the box.
+        QTest::mouseClick(sets->item(2), Qt::LeftButton);
+        press(w, Qt::Key_Down);
+        QCOMPARE(sets->itemIndex(), 3);
+        QVERIFY(sets->item(3)->hasFocus());
+        const QImage byKey = look(sets->item(3));
+        ui::button(w, "Button7")->setFocus(Qt::TabFocusReason);
+        QVERIFY(byKey != look(sets->item(3)));
+    }
+
     // The records window is read out as it opens: which table, each place, the new one; and a key
     // still closes it.
     void recordsWindowIsReadOut()

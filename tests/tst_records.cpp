@@ -639,6 +639,30 @@ private Q_SLOTS:
         QCOMPARE(others, QStringList{ "black" });
     }
 
+    // What a screen reader is told when the window opens after a result: the table by the main
+    // window's names for it, the places as the rows show them, and which one is new.
+    void newEntryIsReadOut()
+    {
+        TForm1 *w = start(distinctFile());
+        ui::radioGroup(w, "skill")->setItemIndex(1);
+        ui::radioGroup(w, "nabor")->setItemIndex(2); // "Усложнено", "Цвета": slot 7
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Вася"));
+        Misses[-1] = 71; // between s7p2 (71) and s7p3 (72): place 3, as the later of equals
+        WindowCatcher catcher;
+        QString reading;
+        catcher.look([&](QWidget *f) {
+            auto *window = qobject_cast<pex::RecordsWindow *>(f);
+            QVERIFY(window);
+            reading = window->reading();
+        });
+        w->CheckRecord();
+        QCOMPARE(catcher.opened(), 1);
+        QCOMPARE(reading,
+                 QStringLiteral("Рекорды: Усложнено, Цвета. 1 место: s7p1, промахов 70. 2 место: s7p2, "
+                                "промахов 71. 3 место, новый рекорд: Вася, промахов 71. 4 место: s7p3, "
+                                "промахов 72. 5 место: s7p4, промахов 73."));
+    }
+
     void anyKeyCloses_data()
     {
         QTest::addColumn<int>("key");

@@ -318,10 +318,10 @@ namespace
 {
 
 // The radio button as the style draws it, but with the classic focus box: a dotted frame round
-// the caption in the window's text colour.
-void paintRadio(QRadioButton *button, QStyleOptionButton opt)
+// the caption in the window's text colour, where the focus is to be shown.
+void paintRadio(QRadioButton *button, QStyleOptionButton opt, bool focusShown)
 {
-    const bool focused = opt.state & QStyle::State_HasFocus;
+    const bool focused = focusShown && (opt.state & QStyle::State_HasFocus);
     opt.state &= ~QStyle::State_HasFocus;
     QStylePainter p(button);
     p.drawControl(QStyle::CE_RadioButton, opt);
@@ -333,6 +333,14 @@ void paintRadio(QRadioButton *button, QStyleOptionButton opt)
     p.drawRect(box.adjusted(0, 0, -1, -1));
 }
 
+// Focus that a key brought, or the program on a key's behalf: the focus box shows. Focus from the
+// mouse, or from the window coming to the front, shows none until a key is pressed.
+bool byKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
 } // namespace
 
 RadioGroupItem::RadioGroupItem(const QString &text, QWidget *parent) : QRadioButton(text, parent) {}
@@ -341,7 +349,28 @@ void RadioGroupItem::paintEvent(QPaintEvent *)
 {
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    paintRadio(this, opt);
+    paintRadio(this, opt, focusShown);
+}
+
+void RadioGroupItem::focusInEvent(QFocusEvent *e)
+{
+    focusShown = byKeyboard(e->reason());
+    QRadioButton::focusInEvent(e);
+}
+
+void RadioGroupItem::mousePressEvent(QMouseEvent *e)
+{
+    focusShown = false;
+    QRadioButton::mousePressEvent(e);
+}
+
+void RadioGroupItem::keyPressEvent(QKeyEvent *e)
+{
+    if (!focusShown) {
+        focusShown = true;
+        update();
+    }
+    QRadioButton::keyPressEvent(e);
 }
 
 RadioGroup::RadioGroup(QWidget *parent) : QGroupBox(parent) {}
@@ -497,11 +526,27 @@ void RadioButton::paintEvent(QPaintEvent *)
 {
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    paintRadio(this, opt);
+    paintRadio(this, opt, focusShown);
+}
+
+void RadioButton::focusInEvent(QFocusEvent *e)
+{
+    focusShown = byKeyboard(e->reason());
+    QRadioButton::focusInEvent(e);
+}
+
+void RadioButton::mousePressEvent(QMouseEvent *e)
+{
+    focusShown = false;
+    QRadioButton::mousePressEvent(e);
 }
 
 void RadioButton::keyPressEvent(QKeyEvent *e)
 {
+    if (!focusShown) {
+        focusShown = true;
+        update();
+    }
     const int step = arrowStep(e);
     if (!step) {
         QRadioButton::keyPressEvent(e);

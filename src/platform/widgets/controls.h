@@ -172,6 +172,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    bool focusShown = true;
 };
 
 class RadioGroup : public QGroupBox
@@ -200,8 +206,10 @@ private:
 };
 
 // A radio button whose focus box is a dotted frame round its caption in the window's text colour,
-// drawn whenever it has the focus, as the classic toolkit drew it: the style's own box is a faint
-// tint that stands out too little from the window (WCAG 2.1, 1.4.11 asks 3:1).
+// as the classic toolkit drew it: the style's own box is a faint tint that stands out too little
+// from the window (WCAG 2.1, 1.4.11 asks 3:1). As with the classic keyboard cues, the box is for
+// the keyboard: focus given by a mouse click, or by the window coming to the front, shows none
+// until a key is pressed.
 class RadioButton : public QRadioButton
 {
     Q_OBJECT
@@ -215,11 +223,14 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     // The radio buttons of this one's parent, this one included, in their order on the screen.
     QList<RadioButton *> group() const;
     void updateTabStops();
+    bool focusShown = true;
 };
 
 class Edit : public QLineEdit
