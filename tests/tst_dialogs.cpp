@@ -3,6 +3,7 @@
 #include "dialogs/authorswindow.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/helpwindow.h"
+#include "platform/process/errors.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
@@ -21,7 +22,7 @@ namespace
 {
 
 // Top-level widgets that are not the main window.
-QList<QWidget *> strayWindows(TForm1 *main)
+QList<QWidget *> strayWindows(pex::MainWindow *main)
 {
     QList<QWidget *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -114,7 +115,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<FormFixture> fixture;
-    TForm1 *form_ = nullptr;
+    pex::MainWindow *form_ = nullptr;
 };
 
 void TestDialogs::init()
@@ -315,22 +316,22 @@ void TestDialogs::helpTypingChangesNothing()
 
 void TestDialogs::helpDuringAGameLeavesTheGame()
 {
-    form_->Button1Click();
+    Q_EMIT ui::button(form_, "Button1")->Click();
     QList<QRect> places;
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(Tiles[i]);
-        places << Tiles[i]->geometry();
+        QVERIFY(form_->board().tile(i));
+        places << form_->board().tile(i)->geometry();
     }
     ModalWatcher w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
     QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(Tiles[i]);
-        QCOMPARE(Tiles[i]->geometry(), places[i - 1]);
-        QVERIFY(Tiles[i]->isVisible());
+        QVERIFY(form_->board().tile(i));
+        QCOMPARE(form_->board().tile(i)->geometry(), places[i - 1]);
+        QVERIFY(form_->board().tile(i)->isVisible());
     }
-    QVERIFY(InputEnabled);
-    form_->Timer1Timer();
+    QVERIFY(form_->board().game().inputEnabled());
+    Q_EMIT ui::timer(form_, "Timer1")->timeout();
 }
 
 // --- Authors ---------------------------------------------------------------------------------
@@ -671,7 +672,7 @@ void TestDialogs::previewClosing()
     QVERIFY(!ui::topLevel("PreviewForm"));
     QCOMPARE(strayWindows(form_), before);
     for (int i = 1; i <= 40; ++i)
-        QVERIFY(!Tiles[i]);
+        QVERIFY(!form_->board().tile(i));
     QVERIFY(form_->findChildren<Image *>().size() == 1); // the end picture only
 }
 
@@ -685,13 +686,13 @@ void TestDialogs::previewManyTimesThenAGame()
         QVERIFY(!w.leftOpen());
     }
     QVERIFY(strayWindows(form_).isEmpty());
-    form_->Button1Click();
+    Q_EMIT ui::button(form_, "Button1")->Click();
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(Tiles[i]);
-        QCOMPARE(Tiles[i]->parentWidget(), ui::panel(form_, "Panel1"));
-        QCOMPARE(Tiles[i]->pictureName, QStringLiteral("null"));
+        QVERIFY(form_->board().tile(i));
+        QCOMPARE(form_->board().tile(i)->parentWidget(), ui::panel(form_, "Panel1"));
+        QCOMPARE(form_->board().tile(i)->pictureName, QStringLiteral("null"));
     }
-    form_->Timer1Timer();
+    Q_EMIT ui::timer(form_, "Timer1")->timeout();
 }
 
 void TestDialogs::previewWithAMissingPicture()
@@ -700,12 +701,12 @@ void TestDialogs::previewWithAMissingPicture()
     // made before it are released all the same.
     ErrorBoxWatcher boxes;
     ModalWatcher w([&](QWidget *modal) { modal->close(); });
-    showPreview('Z', QStringLiteral("Игры"));
+    pex::guard([this] { pex::showPreview(form_, 'Z'); });
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Resource Z1 not found.") }));
     QVERIFY(!w.ran());
     QVERIFY(!ui::topLevel("PreviewForm"));
     for (int i = 1; i <= 40; ++i)
-        QVERIFY(!Tiles[i]);
+        QVERIFY(!form_->board().tile(i));
     QVERIFY(strayWindows(form_).isEmpty());
 }
 

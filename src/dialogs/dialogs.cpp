@@ -20,11 +20,11 @@ void showAuthors(QWidget *parent)
     showModalWindow([parent] { return new AuthorsWindow(parent); });
 }
 
-void showPreview(char setLetter, const QString &setName)
+void showPreview(QWidget *, char setLetter)
 {
     // The pictures are loaded before the window shows: a missing one is an error, and no window.
     std::unique_ptr<PreviewWindow> window;
-    guard([&] { window = std::make_unique<PreviewWindow>(setLetter, setName); });
+    guard([&] { window = std::make_unique<PreviewWindow>(setLetter); });
     if (window)
         showModalWindow([&window] { return window.release(); });
 }

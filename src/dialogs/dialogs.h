@@ -2,8 +2,6 @@
 // window has closed and is gone: a fresh window at every opening, nothing kept between them.
 #pragma once
 
-#include <QString>
-
 class QWidget;
 
 namespace pex
@@ -13,9 +11,9 @@ namespace pex
 void showHelp(QWidget *parent);
 // Who made the game, with its looping clip.
 void showAuthors(QWidget *parent);
-// The twenty pictures of a picture set, by its letter ('A' to 'E') and by the name of its choice in
-// the main window ("Игры" ...). The preview is a window of the application's own, not of the main
-// window's. A picture that cannot be loaded is reported in the error box and nothing opens.
-void showPreview(char setLetter, const QString &setName);
+// The twenty pictures of the set whose media letter is setLetter ('A' to 'E'), each twice. The
+// preview is a window of the application's own, not of parent's. A picture that cannot be loaded is
+// reported in the error box and nothing opens.
+void showPreview(QWidget *parent, char setLetter);
 
 } // namespace pex

@@ -16,9 +16,12 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialog.h"
+#include "settings/settingstable.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace pex
 {
@@ -44,12 +47,17 @@ QRect pairRect(int number)
 
 } // namespace
 
-PreviewWindow::PreviewWindow(char setLetter, const QString &setName, QWidget *parent)
-    : QDialog(parent), setName(setName)
+PreviewWindow::PreviewWindow(char setLetter, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setUpDialog(this, QStringLiteral("Просмотр"), 340, 226);
-    setAccessibleName(QStringLiteral("Просмотр набора «%1»").arg(setName));
+    const auto set =
+        std::find(settings::PictureSetLetters.begin(), settings::PictureSetLetters.end(), setLetter);
+    if (set != settings::PictureSetLetters.end())
+        setAccessibleName(
+            QStringLiteral("Просмотр набора «%1»")
+                .arg(QString::fromUtf16(
+                    settings::PictureSetNames[size_t(set - settings::PictureSetLetters.begin())])));
     setAccessibleDescription(QStringLiteral("20 картинок, каждая дважды. Стрелки переходят от картинки к "
                                             "картинке, Escape закрывает"));
 

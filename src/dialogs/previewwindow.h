@@ -15,9 +15,9 @@ class PreviewWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // The set by its letter ('A' to 'E') and by the name its choice has in the main window. Raises
-    // "Resource %s not found" for a picture that cannot be loaded.
-    PreviewWindow(char setLetter, const QString &setName, QWidget *parent = nullptr);
+    // The set by its media letter ('A' to 'E'). Raises "Resource %s not found" for a picture that
+    // cannot be loaded.
+    explicit PreviewWindow(char setLetter, QWidget *parent = nullptr);
 
     // The picture of place 1 to 40, as the board numbers its places.
     Image *picture(int place) const { return pictures.at(place - 1); }
@@ -35,7 +35,6 @@ private:
     void readPicture(int number);
 
     std::array<Image *, 40> pictures{};
-    QString setName;
     int reading = 1;
     // The mark round the picture being read shows only once the keyboard has moved it: a player
     // who only looks sees the window as it always was.

@@ -23,6 +23,9 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialog.h"
+#include "settings/settingstable.h"
+
+#include <algorithm>
 
 namespace pex
 {
@@ -49,9 +52,8 @@ Label *rowLabel(QWidget *parent, const QString &name, int left, int top, const Q
 
 } // namespace
 
-RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, const QString &tableName, int blinkPlace,
-                             QWidget *parent)
-    : QDialog(parent), hardMode(hardMode), pictureSet(pictureSet), tableName(tableName),
+RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWidget *parent)
+    : QDialog(parent), hardMode(hardMode), pictureSet(pictureSet),
       blinkPlace(blinkPlace >= 1 && blinkPlace <= 5 ? blinkPlace : 0)
 {
     setObjectName(QStringLiteral("Form4"));
@@ -143,7 +145,12 @@ void RecordsWindow::readRows()
 
 QString RecordsWindow::reading() const
 {
-    QString text = QStringLiteral("Рекорды: %1.").arg(tableName);
+    // The table as the main window's choices name it; the first set where none is chosen, as the
+    // rows then show it.
+    const int set = std::clamp(pictureSet, 0, int(settings::PictureSetNames.size()) - 1);
+    QString text = QStringLiteral("Рекорды: %1, %2.")
+                       .arg(QString::fromUtf16(settings::DifficultyNames[hardMode ? 1 : 0]),
+                            QString::fromUtf16(settings::PictureSetNames[size_t(set)]));
     if (!nameLabels[0])
         return text + QStringLiteral(" Таблица не прочитана.");
     for (int p = 1; p <= 5; ++p) {
@@ -190,9 +197,9 @@ void RecordsWindow::closeByClick()
     close();
 }
 
-void showRecords(QWidget *parent, bool hardMode, int pictureSet, const QString &tableName, int blinkPlace)
+void showRecords(QWidget *parent, bool hardMode, int pictureSet, int blinkPlace)
 {
-    showModalWindow([&] { return new RecordsWindow(hardMode, pictureSet, tableName, blinkPlace, parent); });
+    showModalWindow([&] { return new RecordsWindow(hardMode, pictureSet, blinkPlace, parent); });
 }
 
 } // namespace pex

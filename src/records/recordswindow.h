@@ -25,11 +25,9 @@ class RecordsWindow : public QDialog
     Q_OBJECT
 public:
     // The table of this difficulty and picture set (0 to 4; another index shows the first set),
-    // named for the screen reader as the main window names them (for instance "Легко, Игры"), with
-    // the row of blinkPlace (1 to 5) blinking, or none for 0. Reads score.dat now; a failed read is
-    // shown in the error box and leaves the window without rows.
-    RecordsWindow(bool hardMode, int pictureSet, const QString &tableName, int blinkPlace,
-                  QWidget *parent = nullptr);
+    // with the row of blinkPlace (1 to 5) blinking, or none for 0. Reads score.dat now; a failed
+    // read is shown in the error box and leaves the window without rows.
+    RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWidget *parent = nullptr);
 
     // What a screen reader says when the window opens: the table, each place, the new one.
     QString reading() const;
@@ -53,14 +51,13 @@ private:
 
     const bool hardMode;
     const int pictureSet;
-    const QString tableName;
     const int blinkPlace;
     TScoreTable shownTable{};
     bool readOut = false;
 };
 
-// Opens the records window modally over parent and returns once it has closed and is gone.
-void showRecords(QWidget *parent, bool hardMode, int pictureSet, const QString &tableName,
-                 int blinkPlace = 0);
+// Opens the records window modally over parent (none: a window of its own) and returns once it has
+// closed and is gone.
+void showRecords(QWidget *parent, bool hardMode, int pictureSet, int blinkPlace = 0);
 
 } // namespace pex

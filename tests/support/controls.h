@@ -102,4 +102,14 @@ inline QWidget *topLevel(const char *name)
     return nullptr;
 }
 
+// A window of the program by its classic name (its objectName), such as "Form3" or "PreviewForm";
+// null while none is open.
+inline QWidget *openWindow(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 } // namespace ui
