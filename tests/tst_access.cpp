@@ -6,9 +6,11 @@
 // and a notification as it appears. A change of name of what has the focus is not heard: Orca 43
 // drops the event Qt 6.4 sends for it, so what a turned tile shows is told as news.
 #include "app/mainwindow.h"
+#include "dialogs/dialogs.h"
 #include "game/board.h"
 #include "game/boardfocus.h"
 #include "platform/widgets/access.h"
+#include "records/recordswindow.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
@@ -31,6 +33,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -86,6 +89,22 @@ QString nameOf(QObject *o)
 {
     QAccessibleInterface *i = iface(o);
     return i ? i->text(QAccessible::Name) : QStringLiteral("(no interface)");
+}
+
+// Relative luminance and contrast ratio as WCAG 2.1 defines them.
+double luminance(const QColor &c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 bool russian(const QString &text)
@@ -283,6 +302,195 @@ private Q_SLOTS:
         for (const Event &e : g_events)
             checkedEvent |= e.type == QAccessible::StateChanged && e.object == QLatin1String("skill_item1");
         QVERIFY(checkedEvent);
+    }
+
+    // Every choice of the difficulty and of the picture set is a radio button with its state, of
+    // its own class, so that no bridge can take it for a check box.
+    void choicesAreRadioButtons_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("count");
+        QTest::newRow("skill") << "skill" << 2;
+        QTest::newRow("nabor") << "nabor" << 5;
+    }
+
+    void choicesAreRadioButtons()
+    {
+        QFETCH(QString, group);
+        QFETCH(int, count);
+        pex::RadioGroup *g = ui::radioGroup(w, qPrintable(group));
+        QCOMPARE(g->count(), count);
+        for (int chosen : { count - 1, 0 }) {
+            g->setItemIndex(chosen);
+            for (int i = 0; i < count; ++i) {
+                QAccessibleInterface *item = iface(g->item(i));
+                QCOMPARE(item->role(), QAccessible::RadioButton);
+                QVERIFY(item->state().checkable);
+                QCOMPARE(bool(item->state().checked), i == chosen);
+                QCOMPARE(item->text(QAccessible::Name), g->item(i)->text());
+            }
+        }
+    }
+
+    // The focus box of a chosen item against the group's background it is drawn on: every pixel
+    // the box changes stands out by at least 3:1 (WCAG 2.1, 1.4.11), and there is a whole box.
+    void focusBoxOfAChosenItemStandsOut_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("item");
+        QTest::newRow("Легко") << "skill" << 0;
+        QTest::newRow("Усложнено") << "skill" << 1;
+        QTest::newRow("Игры") << "nabor" << 0;
+        QTest::newRow("Программы") << "nabor" << 4;
+        QTest::newRow("1 игрок") << "colvo" << 0;
+    }
+
+    void focusBoxOfAChosenItemStandsOut()
+    {
+        QFETCH(QString, group);
+        QFETCH(int, item);
+        QAbstractButton *button = nullptr;
+        if (group == QLatin1String("colvo")) {
+            button = ui::radioButton(w, "RadioButton1");
+        } else {
+            ui::radioGroup(w, qPrintable(group))->setItemIndex(item);
+            button = ui::radioGroup(w, qPrintable(group))->item(item);
+        }
+        QVERIFY(button->isChecked());
+        ui::button(w, "Button7")->setFocus(Qt::TabFocusReason);
+        const QImage plain = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(focused.size(), plain.size());
+        int changed = 0;
+        double weakest = 21;
+        QRect box;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != focused.pixel(x, y)) {
+                    ++changed;
+                    box |= QRect(x, y, 1, 1);
+                    weakest = std::min(weakest, contrast(plain.pixelColor(x, y), focused.pixelColor(x, y)));
+                }
+        qInfo("%s: %d pixels of focus box over %dx%d, weakest contrast %.2f:1", QTest::currentDataTag(),
+              changed, box.width(), box.height(), weakest);
+        QVERIFY2(weakest >= 3.0, qPrintable(QString::number(weakest)));
+        // A box round the caption: as wide as the caption's text, at least as tall as a line.
+        QVERIFY(box.width() >= button->fontMetrics().horizontalAdvance(button->text()));
+        QVERIFY(box.height() >= button->fontMetrics().height() - 2);
+        QVERIFY(changed >= (box.width() + box.height()) / 2); // dotted all round
+    }
+
+    // As the classic keyboard cues: an item chosen with the mouse shows no focus box; the first key
+    // brings it.
+    void focusBoxIsForTheKeyboard()
+    {
+        pex::RadioGroup *sets = ui::radioGroup(w, "nabor");
+        auto look = [](QWidget *item) {
+            return item->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTest::mouseClick(sets->item(2), Qt::LeftButton);
+        QVERIFY(sets->item(2)->hasFocus());
+        QCOMPARE(sets->itemIndex(), 2);
+        const QImage clicked = look(sets->item(2));
+        ui::button(w, "Button7")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(clicked, look(sets->item(2)));
+        // Clicked again, then an arrow: the next item is chosen and shows the box.
+        QTest::mouseClick(sets->item(2), Qt::LeftButton);
+        press(w, Qt::Key_Down);
+        QCOMPARE(sets->itemIndex(), 3);
+        QVERIFY(sets->item(3)->hasFocus());
+        const QImage byKey = look(sets->item(3));
+        ui::button(w, "Button7")->setFocus(Qt::TabFocusReason);
+        QVERIFY(byKey != look(sets->item(3)));
+    }
+
+    // The records window is read out as it opens: which table, each place, the new one; and a key
+    // still closes it.
+    void recordsWindowIsReadOut()
+    {
+        QString spoken, title;
+        bool closedByKey = false;
+        ModalWatcher watcher([&](QWidget *window) {
+            title = iface(window)->text(QAccessible::Name);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            spoken = heard(g_events).join(QLatin1Char('|'));
+            press(window, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            closedByKey = !window->isVisible();
+        });
+        g_events.clear();
+        pex::showRecords(w, true, 4, 3);
+        QVERIFY(watcher.ran());
+        QCOMPARE(title, QStringLiteral("Рекорды"));
+        QCOMPARE(spoken, QStringLiteral("Рекорды: Усложнено, Программы. 1 место: Player, промахов 99. "
+                                        "2 место: Player, промахов 99. 3 место, новый рекорд: Player, "
+                                        "промахов 99. 4 место: Player, промахов 99. 5 место: Player, "
+                                        "промахов 99."));
+        QVERIFY(closedByKey);
+        QVERIFY(!watcher.leftOpen());
+    }
+
+    void recordsWindowWithoutANewPlace()
+    {
+        QString spoken;
+        ModalWatcher watcher([&](QWidget *window) {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            spoken = heard(g_events).join(QLatin1Char('|'));
+            window->close();
+        });
+        g_events.clear();
+        QTest::mouseClick(ui::button(w, "Button10"), Qt::LeftButton);
+        QVERIFY(watcher.ran());
+        QVERIFY2(spoken.startsWith(QStringLiteral("Рекорды: Легко, Игры. 1 место: Player, промахов 99.")),
+                 qPrintable(spoken));
+        QVERIFY(!spoken.contains(QStringLiteral("новый")));
+        QCOMPARE(spoken.count(QStringLiteral("место")), 5);
+    }
+
+    // The preview says which set it shows, and its twenty pictures are read one by one, by name,
+    // as the arrows go over them; the mark round the pair read shows only once a key has moved it.
+    void previewIsReadPictureByPicture()
+    {
+        ui::radioGroup(w, "nabor")->setItemIndex(3); // "Приколы", the pictures B1 to B20
+        QString name;
+        QStringList steps;
+        QColor markBefore, markAfter, markOnFirst;
+        ModalWatcher watcher([&](QWidget *window) {
+            name = iface(window)->text(QAccessible::Name);
+            // The window comes to the front and takes the focus, then the reading goes on to the
+            // first picture.
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            const QImage opened = window->grab().toImage();
+            markBefore = opened.pixelColor(18, 30); // in the margin left of picture 1
+            steps << heard(g_events).join(QLatin1Char('|'));
+            for (int key : { Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_End, Qt::Key_Right,
+                             Qt::Key_Up, Qt::Key_Home, Qt::Key_Space, Qt::Key_Return }) {
+                g_events.clear();
+                press(window, key);
+                steps << heard(g_events).join(QLatin1Char('|'));
+            }
+            const QImage now = window->grab().toImage();
+            markAfter = now.pixelColor(18, 30);
+            markOnFirst = now.pixelColor(50, 18); // above picture 1's twin
+            press(window, Qt::Key_Escape);
+        });
+        g_events.clear();
+        QTest::mouseClick(ui::button(w, "Button8"), Qt::LeftButton);
+        QVERIFY(watcher.ran());
+        QVERIFY(!watcher.leftOpen());
+        QCOMPARE(name, QStringLiteral("Просмотр набора «Приколы»"));
+        const auto title = [](int n) { return pex::access::pictureTitle(QStringLiteral("B%1").arg(n)); };
+        QVERIFY2(steps[0].endsWith(title(1)), qPrintable(steps.join(QLatin1String(" / "))));
+        QCOMPARE(steps.mid(1), (QStringList{ title(2), title(6), title(5), title(20), title(1), title(17),
+                                             title(1), QString(), QString() }));
+        QCOMPARE(markBefore, QColor(Qt::black));
+        QCOMPARE(markAfter, QColor(255, 255, 0));
+        QCOMPARE(markOnFirst, QColor(255, 255, 0));
     }
 
     void tileNamesComeFromThePictureTable_data()

@@ -1,8 +1,8 @@
 // Tests of the help, authors and preview windows, opened from the main window's buttons as a
 // user opens them, and read back from what they show.
-#include "dialogs/avtoryform.h"
+#include "dialogs/authorswindow.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/form3.h"
+#include "dialogs/helpwindow.h"
 #include "platform/process/errors.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
@@ -111,6 +111,8 @@ private Q_SLOTS:
     void previewManyTimesThenAGame();
     void previewWithAMissingPicture();
 
+    void aWindowShownModelessFailsTheTest();
+
 private:
     std::unique_ptr<FormFixture> fixture;
     pex::MainWindow *form_ = nullptr;
@@ -136,32 +138,32 @@ void TestDialogs::helpWindow()
 {
     bool checked = false;
     ModalWatcher w([&](QWidget *modal) {
-        QCOMPARE(modal, static_cast<QWidget *>(Form3));
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("Помощь"));
-        QCOMPARE(Form3->size(), QSize(337, 445));
-        QCOMPARE(Form3->minimumSize(), Form3->maximumSize()); // fixed dialog frame
-        QVERIFY(!Form3->windowIcon().isNull());
-        QCOMPARE(Form3->Label1->geometry(), QRect(100, 20, 134, 40));
-        QCOMPARE(Form3->Memo1->geometry(), QRect(8, 72, 324, 361));
-        const QImage img = shot(Form3);
+        QCOMPARE(modal, ui::modalWindow("Form3"));
+        QCOMPARE(modal->windowTitle(), QStringLiteral("Помощь"));
+        QCOMPARE(modal->size(), QSize(337, 445));
+        QCOMPARE(modal->minimumSize(), modal->maximumSize()); // fixed dialog frame
+        QVERIFY(!modal->windowIcon().isNull());
+        QCOMPARE(ui::twoToneLabel(modal, "Label1")->geometry(), QRect(100, 20, 134, 40));
+        QCOMPARE(ui::memo(modal, "Memo1")->geometry(), QRect(8, 72, 324, 361));
+        const QImage img = shot(modal);
         QCOMPARE(img.pixelColor(3, 3), QColor(Qt::black));
         QCOMPARE(img.pixelColor(330, 440), QColor(Qt::black));
         // The text in white on black, with no frame and no scroll bars.
         QCOMPARE(img.pixelColor(8, 72), QColor(Qt::black));
         QCOMPARE(brightest(img.copy(8, 72, 324, 361)), QColor(Qt::white));
-        QVERIFY(!Form3->Memo1->verticalScrollBar()->isVisible());
-        QVERIFY(!Form3->Memo1->horizontalScrollBar()->isVisible());
-        QVERIFY(Form3->Memo1->isReadOnly());
+        QVERIFY(!ui::memo(modal, "Memo1")->verticalScrollBar()->isVisible());
+        QVERIFY(!ui::memo(modal, "Memo1")->horizontalScrollBar()->isVisible());
+        QVERIFY(ui::memo(modal, "Memo1")->isReadOnly());
         // The text box holds the keyboard focus.
-        QCOMPARE(Form3->focusWidget(), static_cast<QWidget *>(Form3->Memo1));
+        QCOMPARE(modal->focusWidget(), static_cast<QWidget *>(ui::memo(modal, "Memo1")));
         checked = true;
-        Form3->close();
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(checked);
     QVERIFY(!w.leftOpen());
-    QCOMPARE(Form3, nullptr);
+    QVERIFY(!ui::topLevel("Form3"));
     QVERIFY(strayWindows(form_).isEmpty());
 }
 
@@ -212,17 +214,18 @@ void TestDialogs::helpText()
     QFETCH(int, line);
     QFETCH(int, blanks);
     QFETCH(QString, text);
-    TForm3 form;
-    const QStringList shown = form.Memo1->toPlainText().split(QLatin1Char('\n'));
+    HelpWindow form;
+    const QStringList shown = ui::memo(&form, "Memo1")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(shown.size(), 25);
     QCOMPARE(shown[line - 1], QString(blanks, QLatin1Char(' ')) + text);
 }
 
 void TestDialogs::helpTitleTwoToned()
 {
-    ModalWatcher w([&](QWidget *) {
-        Form3->Label1->update(); // a repaint, as after being covered: the colours are there at once
-        const QImage title = shot(Form3->Label1);
+    ModalWatcher w([&](QWidget *modal) {
+        ui::twoToneLabel(modal, "Label1")
+            ->update(); // a repaint, as after being covered: the colours are there at once
+        const QImage title = shot(ui::twoToneLabel(modal, "Label1"));
         QCOMPARE(title.size(), QSize(134, 40));
         int lime = 0, sky = 0, limeRows = 0, skyRows = 0;
         for (int y = 0; y < 40; ++y) {
@@ -251,7 +254,7 @@ void TestDialogs::helpTitleTwoToned()
         QVERIFY(sky > 20);
         QVERIFY(limeRows >= 6);
         QVERIFY(skyRows >= 6);
-        Form3->close();
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
@@ -275,14 +278,14 @@ void TestDialogs::helpKeys()
     QFETCH(bool, closes);
     bool focusInText = false;
     ModalWatcher w([&](QWidget *modal) {
-        focusInText = modal->focusWidget() == Form3->Memo1;
+        focusInText = modal->focusWidget() == ui::memo(modal, "Memo1");
         press(modal, key);
     });
     QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(focusInText);
     QCOMPARE(!w.leftOpen(), closes);
-    QCOMPARE(Form3, nullptr);
+    QVERIFY(!ui::topLevel("Form3"));
     QVERIFY(strayWindows(form_).isEmpty());
 }
 
@@ -290,7 +293,7 @@ void TestDialogs::helpTypingChangesNothing()
 {
     QString before, after;
     ModalWatcher w([&](QWidget *modal) {
-        QPlainTextEdit *memo = Form3->Memo1;
+        QPlainTextEdit *memo = ui::memo(modal, "Memo1");
         before = memo->toPlainText();
         QApplication::clipboard()->setText(QStringLiteral("вставка"));
         QTest::keyClicks(modal->focusWidget(), QStringLiteral("Hello xyz"));
@@ -303,7 +306,7 @@ void TestDialogs::helpTypingChangesNothing()
         QTest::keyClick(modal->windowHandle(), Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(modal->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         after = memo->toPlainText();
-        Form3->close();
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
@@ -336,22 +339,22 @@ void TestDialogs::helpDuringAGameLeavesTheGame()
 void TestDialogs::authorsWindow()
 {
     ModalWatcher w([&](QWidget *modal) {
-        QCOMPARE(modal, static_cast<QWidget *>(AvtoryForm));
-        QCOMPARE(AvtoryForm->windowTitle(), QStringLiteral("Автор и помошники"));
-        QCOMPARE(AvtoryForm->size(), QSize(290, 351));
-        QCOMPARE(AvtoryForm->minimumSize(), AvtoryForm->maximumSize());
-        const QImage img = shot(AvtoryForm);
+        QCOMPARE(modal, ui::modalWindow("AvtoryForm"));
+        QCOMPARE(modal->windowTitle(), QStringLiteral("Автор и помошники"));
+        QCOMPARE(modal->size(), QSize(290, 351));
+        QCOMPARE(modal->minimumSize(), modal->maximumSize());
+        const QImage img = shot(modal);
         QCOMPARE(img.pixelColor(2, 340), QColor(Qt::black));
         QCOMPARE(img.pixelColor(280, 100), QColor(Qt::black));
 
-        QPushButton *b = AvtoryForm->Button1;
+        QPushButton *b = ui::pushButton(modal, "Button1");
         QCOMPARE(b->text(), QStringLiteral("Закрыть"));
         QCOMPARE(b->geometry(), QRect(212, 298, 75, 25));
         QVERIFY(b->font().italic());
         QVERIFY(b->font().underline());
         QCOMPARE(b->font().pixelSize(), 13);
         QVERIFY(b->isDefault());
-        QCOMPARE(AvtoryForm->focusWidget(), static_cast<QWidget *>(b));
+        QCOMPARE(modal->focusWidget(), static_cast<QWidget *>(b));
         // Black letters on the button.
         QImage face = shot(b);
         int darkest = 255 * 3;
@@ -361,12 +364,12 @@ void TestDialogs::authorsWindow()
                 darkest = std::min(darkest, c.red() + c.green() + c.blue());
             }
         QVERIFY(darkest < 40);
-        AvtoryForm->close();
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(!w.leftOpen());
-    QCOMPARE(AvtoryForm, nullptr);
+    QVERIFY(!ui::topLevel("AvtoryForm"));
     QVERIFY(strayWindows(form_).isEmpty());
 }
 
@@ -405,7 +408,7 @@ void TestDialogs::authorsLabels()
     QFETCH(QColor, colour);
     QFETCH(int, lines);
     QFETCH(QString, caption);
-    TAvtoryForm form;
+    AuthorsWindow form;
     form.show();
     auto *label = form.findChild<Label *>(name);
     QVERIFY(label);
@@ -433,19 +436,19 @@ void TestDialogs::authorsAnimation()
     QRect place;
     int interval = 0;
     bool playing = false;
-    ModalWatcher w([&](QWidget *) {
-        Animate *a1 = AvtoryForm->a1;
+    ModalWatcher w([&](QWidget *modal) {
+        Animate *a1 = ui::animate(modal, "a1");
         place = a1->geometry();
         interval = a1->frameIntervalMs();
         playing = a1->isPlaying();
         a1->stop(); // from here on the test moves the frames itself
-        first = shot(AvtoryForm).copy(place);
+        first = shot(modal).copy(place);
         a1->step();
-        second = shot(AvtoryForm).copy(place);
+        second = shot(modal).copy(place);
         for (int i = 0; i < 9; ++i)
             a1->step();
-        eleventh = shot(AvtoryForm).copy(place);
-        AvtoryForm->close();
+        eleventh = shot(modal).copy(place);
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
@@ -480,7 +483,7 @@ void TestDialogs::authorsKeys()
     QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
-    QCOMPARE(AvtoryForm, nullptr);
+    QVERIFY(!ui::topLevel("AvtoryForm"));
     QVERIFY(strayWindows(form_).isEmpty());
 }
 
@@ -502,35 +505,35 @@ void TestDialogs::authorsBadClip()
     bool opened = false;
     QImage where;
     ModalWatcher w([&](QWidget *modal) {
-        opened = modal == AvtoryForm;
-        where = shot(AvtoryForm).copy(12, 212, 100, 125);
-        AvtoryForm->close();
+        opened = modal == ui::modalWindow("AvtoryForm");
+        where = shot(modal).copy(12, 212, 100, 125);
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(opened); // the window opens all the same
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Cannot open AVI.") }));
     QCOMPARE(brightest(where), QColor(Qt::black)); // without animation
-    QCOMPARE(AvtoryForm, nullptr);
+    QVERIFY(!ui::topLevel("AvtoryForm"));
 }
 
 void TestDialogs::authorsAgainStartsAtTheFirstFrame()
 {
     QImage firstOpening, secondOpening;
-    ModalWatcher w1([&](QWidget *) {
-        AvtoryForm->a1->stop();
-        firstOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
+    ModalWatcher w1([&](QWidget *modal) {
+        ui::animate(modal, "a1")->stop();
+        firstOpening = shot(modal).copy(12, 212, 60, 115);
         for (int i = 0; i < 4; ++i)
-            AvtoryForm->a1->step();
-        QVERIFY(shot(AvtoryForm).copy(12, 212, 60, 115) != firstOpening);
-        AvtoryForm->close();
+            ui::animate(modal, "a1")->step();
+        QVERIFY(shot(modal).copy(12, 212, 60, 115) != firstOpening);
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w1.ran());
-    ModalWatcher w2([&](QWidget *) {
-        AvtoryForm->a1->stop();
-        secondOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
-        AvtoryForm->close();
+    ModalWatcher w2([&](QWidget *modal) {
+        ui::animate(modal, "a1")->stop();
+        secondOpening = shot(modal).copy(12, 212, 60, 115);
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w2.ran());
@@ -551,13 +554,13 @@ void TestDialogs::authorsAnimationPlaysOnItsOwn()
     QList<qint64> moments = { 0, 159, 160 };
     for (int i = 2; i <= 20; ++i)
         moments << 160 * i;
-    ModalWatcher w([&](QWidget *) {
+    ModalWatcher w([&](QWidget *modal) {
         const qint64 opened = pex::clock::now();
         for (qint64 at : moments) {
             pex::clock::advanceTo(opened + at);
-            frames << shot(AvtoryForm).copy(12, 212, 60, 115);
+            frames << shot(modal).copy(12, 212, 60, 115);
         }
-        AvtoryForm->close();
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
@@ -599,7 +602,7 @@ void TestDialogs::previewPictures()
     QSize client;
     bool parentless = false;
     ModalWatcher w([&](QWidget *modal) {
-        QCOMPARE(modal->objectName(), QStringLiteral("PreviewForm"));
+        QCOMPARE(modal, ui::modalWindow("PreviewForm"));
         img = shot(modal);
         title = modal->windowTitle();
         client = modal->size();
@@ -666,7 +669,7 @@ void TestDialogs::previewClosing()
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
     // Nothing left behind: no window, no picture, empty slots.
-    QVERIFY(!ui::openWindow("PreviewForm"));
+    QVERIFY(!ui::topLevel("PreviewForm"));
     QCOMPARE(strayWindows(form_), before);
     for (int i = 1; i <= 40; ++i)
         QVERIFY(!form_->board().tile(i));
@@ -701,10 +704,26 @@ void TestDialogs::previewWithAMissingPicture()
     pex::guard([this] { pex::showPreview(form_, 'Z'); });
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Resource Z1 not found.") }));
     QVERIFY(!w.ran());
-    QVERIFY(!ui::openWindow("PreviewForm"));
+    QVERIFY(!ui::topLevel("PreviewForm"));
     for (int i = 1; i <= 40; ++i)
         QVERIFY(!form_->board().tile(i));
     QVERIFY(strayWindows(form_).isEmpty());
+}
+
+// --- The watcher's own rule ------------------------------------------------------------------
+
+void TestDialogs::aWindowShownModelessFailsTheTest()
+{
+    // Shown modeless, the game's window would never start the modal loop a test waits in: the
+    // watcher fails the test the moment it is shown, and closes it.
+    ModalWatcher w([](QWidget *) {});
+    HelpWindow help(form_);
+    QEXPECT_FAIL("", "the help window is shown modeless on purpose", Continue);
+    help.show();
+    QCOMPARE(w.notModal(), QStringList{ "Form3" });
+    QVERIFY(!w.ran());
+    QCoreApplication::processEvents();
+    QVERIFY(!help.isVisible());
 }
 
 QTEST_MAIN(TestDialogs)

@@ -6,7 +6,7 @@
 // also rendered into images of ratio 1 and of fractional ratios, and the application-wide choices
 // (glyphs, window icon) are checked in copies of the test started at other ratios.
 #include "app/mainwindow.h"
-#include "dialogs/avtoryform.h"
+#include "dialogs/authorswindow.h"
 #include "game/board.h"
 #include "platform/media/avi.h"
 #include "platform/media/resources.h"
@@ -376,21 +376,22 @@ void TestHiDpi::gameWindowAtRatio2()
 // The authors window on a screen of ratio 2 plays the double-size frames on its black.
 void TestHiDpi::authorsWindowAtRatio2()
 {
-    TAvtoryForm form;
+    pex::AuthorsWindow form;
+    pex::Animate *a1 = ui::animate(&form, "a1");
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     if (!qFuzzyCompare(form.devicePixelRatio(), 2.0))
         QSKIP("the window is not on a screen of ratio 2 (QT_SCALE_FACTOR is set otherwise)");
-    form.a1->stop();
-    QCOMPARE(form.a1->geometry(), QRect(12, 212, 60, 115));
+    a1->stop();
+    QCOMPARE(a1->geometry(), QRect(12, 212, 60, 115));
     const QList<QImage> twins = res::doubleSizeFrames(QStringLiteral("SCELET"), QSize(60, 115), 10);
     QCOMPARE(twins.size(), 10);
     for (int step = 0; step < 3; ++step) {
-        const int frame = form.a1->currentFrame();
-        const QImage shot = plain(form.grab(form.a1->geometry()).toImage());
+        const int frame = a1->currentFrame();
+        const QImage shot = plain(form.grab(a1->geometry()).toImage());
         // The key is the clip's black, and the window is black behind it.
         COMPARE_PIXELS(shot, plain(twins[frame - 1]));
-        form.a1->step();
+        a1->step();
     }
 }
 

@@ -603,14 +603,12 @@ private Q_SLOTS:
             int exec() override { throw pex::Error(QStringLiteral("broken")); }
         };
         QPointer<QDialog> seen;
-        QDialog *ref = nullptr;
-        pex::showModalWindow(ref, [&] {
+        pex::showModalWindow([&] {
             auto *d = new Raising;
             seen = d;
             return d;
         });
         QVERIFY(seen.isNull());
-        QVERIFY(!ref);
         QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("broken.") });
     }
 
@@ -623,8 +621,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             // A modal window opened from inside a wait, and the close box pressed behind it.
             QTimer::singleShot(0, this, [&] {
-                QDialog *ref = nullptr;
-                pex::showModalWindow(ref, [] { return new QDialog; });
+                pex::showModalWindow([] { return new QDialog; });
                 modalReturned = true;
             });
             QTimer::singleShot(50, this, [&] { w->close(); });

@@ -612,10 +612,10 @@ private:
 
         if (!gameBoard()) {
             inputOffMs = 0;
-            if (!ui::openWindow("PreviewForm"))
-                for (int p = 1; p <= 40; ++p)
-                    if (w->board().tile(p))
-                        fault(QStringLiteral("a tile outlives its game"));
+            // The preview has pictures of its own: no tile of the board outlives its game.
+            for (int p = 1; p <= 40; ++p)
+                if (w->board().tile(p))
+                    fault(QStringLiteral("a tile outlives its game"));
             for (pex::Image *stray :
                  ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
                 if (stray != ui::image(w, "Image1"))

@@ -4,7 +4,7 @@
 #include "game/board.h"
 #include "platform/files/appdir.h"
 #include "platform/process/errors.h"
-#include "records/form4.h"
+#include "records/recordswindow.h"
 #include "records/scorefile.h"
 #include "support/controls.h"
 #include "support/filetools.h"
@@ -68,7 +68,7 @@ bool hasPixelNear(QWidget *w, const QColor &c)
 }
 
 // How a row looks: "green" (black text on light green), "black" (white text on black) or "other".
-QString rowLook(TForm4 *f, int place)
+QString rowLook(QWidget *f, int place)
 {
     auto *name = f->findChild<pex::Label *>(QStringLiteral("NameLabel%1").arg(place));
     auto *misses = f->findChild<pex::Label *>(QStringLiteral("MissLabel%1").arg(place));
@@ -83,7 +83,7 @@ QString rowLook(TForm4 *f, int place)
     return QStringLiteral("other");
 }
 
-QStringList rowTexts(TForm4 *f)
+QStringList rowTexts(QWidget *f)
 {
     QStringList out;
     for (int p = 1; p <= 5; ++p) {
@@ -98,12 +98,11 @@ QStringList rowTexts(TForm4 *f)
 // Runs the test's look at the records window from inside it, as soon as it opens.
 struct WindowCatcher : ModalWatcher {
     WindowCatcher() = default;
-    void look(std::function<void(TForm4 *)> body)
+    void look(std::function<void(QWidget *)> body)
     {
         setBody([body = std::move(body)](QWidget *w) {
-            auto *f = qobject_cast<TForm4 *>(w);
-            QVERIFY(f);
-            body(f);
+            QCOMPARE(w->objectName(), QStringLiteral("Form4"));
+            body(w);
         });
     }
 };
@@ -297,7 +296,7 @@ private Q_SLOTS:
         WindowCatcher catcher;
         QStringList shown;
         QStringList looks;
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             shown = rowTexts(f);
             pex::clock::advance(450); // past the first tick of the blink
             for (int p = 1; p <= 5; ++p)
@@ -418,7 +417,7 @@ private Q_SLOTS:
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Вася"));
         WindowCatcher catcher;
         QStringList shown, looks;
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             shown = rowTexts(f);
             pex::clock::advance(450);
             for (int p = 1; p <= 5; ++p)
@@ -494,22 +493,23 @@ private Q_SLOTS:
         QColor headingInk;
         bool minimizable = true;
         bool wrapped = false;
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             title = f->windowTitle();
             client = f->size();
             minimizable =
                 f->windowFlags().testAnyFlags(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-            heading = f->Label9->geometry();
-            panel = f->Panel1->geometry();
-            wrapped = f->Label9->wordWrap();
-            for (pex::Label *l :
-                 { f->Label6, f->Label7, f->Label8, f->Label1, f->Label2, f->Label3, f->Label4, f->Label5 })
+            heading = ui::label(f, "Label9")->geometry();
+            panel = ui::panel(f, "Panel1")->geometry();
+            wrapped = ui::label(f, "Label9")->wordWrap();
+            for (pex::Label *l : { ui::label(f, "Label6"), ui::label(f, "Label7"), ui::label(f, "Label8"),
+                                   ui::label(f, "Label1"), ui::label(f, "Label2"), ui::label(f, "Label3"),
+                                   ui::label(f, "Label4"), ui::label(f, "Label5") })
                 heads << QStringLiteral("%1@%2,%3").arg(l->text()).arg(l->x()).arg(l->y());
             headingInk = pex::colors::clInfoBk();
-            QVERIFY(hasPixelNear(f->Label9, headingInk));
+            QVERIFY(hasPixelNear(ui::label(f, "Label9"), headingInk));
             QCOMPARE(background(f), QColor(Qt::black));
-            QCOMPARE(background(f->Panel1), QColor(Qt::black));
-            QVERIFY(hasPixelNear(f->Label7, Qt::white));
+            QCOMPARE(background(ui::panel(f, "Panel1")), QColor(Qt::black));
+            QVERIFY(hasPixelNear(ui::label(f, "Label7"), Qt::white));
         });
         pressRecords(w);
         QCOMPARE(catcher.opened(), 1);
@@ -544,7 +544,7 @@ private Q_SLOTS:
         QStringList rows, places, looks;
         int paddedWidth = 0, markupWidth = 0;
         QFontMetrics metrics(QFont{});
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             rows = rowTexts(f);
             for (int p = 1; p <= 5; ++p) {
                 auto *name = f->findChild<pex::Label *>(QStringLiteral("NameLabel%1").arg(p));
@@ -578,7 +578,7 @@ private Q_SLOTS:
 
         // Every opening reads the file anew.
         writeBytes(scorePath(), reference());
-        catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
+        catcher.look([&](QWidget *f) { rows = rowTexts(f); });
         pressRecords(w);
         QCOMPARE(catcher.opened(), 2);
         QCOMPARE(rows, QStringList(5, QStringLiteral("Player      |99")));
@@ -591,7 +591,7 @@ private Q_SLOTS:
         ui::radioGroup(w, "nabor")->setItemIndex(-1);
         WindowCatcher catcher;
         QStringList rows;
-        catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
+        catcher.look([&](QWidget *f) { rows = rowTexts(f); });
         pressRecords(w);
         QCOMPARE(rows, QStringList({ "s5p1|50", "s5p2|51", "s5p3|52", "s5p4|53", "s5p5|54" }));
     }
@@ -607,7 +607,7 @@ private Q_SLOTS:
         QStringList seen;      // how row 3 looked, each change once
         QStringList others;    // how the other rows looked, each change once
         QList<qint64> changes; // moments row 3 changed, from the window's opening
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             const qint64 opened = pex::clock::now();
             // Looked at every 10 ms for a second and a half.
             for (int ms = 0; ms <= 1500; ms += 10) {
@@ -632,6 +632,29 @@ private Q_SLOTS:
         QCOMPARE(others, QStringList{ "black" });
     }
 
+    // What a screen reader is told when the window opens after a result: the table by the main
+    // window's names for it, the places as the rows show them, and which one is new.
+    void newEntryIsReadOut()
+    {
+        pex::MainWindow *w = start(distinctFile());
+        ui::radioGroup(w, "skill")->setItemIndex(1);
+        ui::radioGroup(w, "nabor")->setItemIndex(2); // "Усложнено", "Цвета": slot 7
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Вася"));
+        WindowCatcher catcher;
+        QString reading;
+        catcher.look([&](QWidget *f) {
+            auto *window = qobject_cast<pex::RecordsWindow *>(f);
+            QVERIFY(window);
+            reading = window->reading();
+        });
+        w->CheckRecord(71); // between s7p2 (71) and s7p3 (72): place 3, as the later of equals
+        QCOMPARE(catcher.opened(), 1);
+        QCOMPARE(reading,
+                 QStringLiteral("Рекорды: Усложнено, Цвета. 1 место: s7p1, промахов 70. 2 место: s7p2, "
+                                "промахов 71. 3 место, новый рекорд: Вася, промахов 71. 4 место: s7p3, "
+                                "промахов 72. 5 место: s7p4, промахов 73."));
+    }
+
     void anyKeyCloses_data()
     {
         QTest::addColumn<int>("key");
@@ -651,7 +674,7 @@ private Q_SLOTS:
         pex::MainWindow *w = start();
         WindowCatcher catcher;
         bool closed = false;
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             QWidget *to = target == "Form4" ? f : f->findChild<QWidget *>(target);
             QVERIFY(to);
             QTest::keyPress(to, Qt::Key(key));
@@ -662,7 +685,7 @@ private Q_SLOTS:
         QCOMPARE(catcher.opened(), 1);
         QVERIFY(closed);
         QVERIFY(!catcher.leftOpen());
-        QCOMPARE(Form4, nullptr); // destroyed by its opener
+        QVERIFY(!ui::topLevel("Form4")); // destroyed by its opener
     }
 
     void clicks_data()
@@ -686,7 +709,7 @@ private Q_SLOTS:
         pex::MainWindow *w = start();
         WindowCatcher catcher;
         bool closed = false;
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             QWidget *to = target == "Form4" ? f : f->findChild<QWidget *>(target);
             QVERIFY(to);
             QVERIFY(to->rect().contains(at));
@@ -708,14 +731,13 @@ private Q_SLOTS:
         WindowCatcher catcher;
         QStringList errorsBeforeWindow, rows;
         int labels = 0;
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             errorsBeforeWindow = boxes.texts();
             rows = rowTexts(f);
             labels = int(f->findChildren<pex::Label *>().size());
-            f->Blim(2); // nothing to blink: the ticks change nothing
-            pex::clock::advance(400);
+            pex::clock::advance(400); // nothing to blink: the ticks change nothing
         });
-        pressRecords(w);
+        pex::showRecords(w, false, 0, 2);
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(errorsBeforeWindow, QStringList{ "File not found." });
         QCOMPARE(boxes.texts(), QStringList{ "File not found." });
@@ -731,7 +753,7 @@ private Q_SLOTS:
         ui::radioGroup(w, "nabor")->setItemIndex(1);
         WindowCatcher catcher;
         QStringList rows;
-        catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
+        catcher.look([&](QWidget *f) { rows = rowTexts(f); });
         pressRecords(w);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(rows, QStringList({ "s1p1|10", "s1p2|11", "s1p3|12", "s1p4|13", "s1p5|14" }));
@@ -754,7 +776,7 @@ private Q_SLOTS:
         WindowCatcher catcher;
         QStringList rows, looks;
         qint64 openedAt = -1;
-        catcher.look([&](TForm4 *f) {
+        catcher.look([&](QWidget *f) {
             rows = rowTexts(f);
             openedAt = pex::clock::now();
             for (int ms = 0; ms <= 1000; ms += 50) {

@@ -1,19 +1,19 @@
-// The help, authors and preview windows opened from the main window's buttons.
+// The help, authors and preview windows, each opened modally by one call that returns once the
+// window has closed and is gone: a fresh window at every opening, nothing kept between them.
 #pragma once
 
 class QWidget;
-class QDialog;
-class TForm3;
-class TAvtoryForm;
-// Each exists only while its window is open.
-extern TForm3 *Form3;
-extern TAvtoryForm *AvtoryForm;
 
 namespace pex
 {
-// Each opens its window modally over parent and returns when it is closed.
+
+// The rules of the game.
 void showHelp(QWidget *parent);
+// Who made the game, with its looping clip.
 void showAuthors(QWidget *parent);
-// The twenty pictures of the set whose media letter is setLetter ('A' to 'E'), each twice.
+// The twenty pictures of the set whose media letter is setLetter ('A' to 'E'), each twice. The
+// preview is a window of the application's own, not of parent's. A picture that cannot be loaded is
+// reported in the error box and nothing opens.
 void showPreview(QWidget *parent, char setLetter);
+
 } // namespace pex

@@ -1,48 +1,28 @@
-// The records window: the five places of the current difficulty and picture set, read from
-// score.dat at every creation, with the row of a new entry blinking.
+// Transitional, for records.cpp only: lets record entry and the records button open the records
+// window through records.cpp's calls until records.cpp calls pex::showRecords of recordswindow.h
+// itself. Delete this file then.
 #pragma once
 
-#include "platform/process/clock.h"
 #include "platform/process/modal.h"
-#include "platform/widgets/controls.h"
-#include "records/scorefile.h"
+#include "records/recordswindow.h"
 
-#include <QDialog>
-#include <QPointer>
-#include <array>
+#include <memory>
 
-class TForm4 : public QDialog
-{
-    Q_OBJECT
-public:
-    // Builds the window and runs FormCreate; a failed read is shown in the error box and leaves
-    // the window without rows.
-    // The table shown is the one of this difficulty and picture set (index 0 to 4).
-    TForm4(bool hardMode, int pictureSet, QWidget *parent = nullptr);
-    ~TForm4() override;
-
-    // Controls
-    pex::Panel *Panel1;
-    pex::Label *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
-    pex::Timer *T;
-
-    // Handlers and operations
-    void FormCreate();
-    void FormKeyDown();
-    void Blim(int place); // the row of this place (1 to 5) blinks from now on
-    void TTimer();
-    void Label9Click();
-
-private:
+// What records.cpp asks for: the table and the place to blink. The window is made by showRecords.
+struct TForm4 {
+    TForm4(bool hardMode, int pictureSet) : hardMode(hardMode), pictureSet(pictureSet) {}
+    void Blim(int p) { place = p; }
     bool hardMode;
     int pictureSet;
+    int place = 0;
 };
+inline TForm4 *Form4 = nullptr;
 
-extern TForm4 *Form4;
-
-// State of the records window that outlives each window.
-extern TScoreTable ShownTable; // as read by the latest creation
-// Row labels of the latest window, indexed 1 to 5; null once that window is gone.
-extern std::array<QPointer<pex::Label>, 6> NameLabels;
-extern std::array<QPointer<pex::Label>, 6> MissLabels;
-extern int BlinkPlace; // 1 to 5
+namespace pex
+{
+template <typename Make> void showModalWindow(TForm4 *&, Make make)
+{
+    const std::unique_ptr<TForm4> request(make());
+    showRecords(nullptr, request->hardMode, request->pictureSet, request->place);
+}
+} // namespace pex

@@ -41,5 +41,10 @@ constexpr int limitedIndex(const Setting &s, int stored)
 // "Программы"): the letter that names their pictures. Not alphabetical: item 1 is D, item 3 is B.
 inline constexpr std::array<char, 5> PictureSetLetters{ 'A', 'D', 'C', 'B', 'E' };
 static_assert(PictureSetLetters.size() == Nabor.high - Nabor.low + 1);
+// Their names and the difficulties' names, as the main window's choices call them; the records and
+// preview windows tell a screen reader which table or set they show by these.
+inline constexpr std::array<const char16_t *, 5> PictureSetNames{ u"Игры", u"Цифры", u"Цвета", u"Приколы",
+                                                                  u"Программы" };
+inline constexpr std::array<const char16_t *, 2> DifficultyNames{ u"Легко", u"Усложнено" };
 
 } // namespace pex::settings

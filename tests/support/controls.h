@@ -4,12 +4,16 @@
 #pragma once
 
 #include "platform/process/clock.h"
+#include "platform/widgets/animate.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/twotone.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtGlobal>
 
 namespace ui
@@ -60,9 +64,42 @@ inline pex::Timer *timer(const QObject *w, const char *name)
 {
     return find<pex::Timer>(w, name);
 }
+inline pex::TwoToneLabel *twoToneLabel(const QObject *w, const char *name)
+{
+    return find<pex::TwoToneLabel>(w, name);
+}
+inline QPlainTextEdit *memo(const QObject *w, const char *name)
+{
+    return find<QPlainTextEdit>(w, name);
+}
+inline QPushButton *pushButton(const QObject *w, const char *name)
+{
+    return find<QPushButton>(w, name);
+}
+inline pex::Animate *animate(const QObject *w, const char *name)
+{
+    return find<pex::Animate>(w, name);
+}
 inline SecretPanel *ticker(const QObject *w)
 {
     return find<SecretPanel>(w, "sp");
+}
+
+// The window the game shows modally now, when it has this classic name ("Form3", "Form4",
+// "AvtoryForm", "PreviewForm"); null otherwise.
+inline QWidget *modalWindow(const char *name)
+{
+    QWidget *w = QApplication::activeModalWidget();
+    return w && w->objectName() == QLatin1String(name) ? w : nullptr;
+}
+
+// A top-level window by its classic name, open or not; null once it is gone.
+inline QWidget *topLevel(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
 }
 
 // A window of the program by its classic name (its objectName), such as "Form3" or "PreviewForm";

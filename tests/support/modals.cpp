@@ -5,12 +5,22 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QTest>
 
 namespace
 {
 bool isErrorBox(QWidget *w)
 {
     return w->objectName() == QLatin1String("ErrorBox");
+}
+
+// The windows the game shows modally, by their classic names.
+bool isGameWindow(QWidget *w)
+{
+    static const QStringList names{ QStringLiteral("Form3"), QStringLiteral("Form4"),
+                                    QStringLiteral("AvtoryForm"), QStringLiteral("PreviewForm"),
+                                    QStringLiteral("ErrorBox") };
+    return names.contains(w->objectName());
 }
 } // namespace
 
@@ -33,7 +43,19 @@ bool ModalWatcher::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
-        if (w->isWindow() && w->isModal() && takes(w)) {
+        if (w->isWindow() && w->windowModality() != Qt::ApplicationModal && isGameWindow(w) && takes(w)) {
+            notModal_ << w->objectName();
+            QTest::qFail(
+                qPrintable(QStringLiteral("%1 was shown, but not application-modal").arg(w->objectName())),
+                __FILE__, __LINE__);
+            QMetaObject::invokeMethod(
+                this,
+                [window = QPointer<QWidget>(w)] {
+                    if (window)
+                        window->close();
+                },
+                Qt::QueuedConnection);
+        } else if (w->isWindow() && w->isModal() && takes(w)) {
             // Queued: it runs in the window's own modal loop, which is about to start.
             QMetaObject::invokeMethod(
                 this,

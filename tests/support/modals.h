@@ -4,6 +4,10 @@
 // modal loop, at once (no polling, and on the virtual clock at the very moment the window opened).
 // Whatever the body leaves open is closed right after it, so that a failing check cannot hang the
 // test in the modal loop; the test then sees leftOpen().
+//
+// The game's windows must be application-modal. One that is shown otherwise fails the running test
+// at once, the moment it is shown (QTest's failure, so QEXPECT_FAIL applies), and is closed: a test
+// never waits for a modal loop that will not come.
 #pragma once
 
 #include <QObject>
@@ -29,6 +33,9 @@ public:
     QStringList names() const { return names_; }
     // A window was still open after the body and had to be closed here.
     bool leftOpen() const { return leftOpen_; }
+    // The game's windows that were shown without being application-modal, by name; each failed the
+    // test when it was shown.
+    QStringList notModal() const { return notModal_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,6 +46,7 @@ protected:
 private:
     Body body_;
     QStringList names_;
+    QStringList notModal_;
     bool leftOpen_ = false;
 };
 

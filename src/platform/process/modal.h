@@ -4,8 +4,8 @@
 #include "platform/process/errors.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <memory>
+#include <type_traits>
 
 namespace pex
 {
@@ -21,16 +21,12 @@ bool terminating();
 // Ends the program with exit code 0 from any state, also from inside a Pause or a modal window.
 void terminate();
 
-// Creates the window with make() (its creation errors are shown by the window itself), stores it
-// in ref while it exists, shows it modally and destroys it, also when showing it raised.
-template <typename W, typename Make> void showModalWindow(W *&ref, Make make)
+// Creates the window with make() (its creation errors are shown by the window itself), shows it
+// application-modal and destroys it, also when showing it raised. The window is known to nobody but
+// this call: whoever needs it while it is open finds it as the active modal widget.
+template <typename Make> void showModalWindow(Make make)
 {
-    std::unique_ptr<W> window(make());
-    ref = window.get();
-    struct Reset {
-        W *&r;
-        ~Reset() { r = nullptr; }
-    } reset{ ref };
+    std::unique_ptr<std::remove_pointer_t<decltype(make())>> window(make());
     if (!terminating())
         guard([&] { window->exec(); });
 }

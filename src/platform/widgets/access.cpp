@@ -254,4 +254,19 @@ void Announcer::say(const QString &text)
     send(alert);
 }
 
+void Announcer::appear(const QString &text)
+{
+    if (!isHidden()) {
+        say(text);
+        return;
+    }
+    text_ = text;
+    // Qt sends the notification's appearance itself, with the text as its name.
+    show();
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    send(alert);
+}
+
 } // namespace pex::access

@@ -63,6 +63,9 @@ class Announcer : public QWidget
 public:
     explicit Announcer(QWidget *parent);
     void say(const QString &text);
+    // For an announcer kept hidden until it has something to say: shows it with this text, which
+    // is then read out once, as a notification that appears.
+    void appear(const QString &text);
     // The last text said, for tests and for a screen reader that asks again.
     QString text() const { return text_; }
 

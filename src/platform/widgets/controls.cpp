@@ -1,8 +1,8 @@
 // Controls with the event rules the game's handlers rely on.
 #include "platform/widgets/controls.h"
 
-#include "platform/widgets/access.h"
 #include "platform/media/resources.h"
+#include "platform/widgets/access.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -312,6 +314,65 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent *e)
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace
+{
+
+// The radio button as the style draws it, but with the classic focus box: a dotted frame round
+// the caption in the window's text colour, where the focus is to be shown.
+void paintRadio(QRadioButton *button, QStyleOptionButton opt, bool focusShown)
+{
+    const bool focused = focusShown && (opt.state & QStyle::State_HasFocus);
+    opt.state &= ~QStyle::State_HasFocus;
+    QStylePainter p(button);
+    p.drawControl(QStyle::CE_RadioButton, opt);
+    if (!focused)
+        return;
+    const QRect box = button->style()->subElementRect(QStyle::SE_RadioButtonFocusRect, &opt, button);
+    p.setPen(QPen(button->palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+}
+
+// Focus that a key brought, or the program on a key's behalf: the focus box shows. Focus from the
+// mouse, or from the window coming to the front, shows none until a key is pressed.
+bool byKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
+} // namespace
+
+RadioGroupItem::RadioGroupItem(const QString &text, QWidget *parent) : QRadioButton(text, parent) {}
+
+void RadioGroupItem::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    paintRadio(this, opt, focusShown);
+}
+
+void RadioGroupItem::focusInEvent(QFocusEvent *e)
+{
+    focusShown = byKeyboard(e->reason());
+    QRadioButton::focusInEvent(e);
+}
+
+void RadioGroupItem::mousePressEvent(QMouseEvent *e)
+{
+    focusShown = false;
+    QRadioButton::mousePressEvent(e);
+}
+
+void RadioGroupItem::keyPressEvent(QKeyEvent *e)
+{
+    if (!focusShown) {
+        focusShown = true;
+        update();
+    }
+    QRadioButton::keyPressEvent(e);
+}
+
 RadioGroup::RadioGroup(QWidget *parent) : QGroupBox(parent) {}
 
 void RadioGroup::setItems(const QStringList &items)
@@ -320,7 +381,7 @@ void RadioGroup::setItems(const QStringList &items)
     buttons_.clear();
     index_ = -1;
     for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items[i], this);
+        auto *b = new RadioGroupItem(items[i], this);
         b->setObjectName(objectName() + QStringLiteral("_item%1").arg(i));
         // Exclusivity is kept by select(), so that code and user take the same road.
         b->setAutoExclusive(false);
@@ -461,8 +522,31 @@ void RadioButton::updateTabStops()
         b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+void RadioButton::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    paintRadio(this, opt, focusShown);
+}
+
+void RadioButton::focusInEvent(QFocusEvent *e)
+{
+    focusShown = byKeyboard(e->reason());
+    QRadioButton::focusInEvent(e);
+}
+
+void RadioButton::mousePressEvent(QMouseEvent *e)
+{
+    focusShown = false;
+    QRadioButton::mousePressEvent(e);
+}
+
 void RadioButton::keyPressEvent(QKeyEvent *e)
 {
+    if (!focusShown) {
+        focusShown = true;
+        update();
+    }
     const int step = arrowStep(e);
     if (!step) {
         QRadioButton::keyPressEvent(e);

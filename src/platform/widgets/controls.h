@@ -160,6 +160,26 @@ private:
     std::optional<quint64> mouseClickTime_;
 };
 
+// An item of a RadioGroup: a radio button of its own class, so that screen readers are given the
+// game's description of it (a radio button with its checked state) rather than Qt's, which calls a
+// radio button that is not auto-exclusive a check box. Its focus box is drawn as the other radio
+// buttons' is (see RadioButton).
+class RadioGroupItem : public QRadioButton
+{
+    Q_OBJECT
+public:
+    RadioGroupItem(const QString &text, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    bool focusShown = true;
+};
+
 class RadioGroup : public QGroupBox
 {
     Q_OBJECT
@@ -185,6 +205,11 @@ private:
     int index_ = -1;
 };
 
+// A radio button whose focus box is a dotted frame round its caption in the window's text colour,
+// as the classic toolkit drew it: the style's own box is a faint tint that stands out too little
+// from the window (WCAG 2.1, 1.4.11 asks 3:1). As with the classic keyboard cues, the box is for
+// the keyboard: focus given by a mouse click, or by the window coming to the front, shows none
+// until a key is pressed.
 class RadioButton : public QRadioButton
 {
     Q_OBJECT
@@ -197,11 +222,15 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     // The radio buttons of this one's parent, this one included, in their order on the screen.
     QList<RadioButton *> group() const;
     void updateTabStops();
+    bool focusShown = true;
 };
 
 class Edit : public QLineEdit

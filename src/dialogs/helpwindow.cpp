@@ -2,14 +2,25 @@
 //
 // The title is a label that paints its caption two-toned itself (TwoToneLabel), so the window
 // needs neither the paint, show and activation hooks nor a fast timer to keep repainting it.
-#include "dialogs/form3.h"
+//
+// Its controls, by the classic name (their objectName, which tests and the look rely on):
+//
+// | classic name | member     | role                                   |
+// |--------------|------------|----------------------------------------|
+// | titleLabel       | titleLabel | the two-toned title "Помощь"           |
+// | rulesText        | rulesText  | the rules, read-only, holds the focus  |
+#include "dialogs/helpwindow.h"
 
 #include "platform/media/resources.h"
 #include "platform/widgets/dialog.h"
+#include "platform/widgets/twotone.h"
 
-TForm3 *Form3 = nullptr;
+#include <QPlainTextEdit>
 
-QStringList TForm3::helpLines()
+namespace pex
+{
+
+QStringList HelpWindow::helpLines()
 {
     return {
         QStringLiteral("Правила игры:"),
@@ -40,50 +51,52 @@ QStringList TForm3::helpLines()
     };
 }
 
-TForm3::TForm3(QWidget *parent) : QDialog(parent)
+HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));
-    pex::setUpDialog(this, QStringLiteral("Помощь"), 337, 445);
-    setWindowIcon(pex::res::mainIcon());
+    setUpDialog(this, QStringLiteral("Помощь"), 337, 445);
+    setWindowIcon(res::mainIcon());
 
-    Label1 = new pex::TwoToneLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(pex::pixelFont(QStringLiteral("Times New Roman"), 35, true));
-    Label1->setFontColor(pex::colors::clWhite);
-    Label1->setColor(pex::colors::clBlack);
-    Label1->setColors(pex::colors::clLime, pex::colors::clSkyBlue);
-    Label1->setCaption(QStringLiteral("Помощь"));
-    Label1->setFixedBox(100, 20, 134, 40);
+    titleLabel = new TwoToneLabel(this);
+    titleLabel->setObjectName(QStringLiteral("Label1"));
+    titleLabel->setFont(pixelFont(QStringLiteral("Times New Roman"), 35, true));
+    titleLabel->setFontColor(colors::clWhite);
+    titleLabel->setColor(colors::clBlack);
+    titleLabel->setColors(colors::clLime, colors::clSkyBlue);
+    titleLabel->setCaption(QStringLiteral("Помощь"));
+    titleLabel->setFixedBox(100, 20, 134, 40);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 72, 324, 361);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setFont(pex::pixelFont(QStringLiteral("MS Sans Serif"), 11));
-    QPalette memo = Memo1->palette();
-    memo.setColor(QPalette::Base, pex::colors::clBlack);
-    memo.setColor(QPalette::Text, pex::colors::clWhite);
-    Memo1->setPalette(memo);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->document()->setDocumentMargin(2);
-    Memo1->setPlainText(helpLines().join(QLatin1Char('\n')));
-    Memo1->setReadOnly(true);
+    rulesText = new QPlainTextEdit(this);
+    rulesText->setObjectName(QStringLiteral("Memo1"));
+    rulesText->setGeometry(8, 72, 324, 361);
+    rulesText->setFrameShape(QFrame::NoFrame);
+    rulesText->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    QPalette memo = rulesText->palette();
+    memo.setColor(QPalette::Base, colors::clBlack);
+    memo.setColor(QPalette::Text, colors::clWhite);
+    rulesText->setPalette(memo);
+    rulesText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rulesText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rulesText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    rulesText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    rulesText->document()->setDocumentMargin(2);
+    rulesText->setPlainText(helpLines().join(QLatin1Char('\n')));
+    rulesText->setReadOnly(true);
     // Read-only, yet it keeps the caret and can be read and selected with the keyboard.
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setFocusPolicy(Qt::StrongFocus);
-    Memo1->setContextMenuPolicy(Qt::DefaultContextMenu);
-    Memo1->setFocus();
+    rulesText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    rulesText->setFocusPolicy(Qt::StrongFocus);
+    rulesText->setContextMenuPolicy(Qt::DefaultContextMenu);
+    rulesText->setFocus();
 
-    new pex::KeyPreview(this, [this](int key) { return FormKeyDown(key); });
+    new KeyPreview(this, [this](int key) { return keyDown(key); });
 }
 
-bool TForm3::FormKeyDown(int key)
+bool HelpWindow::keyDown(int key)
 {
     if (key != Qt::Key_Escape)
         return false;
     close();
     return true;
 }
+
+} // namespace pex

@@ -1,0 +1,35 @@
+// The authors window: who made the game, its name and version, and a small dancing skeleton.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace pex
+{
+
+class Animate;
+class Label;
+
+class AuthorsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // Builds the window and starts the clip; a clip that cannot be opened is reported in the error
+    // box ("Cannot open AVI") and the window is shown without it.
+    explicit AuthorsWindow(QWidget *parent = nullptr);
+
+private:
+    void startClip();
+    // Escape closes the window, whatever has the focus; other keys go on to the button.
+    bool keyDown(int key);
+
+    Label *creditLabels[4]; // each contributor, by nickname and full name
+    Label *roleLabels[4];   // what that contributor did, one role a line
+    Label *productLabel;
+    Label *versionLabel;
+    QPushButton *closeButton;
+    Animate *clip;
+};
+
+} // namespace pex

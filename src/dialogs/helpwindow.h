@@ -1,0 +1,31 @@
+// The help window: the rules of the game under a two-toned title.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QPlainTextEdit;
+
+namespace pex
+{
+
+class TwoToneLabel;
+
+class HelpWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit HelpWindow(QWidget *parent = nullptr);
+
+    // The rules as shown, line by line.
+    static QStringList helpLines();
+
+private:
+    // Escape closes the window, whatever has the focus; other keys go on to the text.
+    bool keyDown(int key);
+
+    TwoToneLabel *titleLabel;
+    QPlainTextEdit *rulesText;
+};
+
+} // namespace pex

@@ -1,0 +1,63 @@
+// The records window: the five places of one difficulty and picture set, read from score.dat at
+// every opening, with the row of a new entry blinking.
+#pragma once
+
+#include "records/scorefile.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+
+namespace pex
+{
+
+class Label;
+class Panel;
+class Timer;
+namespace access
+{
+class Announcer;
+}
+
+class RecordsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // The table of this difficulty and picture set (0 to 4; another index shows the first set),
+    // with the row of blinkPlace (1 to 5) blinking, or none for 0. Reads score.dat now; a failed
+    // read is shown in the error box and leaves the window without rows.
+    RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWidget *parent = nullptr);
+
+    // What a screen reader says when the window opens: the table, each place, the new one.
+    QString reading() const;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void readRows();
+    void blinkTick();
+    void closeByClick();
+
+    Label *headingLabel;
+    Panel *tablePanel;
+    Label *placeHeading, *nameHeading, *missesHeading;
+    std::array<Label *, 5> placeLabels{};
+    // The rows read from the file; empty when the read failed.
+    std::array<QPointer<Label>, 5> nameLabels, missLabels;
+    Timer *blinkTimer;
+    access::Announcer *announcer;
+
+    const bool hardMode;
+    const int pictureSet;
+    const int blinkPlace;
+    TScoreTable shownTable{};
+    bool readOut = false;
+};
+
+// Opens the records window modally over parent (none: a window of its own) and returns once it has
+// closed and is gone.
+void showRecords(QWidget *parent, bool hardMode, int pictureSet, int blinkPlace = 0);
+
+} // namespace pex
