@@ -47,8 +47,10 @@
 #include "platform/sound/sound.h"
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
+#include "records/recordswindow.h"
 #include "rules/chance.h"
 #include "settings/settings.h"
+#include "settings/settingstable.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
 
@@ -181,7 +183,14 @@ void MainWindow::createControls()
 
     difficulty = make<RadioGroup>(this, "skill", 121, 99, 93, 65);
     difficulty->setTitle(QStringLiteral("Сложность"));
-    difficulty->setItems({ QStringLiteral("Легко"), QStringLiteral("Усложнено") });
+    // The choices' captions, as the records window and the preview also name them.
+    auto captions = [](const auto &names) {
+        QStringList out;
+        for (const char16_t *name : names)
+            out << QString::fromUtf16(name);
+        return out;
+    };
+    difficulty->setItems(captions(settings::DifficultyNames));
     difficulty->setItemIndex(0);
     difficulty->setToolTip(QStringLiteral("Сложность"));
 
@@ -238,8 +247,7 @@ void MainWindow::createControls()
 
     pictureSet = make<RadioGroup>(this, "nabor", 225, 66, 107, 98);
     pictureSet->setTitle(QStringLiteral("Набор картинок"));
-    pictureSet->setItems({ QStringLiteral("Игры"), QStringLiteral("Цифры"), QStringLiteral("Цвета"),
-                           QStringLiteral("Приколы"), QStringLiteral("Программы") });
+    pictureSet->setItems(captions(settings::PictureSetNames));
     pictureSet->setItemIndex(0);
     pictureSet->setToolTip(QStringLiteral("Набор картинок"));
 
@@ -363,7 +371,7 @@ void MainWindow::wireHandlers()
             guarded([this] { showPreview(this, settings_->setLetter()); }));
     connect(exitButton, &SpeedButton::Click, this, guarded([this] { exitClick(); }));
     connect(recordsButton, &SpeedButton::Click, this,
-            guarded([this] { showRecords(settings_->hardMode(), pictureSet->itemIndex()); }));
+            guarded([this] { showRecords(nullptr, settings_->hardMode(), pictureSet->itemIndex()); }));
     connect(endScreenTimer, &Timer::timeout, this, guarded([this] { returnToIdle(); }));
     connect(endPicture, &Image::Click, this, guarded([this] { returnToIdle(); }));
     connect(board_, &Board::lastPairFound, this, guarded([this] { gameEnd(); }));

@@ -2,8 +2,7 @@
 #include "records/records.h"
 
 #include "platform/files/fileio.h"
-#include "platform/process/modal.h"
-#include "records/form4.h"
+#include "records/recordswindow.h"
 
 namespace pex
 {
@@ -67,17 +66,8 @@ void RecordBook::CheckRecord(bool hardMode, int pictureSet, int misses, const QS
     unsaved.clear();
     if (place == 0)
         return;
-    showRecords(hardMode, pictureSet, place);
-}
-
-void showRecords(bool hardMode, int pictureSet, int blinkPlace)
-{
-    showModalWindow(Form4, [=] {
-        auto *window = new TForm4(hardMode, pictureSet);
-        if (blinkPlace > 0)
-            window->Blim(blinkPlace);
-        return window;
-    });
+    // A window of its own, as the records window always was.
+    showRecords(nullptr, hardMode, pictureSet, place);
 }
 
 } // namespace pex

@@ -45,8 +45,4 @@ private:
     std::vector<Result> unsaved;
 };
 
-// The records window (a window of its own), showing the table of that difficulty and picture set;
-// the row of blinkPlace (1 to 5) blinks, none for 0.
-void showRecords(bool hardMode, int pictureSet, int blinkPlace = 0);
-
 } // namespace pex
