@@ -3,6 +3,9 @@
 #
 #   install_check.sh files BUILD SCRATCH EXPECTED   install BUILD into SCRATCH (as DESTDIR, prefix /usr)
 #                                                   and compare the files with the list EXPECTED
+#   install_check.sh stripped BUILD SCRATCH          `cmake --install --strip` (the README's install
+#                                                   line) gives a program without symbols, debugging
+#                                                   data or the compiler's notes
 #   install_check.sh desktop SCRATCH                 the desktop entry: desktop-file-validate, and its
 #                                                   command and icon are installed
 #   install_check.sh appstream SCRATCH SOURCE [HOME...]  the AppStream file: appstreamcli validate
@@ -37,6 +40,17 @@ case $mode in
       [[ $got == "$want" ]] || fail "$f has mode $got, expected $want"
     done <<<"$actual"
     echo "installed exactly the $(wc -l <<<"$actual") expected files"
+    ;;
+  stripped)
+    build=$1 scratch=$2
+    rm -rf "$scratch"
+    DESTDIR=$scratch cmake --install "$build" --prefix /usr --strip >/dev/null
+    program=$scratch/usr/games/pexilon
+    sections=$(LC_ALL=C readelf -SW "$program" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\).*/\1/p')
+    extra=$(grep -E '^(\.symtab|\.debug_.*|\.comment|\.note)$' <<<"$sections" || true)
+    [[ -z $extra ]] || fail "the installed program keeps: $(echo $extra)"
+    echo "installed program stripped: $(stat -c %s "$program") bytes (the build's: $(stat -c %s "$build/pexilon"))"
+    rm -rf "$scratch"
     ;;
   desktop)
     need desktop-file-validate desktop-file-utils
