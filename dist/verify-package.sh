@@ -64,7 +64,7 @@ in_root useradd -m -s /bin/bash player
 installed=$(snapshot)
 
 step "the menu entry's command, started by a player"
-exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/pexilon.desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$root"/usr/share/applications/io.github.pexilon.pexilon.desktop)
 echo "Exec=$exec_line"
 home=$root/home/player
 own=$home/.local/share/pexilon
