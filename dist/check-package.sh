@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks the Debian package with lintian, as a distribution's archive would (Debian package lintian):
 #
 #   dist/check-package.sh build-package/pexilon_1.0.0_amd64.deb

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package twice from the same commit, each time from a fresh copy of the sources in
 # a folder of its own (different paths, fresh build folders), and checks that the two .deb files are
 # the same bytes. Takes two full builds of the game.

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The project's public home: the one place that names it. Pexilon has none yet, so these stay
 # empty, and the package, the AppStream data and the copyright file name no address rather than
 # one that leads nowhere. Once there is one, set

@@ -19,7 +19,7 @@ holder="The Pexilon developers"
 # The year the project began, as .reuse/dep5 gives it: the package's copyright file stays the same.
 year=2026
 
-[[ $# -gt 0 ]] || { sed -n '2,11p' "$0" >&2; exit 2; }
+[[ $# -gt 0 ]] || { sed -n '/^# Gives/,/^set -e/p' "$0" | sed '$d' >&2; exit 2; }
 all=false
 if [[ $1 == --all ]]; then
   all=true

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Tries the Debian package as a player meets it, on a clean Debian 12 without build tools: a fresh
 # debootstrap in a scratch folder, entered with chroot. Needs root, debootstrap and Debian's mirror.
 #

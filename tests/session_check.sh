@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The game in a desktop session as a window manager, a task bar or a dock meets it, run by CTest
 # (defined in dist/CMakeLists.txt). Each mode starts its own display server, so it needs neither a
 # display nor a user session, and runs as root as well:

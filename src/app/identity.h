@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The icon a desktop shows for the game's window (the name it knows the game by, PEXILON_APP_ID,
 // is given to Qt in main.cpp).
 #pragma once
