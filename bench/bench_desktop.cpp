@@ -6,8 +6,8 @@
 //
 //   cmake -B build -DPEXILON_BENCH=ON && cmake --build build --target bench_desktop &&
 //   build/bench/bench_desktop
-#include "platform/appdir.h"
-#include "platform/quiet.h"
+#include "platform/files/appdir.h"
+#include "platform/process/quiet.h"
 
 #include <QCoreApplication>
 #include <QDir>

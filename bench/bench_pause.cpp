@@ -3,8 +3,8 @@
 #include "app/form1.h"
 #include "game/pause.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/resources.h"
+#include "platform/files/appdir.h"
+#include "platform/media/resources.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

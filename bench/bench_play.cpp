@@ -19,9 +19,9 @@
 //   cmake -DPEXILON_BENCH=ON ... && build/bench/bench_play [picks, default 300] [seconds, default 5]
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/files/appdir.h"
+#include "platform/media/resources.h"
+#include "platform/sound/sound.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // CPU while it waits for a synchronous sound, the cost of the audio thread while the device is
 // open and after it has closed for quiet, and how late a sound comes when it has to open it again.
 // Run with SDL_AUDIODRIVER set to pick a driver (dummy, disk, pulseaudio, alsa, ...).
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -8,9 +8,9 @@
 //   build/bench/bench_startup parts    the first uses that the main window's creation pays for,
 //                                      each done and timed on its own before the window is made
 #include "app/form1.h"
-#include "platform/appdir.h"
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/files/appdir.h"
+#include "platform/media/resources.h"
+#include "platform/sound/sound.h"
 
 #include <QApplication>
 #include <QDir>

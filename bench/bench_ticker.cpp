@@ -6,7 +6,7 @@
 //   cmake -DPEXILON_BENCH=ON ... && QT_QPA_PLATFORM=offscreen build/bench/bench_ticker
 //   xvfb-run -a build/bench/bench_ticker     (the same through X: the screen check then reads the
 //                                              X server's pixels)
-#include "platform/resources.h"
+#include "platform/media/resources.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
 

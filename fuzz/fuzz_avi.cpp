@@ -6,8 +6,8 @@
 // (1 to 4096 pixels a side, 1 to 10000 frames, 10 ms to 60 s a frame); anything else raises
 // "Cannot open AVI" and leaves the control without a clip.
 #include "check.h"
-#include "platform/animate.h"
-#include "platform/errors.h"
+#include "platform/widgets/animate.h"
+#include "platform/process/errors.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -6,8 +6,8 @@
 // same bytes go to the icon-image reader too, which must take them or refuse them safely, and
 // whatever it takes is 1 to 256 pixels a side, half the header's height.
 #include "check.h"
-#include "platform/dib.h"
-#include "platform/lebytes.h"
+#include "platform/media/dib.h"
+#include "platform/media/lebytes.h"
 
 #include <cstdint>
 #include <cstdlib>

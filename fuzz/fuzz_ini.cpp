@@ -13,8 +13,8 @@
 //
 // Built by fuzz/CMakeLists.txt; `./dev fuzz` builds and runs it.
 #include "check.h"
-#include "platform/cp1251.h"
-#include "platform/inifile.h"
+#include "platform/files/cp1251.h"
+#include "platform/files/inifile.h"
 #include "settings/settingstable.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 //
 // Built by fuzz/CMakeLists.txt; `./dev fuzz` builds and runs it.
 #include "check.h"
-#include "platform/cp1251.h"
+#include "platform/files/cp1251.h"
 #include "records/scorefile.h"
 
 #include <QtEndian>

@@ -4,8 +4,8 @@
 // convert (PCM, 1 or 2 channels, 8 or 16 bits, 1000 to 384000 samples per second) and samples that
 // lie inside the bytes, right after a "data" chunk header, in whole frames, never none.
 #include "check.h"
-#include "platform/lebytes.h"
-#include "platform/wave.h"
+#include "platform/media/lebytes.h"
+#include "platform/media/wave.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,8 @@
 #include "app/form1.h"
 #include "game/boardfocus.h"
 #include "game/state.h"
-#include "platform/access.h"
+#include "platform/widgets/access.h"
+#include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
@@ -111,9 +112,9 @@ class TestAccess : public QObject, protected GameTable
     void setPlayers(int players)
     {
         if (players == 2) {
-            w->Edit1->setTextByCode(QStringLiteral("Anna"));
-            w->Edit2->setTextByCode(QStringLiteral("Boris"));
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+            ui::edit(w, "Edit1")->setTextByCode(QStringLiteral("Anna"));
+            ui::edit(w, "Edit2")->setTextByCode(QStringLiteral("Boris"));
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         }
     }
 
@@ -121,10 +122,10 @@ class TestAccess : public QObject, protected GameTable
     void startGame(int players)
     {
         setPlayers(players);
-        w->Button1->setFocus(Qt::TabFocusReason);
+        ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         press(w, Qt::Key_Space);
         QVERIFY(Tiles[40]);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
     void pick(int position)
@@ -193,26 +194,26 @@ private Q_SLOTS:
         if (when != QLatin1String("idle"))
             startGame(when == QLatin1String("two") ? 2 : 1);
         if (when == QLatin1String("end")) {
-            QTest::mouseClick(w->Button2, Qt::LeftButton);
+            QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
             pex::clock::advance(0);
-            QVERIFY(w->Image1->isVisible());
+            QVERIFY(ui::image(w, "Image1")->isVisible());
         }
         const QStringList missing = unnamed();
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String("; "))));
-        QCOMPARE(nameOf(w->Edit3), QStringLiteral("Имя игрока"));
-        QCOMPARE(nameOf(w->Edit1), QStringLiteral("Имя первого игрока"));
-        QCOMPARE(nameOf(w->Edit2), QStringLiteral("Имя второго игрока"));
-        QCOMPARE(nameOf(w->Button1), QStringLiteral("Играть"));
-        QCOMPARE(nameOf(w->nabor), QStringLiteral("Набор картинок"));
-        QCOMPARE(nameOf(w->Panel1), QStringLiteral("Игровое поле"));
-        QCOMPARE(nameOf(w->Image1), QStringLiteral("Игра закончена"));
-        QCOMPARE(nameOf(w->sp), QStringLiteral("Приветствие"));
+        QCOMPARE(nameOf(ui::edit(w, "Edit3")), QStringLiteral("Имя игрока"));
+        QCOMPARE(nameOf(ui::edit(w, "Edit1")), QStringLiteral("Имя первого игрока"));
+        QCOMPARE(nameOf(ui::edit(w, "Edit2")), QStringLiteral("Имя второго игрока"));
+        QCOMPARE(nameOf(ui::button(w, "Button1")), QStringLiteral("Играть"));
+        QCOMPARE(nameOf(ui::radioGroup(w, "nabor")), QStringLiteral("Набор картинок"));
+        QCOMPARE(nameOf(ui::panel(w, "Panel1")), QStringLiteral("Игровое поле"));
+        QCOMPARE(nameOf(ui::image(w, "Image1")), QStringLiteral("Игра закончена"));
+        QCOMPARE(nameOf(ui::ticker(w)), QStringLiteral("Приветствие"));
     }
 
     void rolesAndStatesOfATwoPlayerGame()
     {
         startGame(2);
-        QAccessibleInterface *board = iface(w->Panel1);
+        QAccessibleInterface *board = iface(ui::panel(w, "Panel1"));
         QCOMPARE(board->role(), QAccessible::Grouping);
         QVERIFY(board->state().focused);
         QVERIFY(board->text(QAccessible::Description).contains(QStringLiteral("пробел")));
@@ -232,14 +233,14 @@ private Q_SLOTS:
         QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Карточка 1, геймпад"));
 
         // The counters: whose, what, how many; the number as their value.
-        QAccessibleInterface *annasHits = iface(w->Label12);
+        QAccessibleInterface *annasHits = iface(ui::label(w, "Label12"));
         QCOMPARE(annasHits->role(), QAccessible::StaticText);
         QCOMPARE(annasHits->text(QAccessible::Name), QStringLiteral("Anna, попаданий: 0"));
         QVERIFY(annasHits->valueInterface());
         QCOMPARE(annasHits->valueInterface()->currentValue().toInt(), 0);
-        QCOMPARE(nameOf(w->Label2), QStringLiteral("Boris, промахов: 0"));
-        QCOMPARE(nameOf(w->Label10), QStringLiteral("Первый игрок: Anna, ходит"));
-        QCOMPARE(nameOf(w->Label5), QStringLiteral("Второй игрок: Boris"));
+        QCOMPARE(nameOf(ui::label(w, "Label2")), QStringLiteral("Boris, промахов: 0"));
+        QCOMPARE(nameOf(ui::label(w, "Label10")), QStringLiteral("Первый игрок: Anna, ходит"));
+        QCOMPARE(nameOf(ui::label(w, "Label5")), QStringLiteral("Второй игрок: Boris"));
 
         // The pair found: its tiles are gone from the board, and say so.
         pick(21);
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(iface(Tiles[22])->state().focused);
 
         // The controls Qt describes by itself.
-        QAccessibleInterface *finish = iface(w->Button2);
+        QAccessibleInterface *finish = iface(ui::button(w, "Button2"));
         QCOMPARE(finish->role(), QAccessible::Button);
         QCOMPARE(finish->text(QAccessible::Description), QStringLiteral("Закончить игру"));
         QCOMPARE(iface(w->boardFocus->announcer())->role(), QAccessible::Notification);
@@ -260,21 +261,21 @@ private Q_SLOTS:
 
     void idleControls()
     {
-        QAccessibleInterface *easy = iface(w->skill->item(0));
+        QAccessibleInterface *easy = iface(ui::radioGroup(w, "skill")->item(0));
         QCOMPARE(easy->role(), QAccessible::RadioButton);
-        QCOMPARE(iface(w->RadioButton2)->role(), QAccessible::RadioButton);
-        QVERIFY(!iface(w->RadioButton2)->state().checked && iface(w->RadioButton1)->state().checked);
+        QCOMPARE(iface(ui::radioButton(w, "RadioButton2"))->role(), QAccessible::RadioButton);
+        QVERIFY(!iface(ui::radioButton(w, "RadioButton2"))->state().checked && iface(ui::radioButton(w, "RadioButton1"))->state().checked);
         QCOMPARE(easy->text(QAccessible::Name), QStringLiteral("Легко"));
         QVERIFY(easy->state().checked && easy->state().focusable);
-        QVERIFY(!iface(w->skill->item(1))->state().checked);
-        QCOMPARE(iface(w->Edit3)->role(), QAccessible::EditableText);
-        QCOMPARE(iface(w->Edit3)->text(QAccessible::Value), QStringLiteral("Player1"));
-        QCOMPARE(iface(w->Button1)->text(QAccessible::Description), QStringLiteral("Начать игру (Ctrl+N)"));
+        QVERIFY(!iface(ui::radioGroup(w, "skill")->item(1))->state().checked);
+        QCOMPARE(iface(ui::edit(w, "Edit3"))->role(), QAccessible::EditableText);
+        QCOMPARE(iface(ui::edit(w, "Edit3"))->text(QAccessible::Value), QStringLiteral("Player1"));
+        QCOMPARE(iface(ui::button(w, "Button1"))->text(QAccessible::Description), QStringLiteral("Начать игру (Ctrl+N)"));
         // An arrow in the group: the new item checked, heard as the focus comes to it.
-        w->skill->item(0)->setFocus(Qt::TabFocusReason);
+        ui::radioGroup(w, "skill")->item(0)->setFocus(Qt::TabFocusReason);
         g_events.clear();
         press(w, Qt::Key_Down);
-        QVERIFY(iface(w->skill->item(1))->state().checked);
+        QVERIFY(iface(ui::radioGroup(w, "skill")->item(1))->state().checked);
         QCOMPARE(heard(g_events), QStringList{ "Усложнено" });
         bool checkedEvent = false;
         for (const Event &e : g_events)
@@ -299,7 +300,7 @@ private Q_SLOTS:
         QFETCH(int, set);
         QFETCH(int, position);
         QFETCH(QString, name);
-        w->nabor->setItemIndex(set);
+        ui::radioGroup(w, "nabor")->setItemIndex(set);
         startGame(1);
         QVERIFY(walkTo(w, position));
         const qsizetype before = heard(g_events).size();
@@ -346,7 +347,7 @@ private Q_SLOTS:
             }
             window->close();
         });
-        QTest::mouseClick(w->Button8, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button8"), Qt::LeftButton);
         QCOMPARE(names, (QStringList{ "1 геймпад", "1 кубок", "1 щит", "1 ракета" }));
     }
 
@@ -354,7 +355,7 @@ private Q_SLOTS:
     void aTwoPlayerGameAsHeard()
     {
         setPlayers(2);
-        w->Button1->setFocus(Qt::TabFocusReason);
+        ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         g_events.clear();
         QStringList expected;
         // Anna starts; Space on "Играть" deals, and the focus goes to the board.
@@ -414,7 +415,7 @@ private Q_SLOTS:
         QVERIFY(all.contains(QStringLiteral("Пара: джойстик. Anna, попаданий: 2. Осталось пар: 17.")));
         QCOMPARE(all.last(),
                  QStringLiteral("Пара: ракета. Anna, попаданий: 19. Игра закончена. Победитель: Anna."));
-        QCOMPARE(w->Label13->text(), QStringLiteral("Победитель: Anna"));
+        QCOMPARE(ui::label(w, "Label13")->text(), QStringLiteral("Победитель: Anna"));
         // The counters told their values as they changed.
         QList<std::pair<QString, int>> values;
         for (const Event &e : g_events)
@@ -458,7 +459,7 @@ private Q_SLOTS:
         startGame(2);
         pick(5);
         g_events.clear();
-        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         pex::clock::advance(0);
         QCOMPARE(heard(g_events).filter(QStringLiteral("Игра")), QStringList{ "Игра закончена." });
     }

@@ -2,7 +2,8 @@
 // player's own data folder where not (an installed game). Each case is tried as an ordinary user,
 // first on the choice itself, then on a main window, then on the real program.
 #include "app/form1.h"
-#include "platform/appdir.h"
+#include "platform/files/appdir.h"
+#include "support/controls.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gamerun.h"
@@ -158,8 +159,8 @@ private Q_SLOTS:
             TForm1 *w = fx.create();
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
-            QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
-            QTest::mouseClick(w->nabor->item(2), Qt::LeftButton);
+            QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
+            QTest::mouseClick(ui::radioGroup(w, "nabor")->item(2), Qt::LeftButton);
         }
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(fileBytes(playerFolder() + QStringLiteral("score.dat")).size(), 804);
@@ -173,8 +174,8 @@ private Q_SLOTS:
             AsOrdinaryUser user;
             w = fx.create();
         }
-        QVERIFY(w->skill->item(1)->isChecked());
-        QVERIFY(w->nabor->item(2)->isChecked());
+        QVERIFY(ui::radioGroup(w, "skill")->item(1)->isChecked());
+        QVERIFY(ui::radioGroup(w, "nabor")->item(2)->isChecked());
         QCOMPARE(boxes.texts(), QStringList());
     }
 
@@ -194,7 +195,7 @@ private Q_SLOTS:
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             boxes.clear(); // the records file could not be made either; its texts name no file
-            QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
+            QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         }
         QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("Unable to write to ") + playerFolder() +
                                              QStringLiteral("data.ini.") });

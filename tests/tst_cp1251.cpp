@@ -1,5 +1,5 @@
 // Windows-1251: every byte against Qt's own converter, and what happens to characters it cannot hold.
-#include "platform/cp1251.h"
+#include "platform/files/cp1251.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

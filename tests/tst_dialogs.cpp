@@ -3,6 +3,7 @@
 #include "dialogs/avtoryform.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/form3.h"
+#include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/modals.h"
@@ -155,7 +156,7 @@ void TestDialogs::helpWindow()
         checked = true;
         Form3->close();
     });
-    QTest::mouseClick(form_->Button6, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(checked);
     QVERIFY(!w.leftOpen());
@@ -251,7 +252,7 @@ void TestDialogs::helpTitleTwoToned()
         QVERIFY(skyRows >= 6);
         Form3->close();
     });
-    QTest::mouseClick(form_->Button6, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(!w.leftOpen());
 }
@@ -276,7 +277,7 @@ void TestDialogs::helpKeys()
         focusInText = modal->focusWidget() == Form3->Memo1;
         press(modal, key);
     });
-    QTest::mouseClick(form_->Button6, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(focusInText);
     QCOMPARE(!w.leftOpen(), closes);
@@ -303,7 +304,7 @@ void TestDialogs::helpTypingChangesNothing()
         after = memo->toPlainText();
         Form3->close();
     });
-    QTest::mouseClick(form_->Button6, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(after, before);
     QCOMPARE(before.split(QLatin1Char('\n')).size(), 25);
@@ -318,7 +319,7 @@ void TestDialogs::helpDuringAGameLeavesTheGame()
         places << Tiles[i]->geometry();
     }
     ModalWatcher w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
-    QTest::mouseClick(form_->Button6, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     for (int i = 1; i <= 40; ++i) {
         QVERIFY(Tiles[i]);
@@ -361,7 +362,7 @@ void TestDialogs::authorsWindow()
         QVERIFY(darkest < 40);
         AvtoryForm->close();
     });
-    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(!w.leftOpen());
     QCOMPARE(AvtoryForm, nullptr);
@@ -445,7 +446,7 @@ void TestDialogs::authorsAnimation()
         eleventh = shot(AvtoryForm).copy(place);
         AvtoryForm->close();
     });
-    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(place, QRect(12, 212, 60, 115));
     QVERIFY(playing);
@@ -475,7 +476,7 @@ void TestDialogs::authorsKeys()
     QFETCH(int, key);
     QFETCH(bool, closes);
     ModalWatcher w([&](QWidget *modal) { press(modal, key); });
-    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
     QCOMPARE(AvtoryForm, nullptr);
@@ -504,7 +505,7 @@ void TestDialogs::authorsBadClip()
         where = shot(AvtoryForm).copy(12, 212, 100, 125);
         AvtoryForm->close();
     });
-    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QVERIFY(opened); // the window opens all the same
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Cannot open AVI.") }));
@@ -523,14 +524,14 @@ void TestDialogs::authorsAgainStartsAtTheFirstFrame()
         QVERIFY(shot(AvtoryForm).copy(12, 212, 60, 115) != firstOpening);
         AvtoryForm->close();
     });
-    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w1.ran());
     ModalWatcher w2([&](QWidget *) {
         AvtoryForm->a1->stop();
         secondOpening = shot(AvtoryForm).copy(12, 212, 60, 115);
         AvtoryForm->close();
     });
-    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w2.ran());
     QCOMPARE(secondOpening, firstOpening);
 }
@@ -557,7 +558,7 @@ void TestDialogs::authorsAnimationPlaysOnItsOwn()
         }
         AvtoryForm->close();
     });
-    QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(frames.size(), moments.size());
     QCOMPARE(frames[1], frames[0]);  // not yet
@@ -590,8 +591,8 @@ void TestDialogs::previewPictures()
 {
     QFETCH(int, item);
     QFETCH(QString, letter);
-    form_->nabor->setItemIndex(item == 0 ? 1 : 0); // so that choosing the item is a change
-    form_->nabor->setItemIndex(item);
+    ui::radioGroup(form_, "nabor")->setItemIndex(item == 0 ? 1 : 0); // so that choosing the item is a change
+    ui::radioGroup(form_, "nabor")->setItemIndex(item);
     QImage img;
     QString title;
     QSize client;
@@ -604,7 +605,7 @@ void TestDialogs::previewPictures()
         parentless = PreviewForm->parentWidget() == nullptr;
         PreviewForm->close();
     });
-    QTest::mouseClick(form_->Button8, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button8"), Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(title, QStringLiteral("Просмотр"));
     QCOMPARE(client, QSize(340, 226));
@@ -660,7 +661,7 @@ void TestDialogs::previewClosing()
         else
             press(modal, key);
     });
-    QTest::mouseClick(form_->Button8, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button8"), Qt::LeftButton);
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
     // Nothing left behind: no window, no picture, empty slots.
@@ -676,7 +677,7 @@ void TestDialogs::previewManyTimesThenAGame()
     for (int round = 0; round < 3; ++round) {
         ModalWatcher w(
             [&](QWidget *modal) { QTest::mouseClick(modal->windowHandle(), Qt::LeftButton, {}, {}); });
-        QTest::mouseClick(form_->Button8, Qt::LeftButton);
+        QTest::mouseClick(ui::button(form_, "Button8"), Qt::LeftButton);
         QVERIFY(w.ran());
         QVERIFY(!w.leftOpen());
     }
@@ -684,7 +685,7 @@ void TestDialogs::previewManyTimesThenAGame()
     form_->Button1Click();
     for (int i = 1; i <= 40; ++i) {
         QVERIFY(Tiles[i]);
-        QCOMPARE(Tiles[i]->parentWidget(), form_->Panel1);
+        QCOMPARE(Tiles[i]->parentWidget(), ui::panel(form_, "Panel1"));
         QCOMPARE(Tiles[i]->pictureName, QStringLiteral("null"));
     }
     form_->Timer1Timer();
@@ -697,7 +698,7 @@ void TestDialogs::previewWithAMissingPicture()
     SetLetter = 'Z';
     ErrorBoxWatcher boxes;
     ModalWatcher w([&](QWidget *modal) { modal->close(); });
-    QTest::mouseClick(form_->Button8, Qt::LeftButton);
+    QTest::mouseClick(ui::button(form_, "Button8"), Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Resource Z1 not found.") }));
     QVERIFY(!w.ran());
     QCOMPARE(PreviewForm, nullptr);

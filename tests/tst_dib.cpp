@@ -1,6 +1,6 @@
 // Tests of the bitmap reader: pixels, row order and padding of 24-bit pictures, and a table of
 // hostile headers that it must refuse without undefined behaviour or a read out of bounds.
-#include "platform/dib.h"
+#include "platform/media/dib.h"
 #include "support/riffbytes.h"
 
 #include <QtEndian>

@@ -1,9 +1,9 @@
 // Every kind of thing that can stand where data.ini or score.dat belongs, met by each access of the
 // program as an ordinary user: the error the player sees (the error box adds a full stop), what the
 // access reads, and what stands there afterwards: after a failure, exactly what stood there before.
-#include "platform/appdir.h"
-#include "platform/fileio.h"
-#include "platform/inifile.h"
+#include "platform/files/appdir.h"
+#include "platform/files/fileio.h"
+#include "platform/files/inifile.h"
 #include "records/scorefile.h"
 #include "settings/storedsettings.h"
 #include "support/fiforescue.h"

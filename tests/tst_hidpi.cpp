@@ -8,10 +8,11 @@
 #include "app/form1.h"
 #include "dialogs/avtoryform.h"
 #include "game/state.h"
-#include "platform/animate.h"
-#include "platform/avi.h"
-#include "platform/controls.h"
-#include "platform/resources.h"
+#include "platform/widgets/animate.h"
+#include "platform/media/avi.h"
+#include "platform/widgets/controls.h"
+#include "platform/media/resources.h"
+#include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/pixels.h"
 
@@ -341,11 +342,11 @@ void TestHiDpi::gameWindowAtRatio2()
     if (!qFuzzyCompare(w->devicePixelRatio(), 2.0))
         QSKIP("the window is not on a screen of ratio 2 (QT_SCALE_FACTOR is set otherwise)");
 
-    QTest::mouseClick(w->Button1, Qt::LeftButton);
+    QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
     QVERIFY(Tiles[1]);
     QCOMPARE(Tiles[1]->geometry(), QRect(20, 20, 34, 34));
     const QImage back = plain(res::doubleSize(QStringLiteral("bitmap"), QStringLiteral("null")));
-    QImage board = plain(w->Panel1->grab().toImage());
+    QImage board = plain(ui::panel(w, "Panel1")->grab().toImage());
     QCOMPARE(board.size(), QSize(680, 450));
     for (int i = 1; i <= 40; ++i) {
         const QRect g = Tiles[i]->geometry();
@@ -355,7 +356,7 @@ void TestHiDpi::gameWindowAtRatio2()
     QTest::mouseClick(Tiles[12], Qt::LeftButton);
     const QString face = QString(QChar(SetLetter)) + QString::number(Tiles[12]->tag);
     QTRY_COMPARE(Tiles[12]->pictureName, face);
-    board = plain(w->Panel1->grab().toImage());
+    board = plain(ui::panel(w, "Panel1")->grab().toImage());
     const QRect g = Tiles[12]->geometry();
     const QImage turned = board.copy(QRect(g.topLeft() * 2, g.size() * 2));
     COMPARE_PIXELS(turned, plain(res::doubleSize(QStringLiteral("bitmap"), face)));
@@ -364,9 +365,9 @@ void TestHiDpi::gameWindowAtRatio2()
     COMPARE_PIXELS(board.copy(QRect(Tiles[13]->geometry().topLeft() * 2, QSize(68, 68))), back);
 
     w->Button2Click();
-    QVERIFY(w->Image1->isVisible());
-    QCOMPARE(w->Image1->geometry(), QRect(0, 0, 340, 226));
-    COMPARE_PIXELS(w->Image1->grab().toImage(),
+    QVERIFY(ui::image(w, "Image1")->isVisible());
+    QCOMPARE(ui::image(w, "Image1")->geometry(), QRect(0, 0, 340, 226));
+    COMPARE_PIXELS(ui::image(w, "Image1")->grab().toImage(),
                    plain(res::doubleSize(QStringLiteral("bitmap"), QStringLiteral("END"))));
     w->Timer1Timer();
 }
@@ -403,9 +404,9 @@ void TestHiDpi::glyphsAndIconFollowTheScreen()
     FormFixture fx;
     TForm1 *w = fx.create();
     const std::pair<SpeedButton *, const char *> buttons[] = {
-        { w->Button1, "play" }, { w->Button2, "finish" },   { w->Button5, "authors" },
-        { w->Button6, "help" }, { w->Button7, "restart" },  { w->Button8, "preview" },
-        { w->Button9, "exit" }, { w->Button10, "records" },
+        { ui::button(w, "Button1"), "play" }, { ui::button(w, "Button2"), "finish" },   { ui::button(w, "Button5"), "authors" },
+        { ui::button(w, "Button6"), "help" }, { ui::button(w, "Button7"), "restart" },  { ui::button(w, "Button8"), "preview" },
+        { ui::button(w, "Button9"), "exit" }, { ui::button(w, "Button10"), "records" },
     };
     auto argb = [](const QImage &img) {
         QImage out = img.convertToFormat(QImage::Format_ARGB32);

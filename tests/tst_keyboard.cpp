@@ -8,7 +8,8 @@
 #include "app/form1.h"
 #include "game/boardfocus.h"
 #include "game/state.h"
-#include "platform/modal.h"
+#include "platform/process/modal.h"
+#include "support/controls.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
@@ -44,7 +45,7 @@ class TestKeyboard : public QObject, protected GameTable
 
     QWidget *focus() const { return QApplication::focusWidget(); }
     QString focusName() const { return focus() ? focus()->objectName() : QStringLiteral("(none)"); }
-    bool idle() const { return w->Button1->isVisible() && !w->Image1->isVisible(); }
+    bool idle() const { return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible(); }
     pex::Image *current() const { return w->boardFocus->current(); }
     int currentPosition() const { return current() ? current()->hint.toInt() : 0; }
 
@@ -64,7 +65,7 @@ class TestKeyboard : public QObject, protected GameTable
     }
 
     // The board as the player sees it, and what stands in the gap around a tile there.
-    QImage board() const { return w->Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage board() const { return ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // True when the gap around the tile is the mark's colour three pixels deep and black beyond,
     // with the tile's own aqua edge untouched.
     bool markedAround(const QImage &img, const QRect &tile) const
@@ -97,10 +98,10 @@ class TestKeyboard : public QObject, protected GameTable
     void startByKey(int players = 1)
     {
         if (players == 2)
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         press(w, Qt::Key_N, Qt::ControlModifier);
         QVERIFY(Tiles[40]);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
     // A mouse click made of a press and a release with these time stamps (milliseconds).
@@ -147,11 +148,11 @@ private Q_SLOTS:
         QFETCH(int, players);
         QFETCH(QStringList, stops);
         if (players == 2)
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         // The mouse gives a button no focus: the focus stays where it was.
-        w->Button7->setFocus(Qt::TabFocusReason);
+        ui::button(w, "Button7")->setFocus(Qt::TabFocusReason);
         ModalWatcher closer;
-        QTest::mouseClick(w->Button6, Qt::LeftButton); // opens help; closed at once
+        QTest::mouseClick(ui::button(w, "Button6"), Qt::LeftButton); // opens help; closed at once
         QCOMPARE(closer.names(), QStringList{ "Form3" });
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -208,19 +209,19 @@ private Q_SLOTS:
 
     void arrowsChooseTheNumberOfPlayers()
     {
-        w->RadioButton1->setFocus(Qt::TabFocusReason);
-        QSignalSpy one(w->RadioButton1, &pex::RadioButton::Click),
-            two(w->RadioButton2, &pex::RadioButton::Click);
+        ui::radioButton(w, "RadioButton1")->setFocus(Qt::TabFocusReason);
+        QSignalSpy one(ui::radioButton(w, "RadioButton1"), &pex::RadioButton::Click),
+            two(ui::radioButton(w, "RadioButton2"), &pex::RadioButton::Click);
         press(w, Qt::Key_Down);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->RadioButton2));
-        QVERIFY(w->RadioButton2->isChecked() && !w->RadioButton1->isChecked());
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::radioButton(w, "RadioButton2")));
+        QVERIFY(ui::radioButton(w, "RadioButton2")->isChecked() && !ui::radioButton(w, "RadioButton1")->isChecked());
         QCOMPARE(PlayerCount, 2);
-        QVERIFY(w->Edit1->isEnabled() && w->Edit2->isEnabled() && !w->Edit3->isEnabled());
+        QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(two.count(), 1);
         QCOMPARE(one.count(), 0);
         // Round the two buttons: past the second comes the first again.
         press(w, Qt::Key_Down);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->RadioButton1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::radioButton(w, "RadioButton1")));
         QCOMPARE(PlayerCount, 1);
         QCOMPARE(one.count(), 1);
         press(w, Qt::Key_Left);
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(two.count(), 2);
         // One Tab stop, the checked button: Tab goes on to the names.
         typeKey(w, Qt::Key_Tab);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Edit1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::edit(w, "Edit1")));
         QVERIFY(fileBytes(fx->path(QStringLiteral("data.ini"))).contains("col=1"));
     }
 
@@ -242,13 +243,13 @@ private Q_SLOTS:
     void buttonsShowTheFocusAndTakeSpaceAndEnter()
     {
         QFETCH(int, key);
-        w->Button10->setFocus(Qt::TabFocusReason);
-        const QImage focused = w->Button10->grab().toImage();
-        w->Button9->setFocus(Qt::TabFocusReason);
-        const QImage plain = w->Button10->grab().toImage();
+        ui::button(w, "Button10")->setFocus(Qt::TabFocusReason);
+        const QImage focused = ui::button(w, "Button10")->grab().toImage();
+        ui::button(w, "Button9")->setFocus(Qt::TabFocusReason);
+        const QImage plain = ui::button(w, "Button10")->grab().toImage();
         // A dotted frame inside the edge, and nothing else changed.
         QVERIFY(focused != plain);
-        const QRect frame(QPoint(3, 3), QPoint(w->Button10->width() - 4, w->Button10->height() - 4));
+        const QRect frame(QPoint(3, 3), QPoint(ui::button(w, "Button10")->width() - 4, ui::button(w, "Button10")->height() - 4));
         for (int y = 0; y < plain.height(); ++y)
             for (int x = 0; x < plain.width(); ++x)
                 if (focused.pixel(x, y) != plain.pixel(x, y))
@@ -256,17 +257,17 @@ private Q_SLOTS:
                                  y == frame.bottom(),
                              qPrintable(QStringLiteral("changed at %1,%2").arg(x).arg(y)));
         // The key presses the button: the records window opens.
-        w->Button10->setFocus(Qt::TabFocusReason);
+        ui::button(w, "Button10")->setFocus(Qt::TabFocusReason);
         ModalWatcher records;
         press(w, key);
         QCOMPARE(records.names(), QStringList{ "Form4" });
         // And "Играть" takes the same key: the deal puts the focus on the board.
         w->activateWindow(); // back from the records, as the desktop gives the window back
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->Button1->setFocus(Qt::TabFocusReason);
+        ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         press(w, key);
         QVERIFY(Tiles[1]);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
     // ---- Shortcuts ---------------------------------------------------------------------------
@@ -288,22 +289,22 @@ private Q_SLOTS:
         QFETCH(bool, playing);
         ModalWatcher watcher;
         // From wherever the focus is: here, a name being typed.
-        w->Edit3->setFocus(Qt::TabFocusReason);
+        ui::edit(w, "Edit3")->setFocus(Qt::TabFocusReason);
         press(w, key & ~Qt::KeyboardModifierMask, Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
         QCOMPARE(watcher.names(), window.isEmpty() ? QStringList() : QStringList{ window });
         QCOMPARE(!idle(), playing);
-        QCOMPARE(w->Edit3->text(), QStringLiteral("Player1"));
+        QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
     }
 
     void shortcutsShownInTooltips()
     {
-        QCOMPARE(w->Button6->toolTip(), QStringLiteral("Справка (F1)"));
-        QCOMPARE(w->Button1->toolTip(), QStringLiteral("Начать игру (Ctrl+N)"));
-        QCOMPARE(w->Button10->toolTip(), QStringLiteral("Рекорды (Ctrl+H)"));
-        QCOMPARE(w->Button9->toolTip(), QStringLiteral("Выход из программы (Ctrl+Q)"));
+        QCOMPARE(ui::button(w, "Button6")->toolTip(), QStringLiteral("Справка (F1)"));
+        QCOMPARE(ui::button(w, "Button1")->toolTip(), QStringLiteral("Начать игру (Ctrl+N)"));
+        QCOMPARE(ui::button(w, "Button10")->toolTip(), QStringLiteral("Рекорды (Ctrl+H)"));
+        QCOMPARE(ui::button(w, "Button9")->toolTip(), QStringLiteral("Выход из программы (Ctrl+Q)"));
         // The others keep their hints as they were.
-        QCOMPARE(w->Button2->toolTip(), QStringLiteral("Закончить игру"));
-        QCOMPARE(w->Button5->toolTip(), QStringLiteral("Творители программы"));
+        QCOMPARE(ui::button(w, "Button2")->toolTip(), QStringLiteral("Закончить игру"));
+        QCOMPARE(ui::button(w, "Button5")->toolTip(), QStringLiteral("Творители программы"));
     }
 
     void shortcutsDuringAGame()
@@ -342,7 +343,7 @@ private Q_SLOTS:
         QVERIFY(inPause);
         QCOMPARE(watcher.opened(), 0);
         QVERIFY(!pex::terminating());
-        QCOMPARE(w->Label2->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("1"));
         // Once the move is over they act again.
         press(w, Qt::Key_F1);
         QCOMPARE(watcher.names(), QStringList{ "Form3" });
@@ -374,18 +375,18 @@ private Q_SLOTS:
         // A real double-click through the window system: press, release, press, release at one
         // place, a millisecond apart; the second press falls on "Закончить", which stands there now.
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                           w->Button1->geometry().center());
+                           ui::button(w, "Button1")->geometry().center());
         pex::clock::advance(0);
         QVERIFY(Tiles[40]);
-        QVERIFY(w->Button2->isVisible());
-        QVERIFY(!w->Image1->isVisible());
+        QVERIFY(ui::button(w, "Button2")->isVisible());
+        QVERIFY(!ui::image(w, "Image1")->isVisible());
         pex::clock::advance(5000);
-        QVERIFY(!idle() && w->Button2->isVisible());
+        QVERIFY(!idle() && ui::button(w, "Button2")->isVisible());
         // A later click on "Закончить" ends the game as ever.
-        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         pex::clock::advance(0);
-        QVERIFY(w->Image1->isVisible());
-        QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QCOMPARE(ui::image(w, "Image1")->pictureName, QStringLiteral("END"));
     }
 
     void finishClickAfterPlay_data()
@@ -405,20 +406,20 @@ private Q_SLOTS:
         QFETCH(int, after);
         QFETCH(bool, ends);
         const quint64 play = 50000;
-        clickAt(w->Button1, play - 60, play);
+        clickAt(ui::button(w, "Button1"), play - 60, play);
         QVERIFY(Tiles[40]);
-        clickAt(w->Button2, play + after - 60, play + after);
-        QCOMPARE(w->Image1->isVisible(), ends);
-        QCOMPARE(w->Button2->isVisible(), !ends);
+        clickAt(ui::button(w, "Button2"), play + after - 60, play + after);
+        QCOMPARE(ui::image(w, "Image1")->isVisible(), ends);
+        QCOMPARE(ui::button(w, "Button2")->isVisible(), !ends);
     }
 
     void finishRightAfterPlayByKey()
     {
         // Started from the keyboard, no pointer stands over "Закончить": a click there ends the game.
         press(w, Qt::Key_N, Qt::ControlModifier);
-        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         pex::clock::advance(0);
-        QVERIFY(w->Image1->isVisible());
+        QVERIFY(ui::image(w, "Image1")->isVisible());
     }
 
     // ---- The board ---------------------------------------------------------------------------
@@ -439,31 +440,31 @@ private Q_SLOTS:
         press(w, Qt::Key_End);
         press(w, Qt::Key_Down);
         QCOMPARE(currentPosition(), 16);
-        QTest::mouseClick(w->Button2, Qt::LeftButton);
-        QTest::mouseClick(w->Image1, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
+        QTest::mouseClick(ui::image(w, "Image1"), Qt::LeftButton);
         pex::clock::advance(0);
         QVERIFY(idle());
         if (how == QLatin1String("mouse")) {
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         } else if (how == QLatin1String("Ctrl+N")) {
             typeKey(w, Qt::Key_N, Qt::ControlModifier);
         } else {
-            w->Button1->setFocus(Qt::TabFocusReason);
+            ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
             typeKey(w, Qt::Key_Space);
         }
         pex::clock::advance(0);
         QVERIFY(Tiles[40]);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
         QCOMPARE(currentPosition(), 1);
         const QImage img = board();
         QVERIFY(markedAround(img, Tiles[1]->geometry()));
         QCOMPARE(marksOn(img), 1);
         // The board is one Tab stop: Tab leaves it, and Shift+Tab finds the mark where it was.
         typeKey(w, Qt::Key_Tab);
-        QVERIFY(focus() != w->Panel1);
+        QVERIFY(focus() != ui::panel(w, "Panel1"));
         QCOMPARE(marksOn(board()), 0);
         typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Panel1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
         QCOMPARE(marksOn(board()), 1);
     }
 
@@ -511,12 +512,12 @@ private Q_SLOTS:
         press(w, Qt::Key_Enter);
         QCOMPARE(sounds->texts(), (QStringList{ "CLICK async", "TADA sync" }));
         QVERIFY(Tiles[1]->isHidden() && Tiles[21]->isHidden());
-        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
         // A miss: the turn passes as after clicks.
         press(w, Qt::Key_Space);
         press(w, Qt::Key_Right);
         press(w, Qt::Key_Space);
-        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1"));
         QCOMPARE(CurrentPlayer, +1);
     }
 
@@ -557,16 +558,16 @@ private Q_SLOTS:
         // no new game.
         QFETCH(int, key);
         startByKey();
-        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         pex::clock::advance(0);
-        QVERIFY(w->Image1->isVisible());
-        w->Panel1->setFocus(Qt::TabFocusReason);
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        ui::panel(w, "Panel1")->setFocus(Qt::TabFocusReason);
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
         QKeyEvent first(QEvent::KeyPress, key, Qt::NoModifier, text, false);
         QApplication::sendEvent(focus(), &first);
         pex::clock::advance(0);
         QVERIFY(idle());
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Button1));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::button(w, "Button1")));
         for (int i = 0; i < 5; ++i) {
             QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, text, true);
             QApplication::sendEvent(focus(), &repeat);
@@ -617,7 +618,7 @@ private Q_SLOTS:
         // The harder difficulty; the first shift takes row 3, the next one row 1.
         deal.reset();
         deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kHalvesBoard), QList<int>{ 3, 1 });
-        w->skill->setItemIndex(1);
+        ui::radioGroup(w, "skill")->setItemIndex(1);
         startByKey();
         // The pair 4/24: the mark, on 24, goes to 23 at its left (25 is the next row's); row 3 shifts.
         QVERIFY(walkTo(w, 4));
@@ -653,19 +654,19 @@ private Q_SLOTS:
     {
         startByKey();
         // Finish from the keyboard: Tab back to "Закончить", Space.
-        for (int i = 0; i < 10 && focus() != w->Button2; ++i)
+        for (int i = 0; i < 10 && focus() != ui::button(w, "Button2"); ++i)
             typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Button2));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::button(w, "Button2")));
         press(w, Qt::Key_Space);
-        QVERIFY(w->Image1->isVisible());
+        QVERIFY(ui::image(w, "Image1")->isVisible());
         QCOMPARE(marksOn(board()), 0);
         // The end picture takes Enter on the board as it takes a click: back to idle at once, and
         // the focus waits on "Играть" for the next game.
-        w->Panel1->setFocus(Qt::TabFocusReason);
+        ui::panel(w, "Panel1")->setFocus(Qt::TabFocusReason);
         press(w, Qt::Key_Return);
         QVERIFY(idle());
-        QCOMPARE(focus(), static_cast<QWidget *>(w->Button1));
-        QVERIFY(!(w->Panel1->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::button(w, "Button1")));
+        QVERIFY(!(ui::panel(w, "Panel1")->focusPolicy() & Qt::TabFocus));
         pex::clock::advance(4000);
         QVERIFY(idle());
     }
@@ -680,8 +681,8 @@ private Q_SLOTS:
             QVERIFY(walkTo(w, n + 20));
             press(w, Qt::Key_Space);
         }
-        QVERIFY(w->Image1->isVisible());
-        QCOMPARE(w->Label2->text(), QStringLiteral("0"));
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
         QCOMPARE(Hits[-1], 20);
         QVERIFY(!w->boardFocus->mark()->isVisible());
     }

@@ -4,8 +4,9 @@
 #include "app/form1.h"
 #include "game/pause.h"
 #include "game/state.h"
-#include "platform/errors.h"
-#include "platform/modal.h"
+#include "platform/process/errors.h"
+#include "platform/process/modal.h"
+#include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
@@ -77,16 +78,16 @@ class TestMainWindow : public QObject, protected GameTable
 
     int tileCount() const
     {
-        return int(w->Panel1->findChildren<pex::Image *>(QRegularExpression(QStringLiteral("^Tile"))).size());
+        return int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(QRegularExpression(QStringLiteral("^Tile"))).size());
     }
 
     // A two-player game of Anna and Boris on the pinned board, Anna to move.
     void startTwoPlayerGame()
     {
-        w->Edit1->setTextByCode(QStringLiteral("Anna"));
-        w->Edit2->setTextByCode(QStringLiteral("Boris"));
-        QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        ui::edit(w, "Edit1")->setTextByCode(QStringLiteral("Anna"));
+        ui::edit(w, "Edit2")->setTextByCode(QStringLiteral("Boris"));
+        QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         QVERIFY(Tiles[40]);
     }
 
@@ -99,10 +100,10 @@ class TestMainWindow : public QObject, protected GameTable
             QTest::mouseClick(Tiles[n + 20], Qt::LeftButton);
             pex::clock::advance(0);
         }
-        QVERIFY(w->Image1->isVisible());
+        QVERIFY(ui::image(w, "Image1")->isVisible());
     }
 
-    bool idle() const { return w->Button1->isVisible() && !w->Image1->isVisible() && w->sp->isVisible(); }
+    bool idle() const { return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() && ui::ticker(w)->isVisible(); }
 
     // A row of the table of controls: its place (a size of 0 x 0: sized to its text), its caption and
     // its hint; for a label also how it is drawn, and when it can be seen.
@@ -137,14 +138,14 @@ private Q_SLOTS:
                  QStringList({ "Button1", "Button5", "Button6", "Button7", "Button8", "Button9", "Button10",
                                "skill", "colvo", "nabor", "sp", "Panel1" }));
         // The defaults of a first start: one player, easy, the first picture set, the default names.
-        QVERIFY(w->RadioButton1->isChecked());
-        QVERIFY(!w->RadioButton2->isChecked());
-        QVERIFY(w->skill->item(0)->isChecked());
-        QVERIFY(w->nabor->item(0)->isChecked());
-        QCOMPARE(w->Edit3->text(), QStringLiteral("Player1"));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("Player1"));
-        QCOMPARE(w->Edit2->text(), QStringLiteral("Player2"));
-        QVERIFY(w->Edit3->isEnabled() && !w->Edit1->isEnabled() && !w->Edit2->isEnabled());
+        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked());
+        QVERIFY(!ui::radioButton(w, "RadioButton2")->isChecked());
+        QVERIFY(ui::radioGroup(w, "skill")->item(0)->isChecked());
+        QVERIFY(ui::radioGroup(w, "nabor")->item(0)->isChecked());
+        QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
+        QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1"));
+        QCOMPARE(ui::edit(w, "Edit2")->text(), QStringLiteral("Player2"));
+        QVERIFY(ui::edit(w, "Edit3")->isEnabled() && !ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit2")->isEnabled());
         // A first start writes no settings but creates the records file.
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("data.ini"))));
         QCOMPARE(QFileInfo(fx->path(QStringLiteral("score.dat"))).size(), 804);
@@ -252,8 +253,8 @@ private Q_SLOTS:
         QVERIFY(c->isVisible());
         if (name == QLatin1String("Image1")) {
             QCOMPARE(c->geometry(), QRect(0, 0, 340, 226));
-            w->Label13->hide();
-            const QImage board = rgb(w->Panel1->grab().toImage());
+            ui::label(w, "Label13")->hide();
+            const QImage board = rgb(ui::panel(w, "Panel1")->grab().toImage());
             const QImage picture = rgb(pex::res::bitmap(shows));
             QCOMPARE(board.copy(0, 0, 340, 225), picture.copy(0, 0, 340, 225));
             return;
@@ -296,10 +297,10 @@ private Q_SLOTS:
     {
         // From the top left to the bottom right; a radio group is one stop, at its selected item.
         QList<QWidget *> expected;
-        expected << w->Button6 << w->Button5 << w->Button8 << w->RadioButton1 << w->Edit3 << w->Edit1
-                 << w->Edit2 << w->Button9 << w->Button10 << w->Button1 << w->Button2 << w->nabor->item(0)
-                 << w->skill->item(0) << w->Button7;
-        QWidget *at = w->Button7;
+        expected << ui::button(w, "Button6") << ui::button(w, "Button5") << ui::button(w, "Button8") << ui::radioButton(w, "RadioButton1") << ui::edit(w, "Edit3") << ui::edit(w, "Edit1")
+                 << ui::edit(w, "Edit2") << ui::button(w, "Button9") << ui::button(w, "Button10") << ui::button(w, "Button1") << ui::button(w, "Button2") << ui::radioGroup(w, "nabor")->item(0)
+                 << ui::radioGroup(w, "skill")->item(0) << ui::button(w, "Button7");
+        QWidget *at = ui::button(w, "Button7");
         for (QWidget *next : expected) {
             do
                 at = at->nextInFocusChain();
@@ -326,23 +327,23 @@ private Q_SLOTS:
         QFETCH(bool, twoPlayers);
         QFETCH(QStringList, visible);
         if (twoPlayers)
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         QCOMPARE(visibleControls(), visible);
         QCOMPARE(tileCount(), 40);
-        QCOMPARE(w->Label1->text(), QStringLiteral("Промахов:"));
-        QCOMPARE(w->Label2->text(), QStringLiteral("0"));
+        QCOMPARE(ui::label(w, "Label1")->text(), QStringLiteral("Промахов:"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
         if (twoPlayers) {
-            QCOMPARE(w->Label10->text(), QStringLiteral("Player1"));
-            QCOMPARE(w->Label5->text(), QStringLiteral("Player2"));
-            QCOMPARE(w->Label10->palette().color(QPalette::Window), QColor(166, 202, 240));
-            QCOMPARE(w->Label5->palette().color(QPalette::Window), pex::colors::clBtnFace());
+            QCOMPARE(ui::label(w, "Label10")->text(), QStringLiteral("Player1"));
+            QCOMPARE(ui::label(w, "Label5")->text(), QStringLiteral("Player2"));
+            QCOMPARE(ui::label(w, "Label10")->palette().color(QPalette::Window), QColor(166, 202, 240));
+            QCOMPARE(ui::label(w, "Label5")->palette().color(QPalette::Window), pex::colors::clBtnFace());
         }
     }
 
     void tilesAndStateAfterADeal()
     {
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         const struct {
             int position;
             QPoint at;
@@ -350,7 +351,7 @@ private Q_SLOTS:
         for (const auto &p : places) {
             pex::Image *tile = Tiles[p.position];
             QVERIFY(tile);
-            QCOMPARE(tile->parentWidget(), w->Panel1);
+            QCOMPARE(tile->parentWidget(), ui::panel(w, "Panel1"));
             QCOMPARE(tile->geometry(), QRect(p.at, QSize(34, 34)));
             QCOMPARE(tile->hint, QString::number(p.position));
             QCOMPARE(tile->tag, DealtTags[p.position]);
@@ -358,7 +359,7 @@ private Q_SLOTS:
             QVERIFY(tile->isVisible());
         }
         // Every tile shows the back: what the window shows at a tile is the "null" bitmap.
-        const QImage shot = w->Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage back = pex::res::bitmap(QStringLiteral("null")).convertToFormat(QImage::Format_RGB32);
         for (int i = 1; i <= 40; ++i)
             QCOMPARE(shot.copy(Tiles[i]->geometry()), back);
@@ -367,21 +368,21 @@ private Q_SLOTS:
         QCOMPARE(Misses[-1] + Misses[1] + Hits[-1] + Hits[1], 0);
         QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
         QVERIFY(AwaitingFirstPick && InputEnabled);
-        QCOMPARE(w->sp->Interval(), 0);
+        QCOMPARE(ui::ticker(w)->Interval(), 0);
     }
 
     void secondTwoPlayerGameStartsWithTheFirstPlayer()
     {
-        QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         // Let the second player be to move when the game is finished.
-        w->Label5->setColor(QColor(166, 202, 240));
-        w->Label10->setColor(pex::colors::clBtnFace());
-        QTest::mouseClick(w->Button2, Qt::LeftButton);
+        ui::label(w, "Label5")->setColor(QColor(166, 202, 240));
+        ui::label(w, "Label10")->setColor(pex::colors::clBtnFace());
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         w->Timer1Timer();
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(w->Label10->palette().color(QPalette::Window), QColor(166, 202, 240));
-        QCOMPARE(w->Label5->palette().color(QPalette::Window), pex::colors::clBtnFace());
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
+        QCOMPARE(ui::label(w, "Label10")->palette().color(QPalette::Window), QColor(166, 202, 240));
+        QCOMPARE(ui::label(w, "Label5")->palette().color(QPalette::Window), pex::colors::clBtnFace());
     }
 
     void errorBoxText_data()
@@ -421,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.captions(), QStringList{ QStringLiteral("tst_mainwindow") });
         QCOMPARE(steps, 1);
         // The loop goes on: the window still handles its buttons.
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         QCOMPARE(tileCount(), 40);
     }
 
@@ -441,20 +442,20 @@ private Q_SLOTS:
         if (end == QLatin1String("finish")) {
             pex::clock::advance(5000); // a game that has gone on for a while
             start = pex::clock::now();
-            QTest::mouseClick(w->Button2, Qt::LeftButton);
+            QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         } else {
             playToTheEnd();
             start = sounds->sounds().last().at + sounds->sounds().last().lengthMs;
             QCOMPARE(pex::clock::now(), start);
         }
-        QVERIFY(w->Image1->isVisible());
-        QVERIFY(w->Timer1->isActive());
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QVERIFY(ui::timer(w, "Timer1")->isActive());
         pex::clock::advanceTo(start + 2999);
-        QVERIFY2(w->Image1->isVisible() && w->Button5->isVisible() && !w->Button1->isVisible(),
+        QVERIFY2(ui::image(w, "Image1")->isVisible() && ui::button(w, "Button5")->isVisible() && !ui::button(w, "Button1")->isVisible(),
                  "back to idle before three seconds");
         pex::clock::advanceTo(start + 3000);
         QVERIFY2(idle(), "not back to idle after three seconds");
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!ui::timer(w, "Timer1")->isActive());
         QCOMPARE(tileCount(), 0);
         // Once: the window stays idle.
         pex::clock::advance(10000);
@@ -537,7 +538,7 @@ private Q_SLOTS:
         QFETCH(QString, layout);
         QFETCH(bool, taken);
         QCOMPARE(pex::fixDealForTests(layout), taken);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         const QStringList expected =
             (taken ? layout : QString::fromLatin1(kHalvesBoard))
                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -547,9 +548,9 @@ private Q_SLOTS:
             QTest::mouseClick(Tiles[p], Qt::LeftButton);
             pex::clock::advance(0);
             QCOMPARE(Tiles[p]->pictureName, QStringLiteral("A") + expected[p - 1]);
-            QTest::mouseClick(w->Button2, Qt::LeftButton); // each tile in a game of its own
-            QTest::mouseClick(w->Image1, Qt::LeftButton);
-            QTest::mouseClick(w->Button1, Qt::LeftButton);
+            QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton); // each tile in a game of its own
+            QTest::mouseClick(ui::image(w, "Image1"), Qt::LeftButton);
+            QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         }
     }
 
@@ -650,7 +651,7 @@ private Q_SLOTS:
     // The program's end comes last: it ends the event loops for good.
     void exitDuringAPauseAndAModalWindow()
     {
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         QElapsedTimer clock;
         bool pauseReturned = false, modalReturned = false;
         QTimer::singleShot(0, this, [&] {

@@ -20,11 +20,12 @@
 #include "app/form1.h"
 #include "dialogs/dialogs.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/clock.h"
-#include "platform/resources.h"
-#include "platform/signals.h"
-#include "platform/sound.h"
+#include "platform/files/appdir.h"
+#include "platform/process/clock.h"
+#include "platform/media/resources.h"
+#include "platform/process/signals.h"
+#include "platform/sound/sound.h"
+#include "support/controls.h"
 #include "support/gameclock.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
@@ -230,9 +231,9 @@ private:
         // purpose only, so that some games last to their last pair.
         if (target->window() == w) {
             const QPoint inForm = target == w ? at : target->mapTo(w, at);
-            if (w->Button9->isVisible() && w->Button9->geometry().contains(inForm))
+            if (ui::button(w, "Button9")->isVisible() && ui::button(w, "Button9")->geometry().contains(inForm))
                 return;
-            if (!pressingFinish && w->Button2->isVisible() && w->Button2->geometry().contains(inForm))
+            if (!pressingFinish && ui::button(w, "Button2")->isVisible() && ui::button(w, "Button2")->geometry().contains(inForm))
                 return;
         }
         if (doubleClick)
@@ -275,7 +276,7 @@ private:
             // Space and Enter press the button with the focus: like the clicks, they leave the exit
             // button alone, and Finish to the moments chosen for it.
             if ((k == Qt::Key_Space || k == Qt::Key_Return) && window == w &&
-                (w->focusWidget() == w->Button9 || (!pressingFinish && w->focusWidget() == w->Button2)))
+                (w->focusWidget() == ui::button(w, "Button9") || (!pressingFinish && w->focusWidget() == ui::button(w, "Button2"))))
                 return;
             note(QStringLiteral("key"), QKeySequence(k).toString());
             QTest::keyClick(window->windowHandle(), k);
@@ -299,7 +300,7 @@ private:
         }
         modalSeen = nullptr;
         const int r = pick(1000);
-        if (gameBoard() && w->Button2->isVisible()) {
+        if (gameBoard() && ui::button(w, "Button2")->isVisible()) {
             if (Tiles[1] != gameTiles) {
                 gameTiles = Tiles[1];
                 gameEndsAtMs = clock.elapsed() + pick(int(longestGameMs));
@@ -325,14 +326,14 @@ private:
                 key(w);
             return;
         }
-        if (w->Image1->isVisible()) {
+        if (ui::image(w, "Image1")->isVisible()) {
             if (Tiles[1] != endTiles) {
                 endTiles = Tiles[1];
                 waitForTheTimer = chance(longestGameMs > 5000 ? 40 : 10);
             }
             if (!waitForTheTimer && r < 50) {
                 note(QStringLiteral("end picture"));
-                clickAt(w->Image1, QPoint(pick(w->Image1->width()), pick(w->Image1->height())));
+                clickAt(ui::image(w, "Image1"), QPoint(pick(ui::image(w, "Image1")->width()), pick(ui::image(w, "Image1")->height())));
             } else if (r < 600) {
                 note(QStringLiteral("wait"));
             } else if (r < 620) {
@@ -470,14 +471,14 @@ private:
     {
         note(QStringLiteral("finish"));
         pressingFinish = true;
-        clickCentre(w->Button2);
+        clickCentre(ui::button(w, "Button2"));
         pressingFinish = false;
     }
 
     void openWindow()
     {
         QList<pex::SpeedButton *> buttons;
-        for (pex::SpeedButton *b : { w->Button5, w->Button6, w->Button8, w->Button10 })
+        for (pex::SpeedButton *b : { ui::button(w, "Button5"), ui::button(w, "Button6"), ui::button(w, "Button8"), ui::button(w, "Button10") })
             if (b->isVisible())
                 buttons << b;
         if (buttons.isEmpty())
@@ -490,7 +491,7 @@ private:
     // The modes in turn, so that a short run plays all four.
     void play()
     {
-        if (!w->Button1->isVisible())
+        if (!ui::button(w, "Button1")->isVisible())
             return; // a deal under way already (this step came inside its wait)
         const int mode = onlyMode >= 0 ? onlyMode : int(playCount++ % 4);
         note(QStringLiteral("play"), QString::number(mode));
@@ -499,19 +500,19 @@ private:
             return (PlayerCount == 2) == (mode >= 2) && w->HardMode == (mode % 2 == 1);
         };
         for (int attempt = 0; attempt < 5 && !inMode(); ++attempt) {
-            clickCentre(mode < 2 ? static_cast<QWidget *>(w->RadioButton1) : w->RadioButton2);
-            clickCentre(w->skill->item(mode % 2));
+            clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1")) : ui::radioButton(w, "RadioButton2"));
+            clickCentre(ui::radioGroup(w, "skill")->item(mode % 2));
         }
-        if (!inMode() || !w->Button1->isVisible() || QApplication::activeModalWidget())
+        if (!inMode() || !ui::button(w, "Button1")->isVisible() || QApplication::activeModalWidget())
             return;
-        clickCentre(w->Button1);
+        clickCentre(ui::button(w, "Button1"));
     }
 
     void clickWidget()
     {
         QList<QWidget *> shown;
         for (QWidget *c : w->findChildren<QWidget *>())
-            if (c->isVisible() && c != w->Button9 && c != w->Button2 && c->width() > 0 && c->height() > 0)
+            if (c->isVisible() && c != ui::button(w, "Button9") && c != ui::button(w, "Button2") && c->width() > 0 && c->height() > 0)
                 shown << c;
         if (shown.isEmpty())
             return;
@@ -531,7 +532,7 @@ private:
     void rightClickEdit()
     {
         QList<pex::Edit *> edits;
-        for (pex::Edit *e : { w->Edit1, w->Edit2, w->Edit3 })
+        for (pex::Edit *e : { ui::edit(w, "Edit1"), ui::edit(w, "Edit2"), ui::edit(w, "Edit3") })
             if (e->isVisible() && e->isEnabled())
                 edits << e;
         if (edits.isEmpty())
@@ -583,12 +584,12 @@ private:
                   cls == QLatin1String("QMenu")))
                 fault(QStringLiteral("a stray window is shown: %1 %2").arg(cls, top->objectName()));
         }
-        if (w->Image1->isVisible() && w->Image1->geometry() != QRect(0, 0, 340, 226))
+        if (ui::image(w, "Image1")->isVisible() && ui::image(w, "Image1")->geometry() != QRect(0, 0, 340, 226))
             fault(QStringLiteral("the end picture does not cover the board"));
-        if (w->Button1->isVisible() && w->Button2->isVisible())
+        if (ui::button(w, "Button1")->isVisible() && ui::button(w, "Button2")->isVisible())
             fault(QStringLiteral("Play and Finish both shown"));
-        if (w->Button1->isVisible() && (gameBoard() || w->skill->isHidden() || w->colvo->isHidden() ||
-                                        w->nabor->isHidden() || w->sp->isHidden()))
+        if (ui::button(w, "Button1")->isVisible() && (gameBoard() || ui::radioGroup(w, "skill")->isHidden() || ui::groupBox(w, "colvo")->isHidden() ||
+                                        ui::radioGroup(w, "nabor")->isHidden() || ui::ticker(w)->isHidden()))
             fault(QStringLiteral("the idle screen is incomplete or shows a board"));
 
         if (!gameBoard()) {
@@ -597,10 +598,10 @@ private:
                 for (int p = 1; p <= 40; ++p)
                     if (Tiles[p])
                         fault(QStringLiteral("a tile outlives its game"));
-            for (pex::Image *stray : w->Panel1->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
-                if (stray != w->Image1)
+            for (pex::Image *stray : ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
+                if (stray != ui::image(w, "Image1"))
                     fault(QStringLiteral("a tile is left on the idle board"));
-            if (w->Button1->isVisible() && w->Timer1->isActive())
+            if (ui::button(w, "Button1")->isVisible() && ui::timer(w, "Timer1")->isActive())
                 fault(QStringLiteral("the end timer runs on the idle screen"));
             lastSampleMs = now;
             return;
@@ -618,12 +619,12 @@ private:
             distinct.insert(t);
             if (t->hint != QString::number(p) || t->tag != DealtTags[p])
                 fault(QStringLiteral("a tile in another tile's place"));
-            if (t->parentWidget() != w->Panel1)
+            if (t->parentWidget() != ui::panel(w, "Panel1"))
                 fault(QStringLiteral("a tile outside the board"));
         }
         if (distinct.size() != 40)
             fault(QStringLiteral("one tile at two positions"));
-        const int onBoard = int(w->Panel1->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
+        const int onBoard = int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
         if (onBoard != 41) // the forty and the end picture
             fault(QStringLiteral("%1 pictures on the board instead of 41").arg(onBoard));
         for (int r = 0; r < 5; ++r) {
@@ -654,21 +655,21 @@ private:
                           .arg(PlayerCount));
         };
         if (PlayerCount == 1) {
-            shows(w->Label2, Misses[-1], "the misses");
-            shows(w->Label12, Hits[-1], "the hits");
+            shows(ui::label(w, "Label2"), Misses[-1], "the misses");
+            shows(ui::label(w, "Label12"), Hits[-1], "the hits");
         } else {
-            shows(w->Label9, Misses[-1], "the first player's misses");
-            shows(w->Label2, Misses[+1], "the second player's misses");
-            shows(w->Label12, Hits[-1], "the first player's hits");
-            shows(w->Label7, Hits[+1], "the second player's hits");
+            shows(ui::label(w, "Label9"), Misses[-1], "the first player's misses");
+            shows(ui::label(w, "Label2"), Misses[+1], "the second player's misses");
+            shows(ui::label(w, "Label12"), Hits[-1], "the first player's hits");
+            shows(ui::label(w, "Label7"), Hits[+1], "the second player's hits");
         }
 
-        if (w->Image1->isVisible()) {
+        if (ui::image(w, "Image1")->isVisible()) {
             for (int p = 1; p <= 40; ++p)
                 if (Tiles[p] && !Tiles[p]->isHidden())
                     fault(QStringLiteral("a tile shown on the end screen"));
         }
-        if (!w->Button2->isVisible()) { // the game is over: by its last pair or by Finish
+        if (!ui::button(w, "Button2")->isVisible()) { // the game is over: by its last pair or by Finish
             if (PairsLeft == 0 && !gameEndSeen) {
                 gameEndSeen = true;
                 ++report.gamesToTheEnd;

@@ -6,6 +6,7 @@
 // length without handling any event, and a whole game takes no real time.
 #include "app/form1.h"
 #include "game/state.h"
+#include "support/controls.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
@@ -153,18 +154,18 @@ class TestPlay : public QObject, protected GameTable
     void startGame(int players, bool hard = false)
     {
         if (players == 2)
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         if (hard)
-            QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QCOMPARE(Tiles[40]->parentWidget(), w->Panel1);
+            QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
+        QCOMPARE(Tiles[40]->parentWidget(), ui::panel(w, "Panel1"));
         // The deal is the one pinned.
         for (int p = 1; p <= 40; ++p)
             QCOMPARE(DealtTags[p], pictureAt(p));
         sounds->clear();
     }
 
-    bool idle() const { return w->Button1->isVisible() && !w->Image1->isVisible() && w->sp->isVisible(); }
+    bool idle() const { return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() && ui::ticker(w)->isVisible(); }
 
     // The moment the last sound heard has ended.
     qint64 lastSoundEnd() const
@@ -179,7 +180,7 @@ class TestPlay : public QObject, protected GameTable
         QVERIFY(!idle());
         pex::clock::advanceTo(start + 2999);
         QVERIFY2(!idle(), "back to idle before three seconds");
-        QVERIFY(w->Image1->isVisible());
+        QVERIFY(ui::image(w, "Image1")->isVisible());
         pex::clock::advanceTo(start + 3000);
         QVERIFY2(idle(), "not back to idle at three seconds");
         for (int i = 1; i <= 40; ++i)
@@ -213,12 +214,12 @@ private Q_SLOTS:
         // The same tile again changes nothing: no sound, no count, the game still waits for the second.
         clickTile(5);
         QCOMPARE(shown(5), face(5));
-        QCOMPARE(w->Label2->text(), QStringLiteral("0"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
         QVERIFY(!AwaitingFirstPick && InputEnabled);
         QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
         // Another picture: a miss against tile 5.
         clickTile(6);
-        QCOMPARE(w->Label2->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("1"));
         QCOMPARE(shown(5), QStringLiteral("NULL"));
         QCOMPARE(shown(6), QStringLiteral("NULL"));
     }
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(!onBoard(a) && !onBoard(b));
         QCOMPARE(shown(c), face(c));
         QVERIFY(!AwaitingFirstPick);
-        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
     }
 
     void wholeOnePlayerGame()
@@ -293,22 +294,22 @@ private Q_SLOTS:
         play(QStringLiteral("3m 5p 2m 15p"));
         // The end: the end picture over the board, the single player's misses in Label2,
         // hits counted in the hidden Label12.
-        QVERIFY(w->Image1->isVisible());
-        QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
-        QCOMPARE(w->Image1->size(), QSize(340, 226));
-        QVERIFY(!w->Button2->isVisible());
-        QVERIFY(!w->Label13->isVisible());
-        QCOMPARE(w->Label2->text(), QStringLiteral("5"));
-        QCOMPARE(w->Label12->text(), QStringLiteral("20"));
-        QVERIFY(!w->Label12->isVisible());
-        QCOMPARE(w->Label9->text(), QStringLiteral("0"));
-        QVERIFY(!w->Label10->isVisible());
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QCOMPARE(ui::image(w, "Image1")->pictureName, QStringLiteral("END"));
+        QCOMPARE(ui::image(w, "Image1")->size(), QSize(340, 226));
+        QVERIFY(!ui::button(w, "Button2")->isVisible());
+        QVERIFY(!ui::label(w, "Label13")->isVisible());
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("5"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("20"));
+        QVERIFY(!ui::label(w, "Label12")->isVisible());
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("0"));
+        QVERIFY(!ui::label(w, "Label10")->isVisible());
         QCOMPARE(sounds->texts().count(QStringLiteral("TADA sync")), 20);
         QCOMPARE(sounds->texts().count(QStringLiteral("FAIL async")), 5);
         // Three seconds from the end of the last fanfare the window is idle again, the tiles released.
         checkEndScreenFrom(lastSoundEnd());
-        QVERIFY(!w->Label1->isVisible() && !w->Label2->isVisible());
-        QVERIFY(w->skill->isVisible() && w->colvo->isVisible() && w->nabor->isVisible());
+        QVERIFY(!ui::label(w, "Label1")->isVisible() && !ui::label(w, "Label2")->isVisible());
+        QVERIFY(ui::radioGroup(w, "skill")->isVisible() && ui::groupBox(w, "colvo")->isVisible() && ui::radioGroup(w, "nabor")->isVisible());
     }
 
     void twoPlayerGames_data()
@@ -330,45 +331,45 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(QStringList, counters);
         QFETCH(QString, winner);
-        w->Edit1->setTextByCode(QStringLiteral("Anna"));
-        w->Edit2->setTextByCode(QStringLiteral("Boris"));
+        ui::edit(w, "Edit1")->setTextByCode(QStringLiteral("Anna"));
+        ui::edit(w, "Edit2")->setTextByCode(QStringLiteral("Boris"));
         startGame(2);
-        QCOMPARE(w->Label10->text(), QStringLiteral("Anna"));
-        QCOMPARE(w->Label5->text(), QStringLiteral("Boris"));
+        QCOMPARE(ui::label(w, "Label10")->text(), QStringLiteral("Anna"));
+        QCOMPARE(ui::label(w, "Label5")->text(), QStringLiteral("Boris"));
         play(script);
-        QCOMPARE(QStringList({ w->Label9->text(), w->Label12->text(), w->Label2->text(), w->Label7->text() }),
+        QCOMPARE(QStringList({ ui::label(w, "Label9")->text(), ui::label(w, "Label12")->text(), ui::label(w, "Label2")->text(), ui::label(w, "Label7")->text() }),
                  counters);
-        QCOMPARE(w->Image1->pictureName, QStringLiteral("END2"));
-        QVERIFY(w->Label13->isVisible());
-        QCOMPARE(w->Label13->text(), winner);
+        QCOMPARE(ui::image(w, "Image1")->pictureName, QStringLiteral("END2"));
+        QVERIFY(ui::label(w, "Label13")->isVisible());
+        QCOMPARE(ui::label(w, "Label13")->text(), winner);
         // The winner line stands over the end picture, in yellow.
-        const QImage board = w->Panel1->grab().toImage();
+        const QImage board = ui::panel(w, "Panel1")->grab().toImage();
         int yellow = 0;
         for (int y = 132; y < 168; ++y)
             for (int x = 4; x < 337; ++x)
                 yellow += board.pixelColor(x, y) == QColor(255, 255, 0);
         QVERIFY(yellow > 50);
         checkEndScreenFrom(lastSoundEnd());
-        QVERIFY(!w->Label13->isVisible());
+        QVERIFY(!ui::label(w, "Label13")->isVisible());
     }
 
     void turnPassesOnAMissAndStaysOnAPair()
     {
         startGame(2);
         const QColor sky(166, 202, 240);
-        QCOMPARE(background(w->Label10), sky);
+        QCOMPARE(background(ui::label(w, "Label10")), sky);
         makePair();
-        QCOMPARE(background(w->Label10), sky);
-        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
+        QCOMPARE(background(ui::label(w, "Label10")), sky);
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
         makeMiss();
-        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
-        QCOMPARE(background(w->Label5), sky);
-        QCOMPARE(background(w->Label10), pex::colors::clBtnFace());
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1"));
+        QCOMPARE(background(ui::label(w, "Label5")), sky);
+        QCOMPARE(background(ui::label(w, "Label10")), pex::colors::clBtnFace());
         makePair();
-        QCOMPARE(w->Label7->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label7")->text(), QStringLiteral("1"));
         makeMiss();
-        QCOMPARE(w->Label2->text(), QStringLiteral("1"));
-        QCOMPARE(background(w->Label10), sky);
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("1"));
+        QCOMPARE(background(ui::label(w, "Label10")), sky);
     }
 
     void clicksDuringAMissAreIgnored()
@@ -380,7 +381,7 @@ private Q_SLOTS:
         clickTileLater(700, c); // during the row shift that follows (500 to 1070 ms)
         clickTile(b);
         QCOMPARE(shown(c), QStringLiteral("NULL"));
-        QCOMPARE(w->Label2->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("1"));
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "FAIL async" }));
         QVERIFY(AwaitingFirstPick && InputEnabled);
     }
@@ -393,8 +394,8 @@ private Q_SLOTS:
         clickTile(a);
         clickTileLater(5, c); // inside the 30 ms before the fanfare: tested against the same first tile
         clickTile(b);
-        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
-        QCOMPARE(w->Label2->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("1"));
         QVERIFY(!onBoard(a) && !onBoard(b));
         QCOMPARE(shown(c), QStringLiteral("NULL"));
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "FAIL async", "TADA sync" }));
@@ -411,11 +412,11 @@ private Q_SLOTS:
         clickTileLater(5, c);
         clickTile(b);
         QVERIFY(!onBoard(a) && !onBoard(b));
-        QCOMPARE(w->Label12->text(), QStringLiteral("1")); // the first player's hits
-        QCOMPARE(w->Label9->text(), QStringLiteral("1"));  // and misses
-        QCOMPARE(w->Label7->text(), QStringLiteral("0"));  // the second player's hits
-        QCOMPARE(w->Label2->text(), QStringLiteral("0"));
-        QCOMPARE(background(w->Label5), QColor(166, 202, 240)); // the second player moves now
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1")); // the first player's hits
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1"));  // and misses
+        QCOMPARE(ui::label(w, "Label7")->text(), QStringLiteral("0"));  // the second player's hits
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
+        QCOMPARE(background(ui::label(w, "Label5")), QColor(166, 202, 240)); // the second player moves now
     }
 
     // A tile already face up never counts again, however fast the clicks come: a bouncing mouse
@@ -445,8 +446,8 @@ private Q_SLOTS:
         }
         pex::clock::advance(1000); // room for a late click to be (wrongly) counted
         QVERIFY(!onBoard(a) && !onBoard(b));
-        QCOMPARE(w->Label12->text(), QStringLiteral("1"));
-        QCOMPARE(w->Label9->text(), QStringLiteral("0"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("0"));
         int onTheBoard = 0;
         for (int p = 1; p <= 40; ++p)
             onTheBoard += onBoard(p);
@@ -455,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "TADA sync" }));
         // The game goes on with the first player: the next two tiles are a fresh move.
         makeMiss();
-        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1"));
     }
 
     // Finish while the last pair waits its 30 ms: the game has ended without a result, so the
@@ -477,13 +478,13 @@ private Q_SLOTS:
         const auto [a, b] = pairOf(20);
         clickTile(a);
         const qint64 finishAt = pex::clock::now() + 10;
-        clickLater(10, w->Button2);
+        clickLater(10, ui::button(w, "Button2"));
         clickTile(b);
         pex::clock::advance(100);
         QVERIFY(!onBoard(b));
-        QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
-        QVERIFY(w->Image1->isVisible());
-        QVERIFY(!w->Label13->isVisible());
+        QCOMPARE(ui::image(w, "Image1")->pictureName, QStringLiteral("END"));
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QVERIFY(!ui::label(w, "Label13")->isVisible());
         QCOMPARE(recordsCloser->names(), QStringList());
         QCOMPARE(fileBytes(fx->path(QStringLiteral("score.dat"))), recordsBefore);
         // The end screen lasts its three seconds from Finish, as after any Finish.
@@ -503,26 +504,26 @@ private Q_SLOTS:
     {
         QFETCH(bool, backToIdle);
         pex::Timer::singleShot(0, this, [&] {
-            QTest::mouseClick(w->Button2, Qt::LeftButton);
+            QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
             if (backToIdle)
-                QTest::mouseClick(w->Image1, Qt::LeftButton);
+                QTest::mouseClick(ui::image(w, "Image1"), Qt::LeftButton);
         });
         const qint64 playAt = pex::clock::now();
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
-        QVERIFY(!w->Button2->isVisible());
-        const QImage board = w->Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
+        QVERIFY(!ui::button(w, "Button2")->isVisible());
+        const QImage board = ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (backToIdle) {
             QVERIFY(idle());
-            QVERIFY(w->skill->isVisible() && w->colvo->isVisible() && w->nabor->isVisible());
+            QVERIFY(ui::radioGroup(w, "skill")->isVisible() && ui::groupBox(w, "colvo")->isVisible() && ui::radioGroup(w, "nabor")->isVisible());
         } else {
-            QVERIFY(w->Image1->isVisible());
-            const QImage end = w->Image1->picture().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(ui::image(w, "Image1")->isVisible());
+            const QImage end = ui::image(w, "Image1")->picture().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(board.copy(0, 0, 340, 225), end.copy(0, 0, 340, 225));
             checkEndScreenFrom(playAt); // Finish came at the deal's first moment
         }
         for (int i = 1; i <= 40; ++i)
             QVERIFY(!Tiles[i]);
-        QCOMPARE(w->Panel1->findChildren<pex::Image *>().size(), 1); // the end picture alone
+        QCOMPARE(ui::panel(w, "Panel1")->findChildren<pex::Image *>().size(), 1); // the end picture alone
         // The next game is dealt as always.
         startGame(1);
         clickTile(1);
@@ -676,7 +677,7 @@ private Q_SLOTS:
         QVERIFY(!onBoard(d));
         QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
         checkRowsConsistent();
-        QCOMPARE(w->Label12->text(), QStringLiteral("2"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("2"));
     }
 
     void easyModeNeverShifts()
@@ -700,15 +701,15 @@ private Q_SLOTS:
         QCOMPARE(RowHead, before);
         QCOMPARE(rowLefts(1), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
         checkRowsConsistent();
-        QVERIFY(w->Image1->isVisible());
+        QVERIFY(ui::image(w, "Image1")->isVisible());
     }
 
     void finishDuringAMissThenEndPictureClick()
     {
         startGame(2, true);
         clickTile(pairOf(1).first);
-        clickLater(100, w->Button2);
-        clickLater(200, w->Image1);
+        clickLater(100, ui::button(w, "Button2"));
+        clickLater(200, ui::image(w, "Image1"));
         clickTile(
             pairOf(2).first); // returns when the miss's handling has ended, long after the board is gone
         QVERIFY(idle());
@@ -718,7 +719,7 @@ private Q_SLOTS:
         startGame(2);
         clickTile(1);
         QVERIFY(!AwaitingFirstPick);
-        QCOMPARE(w->Label9->text(), QStringLiteral("0"));
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("0"));
     }
 
     void finishShowsEndWithoutWinner()
@@ -727,21 +728,21 @@ private Q_SLOTS:
         makeMiss();
         clickTile(pairOf(5).first); // a tile left face up
         const qint64 finishAt = pex::clock::now();
-        click(w->Button2);
-        QCOMPARE(w->Image1->pictureName, QStringLiteral("END"));
-        QVERIFY(w->Image1->isVisible() && !w->Label13->isVisible() && !w->Button2->isVisible());
+        click(ui::button(w, "Button2"));
+        QCOMPARE(ui::image(w, "Image1")->pictureName, QStringLiteral("END"));
+        QVERIFY(ui::image(w, "Image1")->isVisible() && !ui::label(w, "Label13")->isVisible() && !ui::button(w, "Button2")->isVisible());
         for (int i = 1; i <= 40; ++i)
             QVERIFY(!Tiles[i]->isVisible());
-        QCOMPARE(w->Label9->text(), QStringLiteral("1")); // counters stay until the return
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1")); // counters stay until the return
         pex::clock::advanceTo(finishAt + 2999);
-        QVERIFY(w->Image1->isVisible());
-        QCOMPARE(w->Label9->text(), QStringLiteral("1"));
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1"));
         // A click on the end picture returns at once, and no second return follows.
-        click(w->Image1);
+        click(ui::image(w, "Image1"));
         QVERIFY(idle());
         startGame(1);
         pex::clock::advance(3500);
-        QVERIFY(w->Button2->isVisible());
+        QVERIFY(ui::button(w, "Button2")->isVisible());
         QVERIFY(!idle());
         clickTile(1);
         QVERIFY(!AwaitingFirstPick);
@@ -750,12 +751,12 @@ private Q_SLOTS:
     void tickerStopsDuringAGame()
     {
         startGame(1);
-        QVERIFY(!w->sp->isVisible());
-        QCOMPARE(w->sp->Interval(), 0);
-        click(w->Button2);
-        click(w->Image1);
-        QVERIFY(w->sp->isVisible());
-        QCOMPARE(w->sp->Interval(), 70);
+        QVERIFY(!ui::ticker(w)->isVisible());
+        QCOMPARE(ui::ticker(w)->Interval(), 0);
+        click(ui::button(w, "Button2"));
+        click(ui::image(w, "Image1"));
+        QVERIFY(ui::ticker(w)->isVisible());
+        QCOMPARE(ui::ticker(w)->Interval(), 70);
     }
 
     void recordsWindowOutlastsTheEndScreen()
@@ -829,7 +830,7 @@ private Q_SLOTS:
             makePair();
             shiftReturned = true;
         });
-        clickLater(700, w->Button9); // the pair's fanfare ends at about 490 ms, its shift runs on
+        clickLater(700, ui::button(w, "Button9")); // the pair's fanfare ends at about 490 ms, its shift runs on
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(QApplication::exec(), 0);

@@ -1,7 +1,7 @@
 // A quiet console: the libraries beneath the game print nothing on a normal start, with or without a
 // sound device, while Qt's notes about real faults still get through.
-#include "platform/quiet.h"
-#include "platform/sound.h"
+#include "platform/process/quiet.h"
+#include "platform/sound/sound.h"
 #include "support/gamerun.h"
 
 #include <QApplication>

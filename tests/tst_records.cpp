@@ -2,10 +2,11 @@
 // shows, its blinking row, how it closes, and a whole game that earns a place.
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/errors.h"
+#include "platform/files/appdir.h"
+#include "platform/process/errors.h"
 #include "records/form4.h"
 #include "records/scorefile.h"
+#include "support/controls.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
@@ -140,7 +141,7 @@ class TestRecords : public QObject
     }
 
     // The records button, as the player presses it.
-    void pressRecords(TForm1 *w) { QTest::mouseClick(w->Button10, Qt::LeftButton); }
+    void pressRecords(TForm1 *w) { QTest::mouseClick(ui::button(w, "Button10"), Qt::LeftButton); }
 
 private Q_SLOTS:
     // The records window's blink and the main window's timers run on the virtual clock.
@@ -207,7 +208,7 @@ private Q_SLOTS:
         // A result of 0 misses: into a table of zeros nothing enters and the file stays as it is.
         WindowCatcher catcher;
         Misses[-1] = 0;
-        w->Edit3->setTextByCode(QStringLiteral("Ann"));
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Ann"));
         w->CheckRecord();
         if (trailerAfterSave.isEmpty()) {
             QCOMPARE(fileBytes(scorePath()), file);
@@ -289,9 +290,9 @@ private Q_SLOTS:
         TForm1 *w = start(file);
         const ino_t original = inode(scorePath());
         w->HardMode = hard;
-        w->nabor->setItemIndex(set);
-        QCOMPARE(w->nabor->itemIndex(), set);
-        w->Edit3->setTextByCode(QStringLiteral("Вася"));
+        ui::radioGroup(w, "nabor")->setItemIndex(set);
+        QCOMPARE(ui::radioGroup(w, "nabor")->itemIndex(), set);
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Вася"));
         Misses[-1] = misses;
 
         WindowCatcher catcher;
@@ -353,7 +354,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TForm1 *w = start();
         // The name is typed first: with the folder gone, its own setting could not be stored either.
-        w->Edit3->setTextByCode(QStringLiteral("First"));
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("First"));
         Misses[-1] = 5;
         QVERIFY(QFile::remove(scorePath()));
         if (what == "folder")
@@ -373,7 +374,7 @@ private Q_SLOTS:
             QVERIFY(QDir(fx->dir.path()).rmdir("score.dat"));
         else
             pex::setExeDirForTests(fx->dir.path());
-        w->Edit3->setTextByCode(QStringLiteral("Second"));
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Second"));
         Misses[-1] = 6;
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts().size(), 1);
@@ -417,7 +418,7 @@ private Q_SLOTS:
         writeBytes(scorePath(), pex::scoreRecordBytes(other));
         const ino_t before = inode(scorePath());
 
-        w->Edit3->setTextByCode(QStringLiteral("Вася"));
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Вася"));
         Misses[-1] = misses;
         WindowCatcher catcher;
         QStringList shown, looks;
@@ -456,7 +457,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0444) == 0);
         ErrorBoxWatcher boxes;
         WindowCatcher catcher;
-        w->Edit3->setTextByCode(QStringLiteral("First"));
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("First"));
         Misses[-1] = 5;
         {
             AsOrdinaryUser user;
@@ -472,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0666) == 0);
         writeBytes(scorePath(), pex::scoreRecordBytes(other));
 
-        w->Edit3->setTextByCode(QStringLiteral("Second"));
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Second"));
         Misses[-1] = 6;
         pex::guard([w] { w->CheckRecord(); });
         QCOMPARE(boxes.texts().size(), 1);
@@ -544,7 +545,7 @@ private Q_SLOTS:
         }
         TForm1 *w = start(pex::scoreRecordBytes(r));
         w->HardMode = true;
-        w->nabor->setItemIndex(4);
+        ui::radioGroup(w, "nabor")->setItemIndex(4);
         WindowCatcher catcher;
         QStringList rows, places, looks;
         int paddedWidth = 0, markupWidth = 0;
@@ -593,7 +594,7 @@ private Q_SLOTS:
     {
         TForm1 *w = start(distinctFile());
         w->HardMode = true;
-        w->nabor->setItemIndex(-1);
+        ui::radioGroup(w, "nabor")->setItemIndex(-1);
         WindowCatcher catcher;
         QStringList rows;
         catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
@@ -734,7 +735,7 @@ private Q_SLOTS:
         ErrorBoxWatcher boxes;
         TForm1 *w = start(distinctFile().left(800));
         QCOMPARE(boxes.texts(), QStringList{ "Read beyond end of file." });
-        w->nabor->setItemIndex(1);
+        ui::radioGroup(w, "nabor")->setItemIndex(1);
         WindowCatcher catcher;
         QStringList rows;
         catcher.look([&](TForm4 *f) { rows = rowTexts(f); });
@@ -750,7 +751,7 @@ private Q_SLOTS:
         SoundLog sounds;
         TForm1 *w = start();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->Edit3->setTextByCode(QStringLiteral("Ёжик"));
+        ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Ёжик"));
         WindowCatcher catcher;
         QStringList rows, looks;
         qint64 openedAt = -1;
@@ -770,7 +771,7 @@ private Q_SLOTS:
             layout += QString::number((i - 1) % 20 + 1) + QLatin1Char(' ');
         PinnedDeal deal(layout);
         QVERIFY(deal.ok());
-        QTest::mouseClick(w->Button1, Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         QVERIFY(Tiles[1]);
         for (int n = 1; n <= 20; ++n) {
             QTest::mouseClick(Tiles[n], Qt::LeftButton);

@@ -1,7 +1,7 @@
 // Tests of the RIFF chunk walker and the bounded little-endian fields under every media reader:
 // chunks in order, pad bytes, chunks cut short, sizes near 2^32, lists, and fields past the end.
-#include "platform/lebytes.h"
-#include "platform/riff.h"
+#include "platform/media/lebytes.h"
+#include "platform/media/riff.h"
 #include "support/riffbytes.h"
 
 #include <QtEndian>

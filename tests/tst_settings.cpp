@@ -2,8 +2,9 @@
 // a control leaves in the file.
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
+#include "platform/files/appdir.h"
 #include "settings/storedsettings.h"
+#include "support/controls.h"
 #include "support/fiforescue.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
@@ -217,16 +218,16 @@ private Q_SLOTS:
 
         ErrorBoxWatcher boxes;
         QVERIFY(start(stored));
-        QCOMPARE(selectedItem(w->skill), skill);
-        QCOMPARE(w->RadioButton1->isChecked(), players == 1);
-        QCOMPARE(w->RadioButton2->isChecked(), players == 2);
-        QCOMPARE(w->Edit1->text(), name1);
-        QCOMPARE(w->Edit3->text(), name1);
-        QCOMPARE(w->Edit2->text(), name2);
-        QCOMPARE(w->Edit3->isEnabled(), players == 1);
-        QCOMPARE(w->Edit1->isEnabled(), players == 2);
-        QCOMPARE(w->Edit2->isEnabled(), players == 2);
-        QCOMPARE(selectedItem(w->nabor), nabor);
+        QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), skill);
+        QCOMPARE(ui::radioButton(w, "RadioButton1")->isChecked(), players == 1);
+        QCOMPARE(ui::radioButton(w, "RadioButton2")->isChecked(), players == 2);
+        QCOMPARE(ui::edit(w, "Edit1")->text(), name1);
+        QCOMPARE(ui::edit(w, "Edit3")->text(), name1);
+        QCOMPARE(ui::edit(w, "Edit2")->text(), name2);
+        QCOMPARE(ui::edit(w, "Edit3")->isEnabled(), players == 1);
+        QCOMPARE(ui::edit(w, "Edit1")->isEnabled(), players == 2);
+        QCOMPARE(ui::edit(w, "Edit2")->isEnabled(), players == 2);
+        QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), nabor);
         QCOMPARE(w->HardMode, hard);
         QCOMPARE(PlayerCount, players);
         QCOMPARE(QString(QChar(SetLetter)), letter);
@@ -275,14 +276,14 @@ private Q_SLOTS:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(boxes.texts(), QStringList());
-        QCOMPARE(selectedItem(w->skill), 0);
-        QVERIFY(w->RadioButton1->isChecked());
-        QCOMPARE(w->Edit3->text(), QStringLiteral("Player1"));
-        QCOMPARE(w->Edit2->text(), QStringLiteral("Player2"));
-        QCOMPARE(selectedItem(w->nabor), 0);
+        QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), 0);
+        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked());
+        QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
+        QCOMPARE(ui::edit(w, "Edit2")->text(), QStringLiteral("Player2"));
+        QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), 0);
         QCOMPARE(whatIsAt(iniPath()), was);
 
-        QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
+        QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         QCOMPARE(boxes.texts(),
                  QStringList{ QStringLiteral("Unable to write to ") + iniPath() + QLatin1Char('.') });
         QCOMPARE(whatIsAt(iniPath()), was);
@@ -291,11 +292,11 @@ private Q_SLOTS:
     void firstChangeCreatesTheFile()
     {
         QVERIFY(start());
-        QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
-        QCOMPARE(selectedItem(w->skill), 1);
+        QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
+        QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), 1);
         QVERIFY(w->HardMode);
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\nhard=1\r\n"));
-        QTest::mouseClick(w->skill->item(0), Qt::LeftButton);
+        QTest::mouseClick(ui::radioGroup(w, "skill")->item(0), Qt::LeftButton);
         QVERIFY(!w->HardMode);
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\nhard=0\r\n"));
     }
@@ -321,18 +322,18 @@ private Q_SLOTS:
         QVERIFY(start("; Pexilon settings\r\n[window]\r\nleft=10\r\n\r\n[sets]\r\n; difficulty\r\nhard=0\r\n"
                       "colour=blue\n\r\n[other]\r\nnabor=3\r\n"));
         // The other section's nabor is not ours: the set stays the first.
-        QCOMPARE(selectedItem(w->nabor), 0);
+        QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), 0);
         if (action == QLatin1String("skill"))
-            QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
+            QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         else if (action == QLatin1String("nabor"))
-            QTest::mouseClick(w->nabor->item(2), Qt::LeftButton);
+            QTest::mouseClick(ui::radioGroup(w, "nabor")->item(2), Qt::LeftButton);
         else if (action == QLatin1String("players"))
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         else if (action == QLatin1String("name"))
-            type(w->Edit3, QStringLiteral("X"));
+            type(ui::edit(w, "Edit3"), QStringLiteral("X"));
         else {
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
-            type(w->Edit2, QStringLiteral("X"));
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
+            type(ui::edit(w, "Edit2"), QStringLiteral("X"));
         }
         QCOMPARE(fileBytes(iniPath()), after);
     }
@@ -341,7 +342,7 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         WriteCounter writes(fx->dir.path());
-        QTest::keyClick(w->Edit3, Qt::Key_A, Qt::ControlModifier); // select all, then type over it
+        QTest::keyClick(ui::edit(w, "Edit3"), Qt::Key_A, Qt::ControlModifier); // select all, then type over it
         QCOMPARE(writes.take(), 0);
         const QStringList shown{ QStringLiteral("Б"), QStringLiteral("Бо"), QStringLiteral("Боb") };
         const QList<QByteArray> stored{ "\xC1", "\xC1\xEE",
@@ -349,14 +350,14 @@ private Q_SLOTS:
                                         "b" };
         const QString keys = QStringLiteral("Боb");
         for (int i = 0; i < keys.size(); ++i) {
-            type(w->Edit3, keys.mid(i, 1));
-            QCOMPARE(w->Edit3->text(), shown[i]);
-            QCOMPARE(w->Edit1->text(), shown[i]);
+            type(ui::edit(w, "Edit3"), keys.mid(i, 1));
+            QCOMPARE(ui::edit(w, "Edit3")->text(), shown[i]);
+            QCOMPARE(ui::edit(w, "Edit1")->text(), shown[i]);
             QCOMPARE(writes.take(), 1);
             QCOMPARE(fileBytes(iniPath()), "[sets]\r\npl1=" + stored[i] + "\r\n");
         }
-        QTest::keyClick(w->Edit3, Qt::Key_Backspace);
-        QCOMPARE(w->Edit1->text(), QStringLiteral("Бо"));
+        QTest::keyClick(ui::edit(w, "Edit3"), Qt::Key_Backspace);
+        QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Бо"));
         QCOMPARE(writes.take(), 1);
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=\xC1\xEE\r\n"));
     }
@@ -365,17 +366,17 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         WriteCounter writes(fx->dir.path());
-        type(w->Edit3, QStringLiteral("abcdefgh"));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("Player1abcde"));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("Player1abcde"));
+        type(ui::edit(w, "Edit3"), QStringLiteral("abcdefgh"));
+        QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1abcde"));
+        QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1abcde"));
         QCOMPARE(writes.take(), 5);
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=Player1abcde\r\n"));
 
         QVERIFY(start("[sets]\r\npl1=TwentyCharacterName!\r\n"));
         WriteCounter writes2(fx->dir.path());
-        type(w->Edit3, QStringLiteral("x"));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("TwentyCharacterName!"));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("TwentyCharacterName!"));
+        type(ui::edit(w, "Edit3"), QStringLiteral("x"));
+        QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("TwentyCharacterName!"));
+        QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("TwentyCharacterName!"));
         QCOMPARE(writes2.take(), 0);
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=TwentyCharacterName!\r\n"));
     }
@@ -384,47 +385,47 @@ private Q_SLOTS:
     {
         QVERIFY(start("[sets]\r\npl1=Ann\r\npl2=Bob\r\n"));
         WriteCounter writes(fx->dir.path());
-        QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+        QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         QCOMPARE(PlayerCount, 2);
-        QVERIFY(w->Edit1->isEnabled() && w->Edit2->isEnabled() && !w->Edit3->isEnabled());
+        QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=Ann\r\npl2=Bob\r\ncol=1\r\n"));
         QCOMPARE(writes.take(), 1);
 
-        QTest::mouseClick(w->RadioButton1, Qt::LeftButton);
+        QTest::mouseClick(ui::radioButton(w, "RadioButton1"), Qt::LeftButton);
         QCOMPARE(PlayerCount, 1);
-        QVERIFY(!w->Edit1->isEnabled() && !w->Edit2->isEnabled() && w->Edit3->isEnabled());
+        QVERIFY(!ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit2")->isEnabled() && ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=Ann\r\npl2=Bob\r\ncol=0\r\n"));
         QCOMPARE(writes.take(), 1);
-        QCOMPARE(w->Edit1->text(), QStringLiteral("Ann"));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("Ann"));
-        QCOMPARE(w->Edit2->text(), QStringLiteral("Bob"));
+        QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Ann"));
+        QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Ann"));
+        QCOMPARE(ui::edit(w, "Edit2")->text(), QStringLiteral("Bob"));
 
         // A click on the button already checked changes nothing and writes nothing.
-        QTest::mouseClick(w->RadioButton1, Qt::LeftButton);
-        QVERIFY(w->RadioButton1->isChecked() && !w->RadioButton2->isChecked());
+        QTest::mouseClick(ui::radioButton(w, "RadioButton1"), Qt::LeftButton);
+        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked() && !ui::radioButton(w, "RadioButton2")->isChecked());
         QCOMPARE(writes.take(), 0);
     }
 
     void clickOnTheSelectedItemWritesNothing()
     {
         QVERIFY(start());
-        QTest::mouseClick(w->skill->item(0), Qt::LeftButton);
-        QTest::mouseClick(w->nabor->item(0), Qt::LeftButton);
-        QTest::mouseClick(w->RadioButton1, Qt::LeftButton);
+        QTest::mouseClick(ui::radioGroup(w, "skill")->item(0), Qt::LeftButton);
+        QTest::mouseClick(ui::radioGroup(w, "nabor")->item(0), Qt::LeftButton);
+        QTest::mouseClick(ui::radioButton(w, "RadioButton1"), Qt::LeftButton);
         QCOMPARE(fileBytes(iniPath()), NoFile);
-        QVERIFY(w->skill->item(0)->isChecked() && w->nabor->item(0)->isChecked() &&
-                w->RadioButton1->isChecked());
+        QVERIFY(ui::radioGroup(w, "skill")->item(0)->isChecked() && ui::radioGroup(w, "nabor")->item(0)->isChecked() &&
+                ui::radioButton(w, "RadioButton1")->isChecked());
     }
 
     void twoPlayersNamesMirrorAndStore()
     {
         QVERIFY(start("[sets]\r\ncol=1\r\n"));
-        QTest::keyClick(w->Edit1, Qt::Key_A, Qt::ControlModifier);
-        type(w->Edit1, QStringLiteral("Ann"));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("Ann"));
-        QTest::keyClick(w->Edit2, Qt::Key_A, Qt::ControlModifier);
-        type(w->Edit2, QStringLiteral("Bob"));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("Ann"));
+        QTest::keyClick(ui::edit(w, "Edit1"), Qt::Key_A, Qt::ControlModifier);
+        type(ui::edit(w, "Edit1"), QStringLiteral("Ann"));
+        QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Ann"));
+        QTest::keyClick(ui::edit(w, "Edit2"), Qt::Key_A, Qt::ControlModifier);
+        type(ui::edit(w, "Edit2"), QStringLiteral("Bob"));
+        QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Ann"));
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\ncol=1\r\npl1=Ann\r\npl2=Bob\r\n"));
     }
 
@@ -449,14 +450,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QFETCH(QString, afterRestart);
         QVERIFY(start());
-        QTest::keyClick(w->Edit3, Qt::Key_A, Qt::ControlModifier);
-        type(w->Edit3, typed);
-        QCOMPARE(w->Edit1->text(), typed);
+        QTest::keyClick(ui::edit(w, "Edit3"), Qt::Key_A, Qt::ControlModifier);
+        type(ui::edit(w, "Edit3"), typed);
+        QCOMPARE(ui::edit(w, "Edit1")->text(), typed);
         QCOMPARE(fileBytes(iniPath()), "[sets]\r\n" + line + "\r\n");
         // The same folder, a new start of the program.
         w = fx->create();
-        QCOMPARE(w->Edit3->text(), afterRestart);
-        QCOMPARE(w->Edit1->text(), afterRestart);
+        QCOMPARE(ui::edit(w, "Edit3")->text(), afterRestart);
+        QCOMPARE(ui::edit(w, "Edit1")->text(), afterRestart);
         QCOMPARE(fileBytes(iniPath()), "[sets]\r\n" + line + "\r\n");
     }
 
@@ -500,27 +501,27 @@ private Q_SLOTS:
 
         ErrorBoxWatcher boxes;
         if (action == QLatin1String("skill")) {
-            QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
+            QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
             QVERIFY(w->HardMode); // the step before the write has been done
         } else if (action == QLatin1String("nabor")) {
-            QTest::mouseClick(w->nabor->item(4), Qt::LeftButton);
-            QCOMPARE(selectedItem(w->nabor), 4);
+            QTest::mouseClick(ui::radioGroup(w, "nabor")->item(4), Qt::LeftButton);
+            QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), 4);
             QCOMPARE(SetLetter, 'A'); // the step after the write has not
         } else if (action == QLatin1String("RadioButton2")) {
-            QTest::mouseClick(w->RadioButton2, Qt::LeftButton);
+            QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
             QCOMPARE(PlayerCount, 2);
-            QVERIFY(w->Edit1->isEnabled() && !w->Edit3->isEnabled());
+            QVERIFY(ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
         } else if (action == QLatin1String("Edit1")) {
-            type(w->Edit1, QStringLiteral("x"));
-            QCOMPARE(w->Edit1->text(), QStringLiteral("Player1x"));
-            QCOMPARE(w->Edit3->text(), QStringLiteral("Player1"));
+            type(ui::edit(w, "Edit1"), QStringLiteral("x"));
+            QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1x"));
+            QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
         } else if (action == QLatin1String("Edit3")) {
-            type(w->Edit3, QStringLiteral("x"));
-            QCOMPARE(w->Edit3->text(), QStringLiteral("Player1x"));
-            QCOMPARE(w->Edit1->text(), QStringLiteral("Player1x"));
+            type(ui::edit(w, "Edit3"), QStringLiteral("x"));
+            QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1x"));
+            QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1x"));
         } else {
-            type(w->Edit2, QStringLiteral("x"));
-            QCOMPARE(w->Edit2->text(), QStringLiteral("Player2x"));
+            type(ui::edit(w, "Edit2"), QStringLiteral("x"));
+            QCOMPARE(ui::edit(w, "Edit2")->text(), QStringLiteral("Player2x"));
         }
         QCOMPARE(boxes.texts(),
                  QStringList{ QStringLiteral("Unable to write to ") + path + QLatin1Char('.') });
@@ -529,8 +530,8 @@ private Q_SLOTS:
         // The window goes on working once the folder can be written again.
         pex::setExeDirForTests(fx->dir.path());
         QDir().rmdir(iniPath());
-        QTest::mouseClick(w->skill->item(0), Qt::LeftButton);
-        QTest::mouseClick(w->skill->item(1), Qt::LeftButton);
+        QTest::mouseClick(ui::radioGroup(w, "skill")->item(0), Qt::LeftButton);
+        QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         QCOMPARE(boxes.texts().size(), 1);
         QVERIFY(fileBytes(iniPath()).contains("hard=1\r\n"));
     }
@@ -574,19 +575,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(boxes.texts(),
                  QStringList{ QStringLiteral("Unable to write to ") + iniPath() + QLatin1Char('.') });
-        QCOMPARE(selectedItem(w->skill), skill);
+        QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), skill);
         QCOMPARE(w->HardMode, hard);
-        QVERIFY(w->RadioButton1->isChecked() && !w->RadioButton2->isChecked()); // col was not read
+        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked() && !ui::radioButton(w, "RadioButton2")->isChecked()); // col was not read
         QCOMPARE(PlayerCount, 1);
-        QCOMPARE(w->Edit1->text(), name);
-        QCOMPARE(w->Edit3->text(), mirrored);
-        QCOMPARE(selectedItem(w->nabor), nabor);
+        QCOMPARE(ui::edit(w, "Edit1")->text(), name);
+        QCOMPARE(ui::edit(w, "Edit3")->text(), mirrored);
+        QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), nabor);
         QCOMPARE(SetLetter, 'A');
         QCOMPARE(fileBytes(iniPath()), stored);
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("score.dat")))); // the records half did not run
         QVERIFY(::chmod(QFile::encodeName(fx->dir.path()).constData(), 0755) == 0);
         // The window works: a click reaches its handler and the file.
-        QTest::mouseClick(w->skill->item(skill == 1 ? 0 : 1), Qt::LeftButton);
+        QTest::mouseClick(ui::radioGroup(w, "skill")->item(skill == 1 ? 0 : 1), Qt::LeftButton);
         QCOMPARE(boxes.texts().size(), 1);
         QVERIFY(fileBytes(iniPath()).contains(skill == 1 ? "hard=0\r\n" : "hard=1\r\n"));
     }

@@ -8,12 +8,12 @@
 // The last cases run the real pexilon executable.
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/inifile.h"
-#include "platform/modal.h"
-#include "platform/resources.h"
-#include "platform/signals.h"
-#include "platform/sound.h"
+#include "platform/files/appdir.h"
+#include "platform/files/inifile.h"
+#include "platform/process/modal.h"
+#include "platform/media/resources.h"
+#include "platform/process/signals.h"
+#include "platform/sound/sound.h"
 #include "records/scorefile.h"
 #include "support/filetools.h"
 

@@ -1,7 +1,7 @@
 // Tests of the sound output, with SDL's dummy driver (real-time, silent), its disk driver (writes
 // what the device would play into a file) and drivers that cannot open.
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/media/resources.h"
+#include "platform/sound/sound.h"
 #include "support/riffbytes.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 // the panel shows; the empty area after the text, the restart, the freeze; the ticker on the main
 // window across a game; that what reaches the screen step by step (the backing store's pixels,
 // moved and patched) is what a whole repaint draws; and the welcome text itself.
+#include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/modals.h"
@@ -369,8 +370,8 @@ void TestTicker::mainWindowTickerAcrossAGame()
     FormFixture f;
     TForm1 *w = f.create();
     w->show();
-    SecretPanel *sp = w->sp;
-    QCOMPARE(sp->parentWidget(), w->Panel1);
+    SecretPanel *sp = ui::ticker(w);
+    QCOMPARE(sp->parentWidget(), ui::panel(w, "Panel1"));
     QCOMPARE(sp->geometry(), QRect(0, 0, 340, 225));
     const QRect area(4, 4, 332, 217);
     QVERIFY(inkRows(shot(sp), area).isEmpty()); // right after start-up the area is empty
@@ -414,18 +415,18 @@ void TestTicker::restartButton()
     FormFixture f;
     TForm1 *w = f.create();
     for (int i = 0; i < 200; ++i)
-        w->sp->step();
+        ui::ticker(w)->step();
     const QRect area(4, 4, 332, 217);
-    QVERIFY(!inkRows(shot(w->sp), area).isEmpty());
+    QVERIFY(!inkRows(shot(ui::ticker(w)), area).isEmpty());
     w->show();
-    QTest::mouseClick(w->Button7, Qt::LeftButton);
-    QVERIFY(inkRows(shot(w->sp), area).isEmpty());
-    QVERIFY(w->sp->Active());
+    QTest::mouseClick(ui::button(w, "Button7"), Qt::LeftButton);
+    QVERIFY(inkRows(shot(ui::ticker(w)), area).isEmpty());
+    QVERIFY(ui::ticker(w)->Active());
     // The first line comes up again from the bottom edge, by the ticker's own steps.
-    for (int i = 0; i < 40 && inkRows(shot(w->sp), area).isEmpty(); ++i)
+    for (int i = 0; i < 40 && inkRows(shot(ui::ticker(w)), area).isEmpty(); ++i)
         pex::clock::advance(70);
-    QVERIFY(!inkRows(shot(w->sp), area).isEmpty());
-    QCOMPARE(inkRows(shot(w->sp), area).back(), area.bottom());
+    QVERIFY(!inkRows(shot(ui::ticker(w)), area).isEmpty());
+    QCOMPARE(inkRows(shot(ui::ticker(w)), area).back(), area.bottom());
 }
 
 void TestTicker::screenMatchesAWholeRepaint_data()
@@ -475,7 +476,7 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
     TForm1 *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    SecretPanel *sp = w->sp;
+    SecretPanel *sp = ui::ticker(w);
     QString where;
     // By its own timer, as on the idle screen, for a line and more.
     pex::clock::advance(20 * 70);
@@ -489,7 +490,7 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
     QVERIFY(!inkRows(onScreen(sp), QRect(4, 4, 332, 217)).isEmpty());
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
     // "Сначала": empty at once, and the text comes up again as a whole repaint would show it.
-    QTest::mouseClick(w->Button7, Qt::LeftButton);
+    QTest::mouseClick(ui::button(w, "Button7"), Qt::LeftButton);
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
     QVERIFY(inkRows(onScreen(sp), QRect(4, 4, 332, 217)).isEmpty());
     for (int i = 1; i <= 150; ++i) {
@@ -515,7 +516,7 @@ void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
     TForm1 *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    SecretPanel *sp = w->sp;
+    SecretPanel *sp = ui::ticker(w);
     const QRect area(4, 4, 332, 217);
     pex::clock::advance(100 * 70);
     QCOMPARE(sp->position(), 100);

@@ -4,9 +4,9 @@
 // way a game end does; for the settings each writes keys of its own to data.ini.
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/inifile.h"
-#include "platform/resources.h"
+#include "platform/files/appdir.h"
+#include "platform/files/inifile.h"
+#include "platform/media/resources.h"
 #include "records/scorefile.h"
 #include "support/filetools.h"
 #include "support/modals.h"

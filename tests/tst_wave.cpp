@@ -1,7 +1,7 @@
 // Tests of the wave reader: the format and samples it finds in a wave file, the game's three
 // sounds, and a table of damaged and hostile files that it must refuse without a read out of bounds.
-#include "platform/resources.h"
-#include "platform/wave.h"
+#include "platform/media/resources.h"
+#include "platform/media/wave.h"
 #include "support/riffbytes.h"
 
 #include <QtEndian>

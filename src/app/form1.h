@@ -6,8 +6,8 @@
 // src/records, the other windows in src/dialogs.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/controls.h"
+#include "platform/process/clock.h"
+#include "platform/widgets/controls.h"
 #include "records/scorefile.h"
 
 #include <QWidget>

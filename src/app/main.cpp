@@ -1,12 +1,12 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/form1.h"
 #include "app/identity.h"
-#include "platform/errors.h"
-#include "platform/modal.h"
-#include "platform/quiet.h"
-#include "platform/resources.h"
-#include "platform/signals.h"
-#include "platform/sound.h"
+#include "platform/media/resources.h"
+#include "platform/process/errors.h"
+#include "platform/process/modal.h"
+#include "platform/process/quiet.h"
+#include "platform/process/signals.h"
+#include "platform/sound/sound.h"
 
 #include <QApplication>
 #include <QPixmapCache>

@@ -1,8 +1,8 @@
 // The authors window.
 #include "dialogs/avtoryform.h"
 
-#include "platform/dialog.h"
-#include "platform/errors.h"
+#include "platform/widgets/dialog.h"
+#include "platform/process/errors.h"
 
 using namespace pex;
 

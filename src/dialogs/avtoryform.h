@@ -1,8 +1,8 @@
 // The authors window: who made the game, its name and version, and a small dancing skeleton.
 #pragma once
 
-#include "platform/animate.h"
-#include "platform/controls.h"
+#include "platform/widgets/animate.h"
+#include "platform/widgets/controls.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -10,9 +10,9 @@
 #include "dialogs/avtoryform.h"
 #include "dialogs/form3.h"
 #include "game/state.h"
-#include "platform/dialog.h"
-#include "platform/errors.h"
-#include "platform/modal.h"
+#include "platform/widgets/dialog.h"
+#include "platform/process/errors.h"
+#include "platform/process/modal.h"
 
 #include <QDialog>
 

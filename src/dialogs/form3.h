@@ -1,7 +1,7 @@
 // The help window: the rules of the game under a two-toned title.
 #pragma once
 
-#include "platform/twotone.h"
+#include "platform/widgets/twotone.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>

@@ -3,8 +3,8 @@
 
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/access.h"
-#include "platform/errors.h"
+#include "platform/widgets/access.h"
+#include "platform/process/errors.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -9,7 +9,7 @@
 // values as they count, and the news (a pair, a miss, whose turn, the end) is announced.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 #include <QObject>
 #include <QPoint>

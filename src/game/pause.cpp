@@ -1,8 +1,8 @@
 // Waiting that keeps the window alive.
 #include "game/pause.h"
 
-#include "platform/clock.h"
-#include "platform/modal.h"
+#include "platform/process/clock.h"
+#include "platform/process/modal.h"
 
 namespace pex
 {

@@ -9,8 +9,8 @@
 #include "game/boardfocus.h"
 #include "game/pause.h"
 #include "game/state.h"
-#include "platform/errors.h"
-#include "platform/sound.h"
+#include "platform/process/errors.h"
+#include "platform/sound/sound.h"
 #include "ticker/secretpanel.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The one game state of the program.
 #include "game/state.h"
 
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 #include <QRegularExpression>
 #include <QStringList>

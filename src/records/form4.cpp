@@ -2,8 +2,8 @@
 #include "records/form4.h"
 
 #include "app/form1.h"
-#include "platform/dialog.h"
-#include "platform/errors.h"
+#include "platform/widgets/dialog.h"
+#include "platform/process/errors.h"
 
 using namespace pex;
 

@@ -2,8 +2,8 @@
 // score.dat at every creation, with the row of a new entry blinking.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/controls.h"
+#include "platform/process/clock.h"
+#include "platform/widgets/controls.h"
 #include "records/scorefile.h"
 
 #include <QDialog>

@@ -3,8 +3,8 @@
 
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/fileio.h"
-#include "platform/modal.h"
+#include "platform/files/fileio.h"
+#include "platform/process/modal.h"
 #include "records/form4.h"
 
 #include <vector>

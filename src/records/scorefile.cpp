@@ -1,10 +1,10 @@
 // score.dat: its byte layout, its default content, the places of a slot and the file's accesses.
 #include "records/scorefile.h"
 
-#include "platform/appdir.h"
-#include "platform/cp1251.h"
-#include "platform/errors.h"
-#include "platform/fileio.h"
+#include "platform/files/appdir.h"
+#include "platform/files/cp1251.h"
+#include "platform/process/errors.h"
+#include "platform/files/fileio.h"
 
 #include <QtEndian>
 #include <algorithm>

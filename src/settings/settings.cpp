@@ -6,9 +6,9 @@
 // decide which handlers run (those whose stored value differs from the control's state).
 #include "app/form1.h"
 #include "game/state.h"
-#include "platform/appdir.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "platform/files/appdir.h"
+#include "platform/process/errors.h"
+#include "platform/files/inifile.h"
 #include "settings/settingstable.h"
 #include "settings/storedsettings.h"
 

@@ -1,8 +1,8 @@
 // The reading of data.ini at start-up, on the file's bytes.
 #include "settings/storedsettings.h"
 
-#include "platform/cp1251.h"
-#include "platform/inifile.h"
+#include "platform/files/cp1251.h"
+#include "platform/files/inifile.h"
 #include "settings/settingstable.h"
 
 namespace pex::settings

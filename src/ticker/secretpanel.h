@@ -6,8 +6,8 @@
 // rises again. Lines are centred and one line height plus one pixel apart.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/controls.h"
+#include "platform/process/clock.h"
+#include "platform/widgets/controls.h"
 
 #include <QImage>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // stands at a path.
 #pragma once
 
-#include "platform/errors.h"
+#include "platform/process/errors.h"
 
 #include <QCryptographicHash>
 #include <QDir>

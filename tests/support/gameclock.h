@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/state.h"
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 #include <QList>
 #include <QObject>

@@ -6,7 +6,7 @@
 #include "app/form1.h"
 #include "game/boardfocus.h"
 #include "game/state.h"
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 #include <QApplication>
 #include <QTest>

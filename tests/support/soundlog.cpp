@@ -1,8 +1,8 @@
 // Hears the game's sounds in a test.
 #include "support/soundlog.h"
 
-#include "platform/clock.h"
-#include "platform/wave.h"
+#include "platform/process/clock.h"
+#include "platform/media/wave.h"
 
 QString HeardSound::text() const
 {

@@ -3,7 +3,7 @@
 // its own length pass on that clock with no event handled, as the real device blocks the GUI thread.
 #pragma once
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <QList>
 #include <QString>

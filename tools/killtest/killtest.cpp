@@ -11,8 +11,8 @@
 // file, so the trials are independent; settings files mix short names with names of up to 2047
 // characters, and half of them carry comments of some KB, so that both ways of writing in place
 // (within one page, across pages) are met.
-#include "platform/fileio.h"
-#include "platform/inifile.h"
+#include "platform/files/fileio.h"
+#include "platform/files/inifile.h"
 #include "records/scorefile.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // What screen readers are told beyond what Qt's own accessibility interfaces say of a widget.
-#include "platform/access.h"
+#include "platform/widgets/access.h"
 
-#include "platform/errors.h"
+#include "platform/process/errors.h"
 
 #include <QAccessibleWidget>
 #include <QFile>

@@ -2,7 +2,7 @@
 // maps to the classic texts. QSaveFile was not used for the atomic replace: Qt 6.4's commit()
 // reports success and puts a torn file in place when the data could not all be written (a short
 // write at a file-size limit, or a failed flush), and it does not tell the error number.
-#include "platform/fileio.h"
+#include "platform/files/fileio.h"
 
 #include <QFile>
 #include <QFileInfo>

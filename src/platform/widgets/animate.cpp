@@ -1,8 +1,8 @@
 // The animation control.
-#include "platform/animate.h"
+#include "platform/widgets/animate.h"
 
-#include "platform/errors.h"
-#include "platform/resources.h"
+#include "platform/process/errors.h"
+#include "platform/media/resources.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // Program end from any state.
-#include "platform/modal.h"
+#include "platform/process/modal.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,8 +1,8 @@
 // The reader of wave files.
-#include "platform/wave.h"
+#include "platform/media/wave.h"
 
-#include "platform/lebytes.h"
-#include "platform/riff.h"
+#include "platform/media/lebytes.h"
+#include "platform/media/riff.h"
 
 namespace pex
 {

@@ -1,9 +1,9 @@
 // The resource store.
-#include "platform/resources.h"
+#include "platform/media/resources.h"
 
-#include "platform/dib.h"
-#include "platform/errors.h"
-#include "platform/lebytes.h"
+#include "platform/media/dib.h"
+#include "platform/process/errors.h"
+#include "platform/media/lebytes.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

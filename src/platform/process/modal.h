@@ -1,7 +1,7 @@
 // Windows other than the main one are created on demand, shown modally and destroyed again.
 #pragma once
 
-#include "platform/errors.h"
+#include "platform/process/errors.h"
 
 #include <QDialog>
 #include <QPointer>

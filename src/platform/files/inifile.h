@@ -9,7 +9,7 @@
 // use them directly); IniFile adds the file itself, opened and released within each call.
 #pragma once
 
-#include "platform/fileio.h"
+#include "platform/files/fileio.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

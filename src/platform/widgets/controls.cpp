@@ -1,8 +1,8 @@
 // Controls with the event rules the game's handlers rely on.
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
-#include "platform/access.h"
-#include "platform/resources.h"
+#include "platform/widgets/access.h"
+#include "platform/media/resources.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The reader of device-independent bitmaps.
-#include "platform/dib.h"
+#include "platform/media/dib.h"
 
-#include "platform/lebytes.h"
+#include "platform/media/lebytes.h"
 
 namespace pex::dib
 {

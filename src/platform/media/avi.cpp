@@ -1,9 +1,9 @@
 // The reader of AVI clips.
-#include "platform/avi.h"
+#include "platform/media/avi.h"
 
-#include "platform/dib.h"
-#include "platform/lebytes.h"
-#include "platform/riff.h"
+#include "platform/media/dib.h"
+#include "platform/media/lebytes.h"
+#include "platform/media/riff.h"
 
 namespace pex
 {

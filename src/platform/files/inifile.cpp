@@ -1,10 +1,10 @@
 // INI files as the classic Windows profile functions keep them.
-#include "platform/inifile.h"
+#include "platform/files/inifile.h"
 
-#include "platform/fileio.h"
+#include "platform/files/fileio.h"
 
-#include "platform/cp1251.h"
-#include "platform/errors.h"
+#include "platform/files/cp1251.h"
+#include "platform/process/errors.h"
 
 #include <QFile>
 

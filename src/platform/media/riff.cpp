@@ -1,7 +1,7 @@
 // The RIFF chunk walker.
-#include "platform/riff.h"
+#include "platform/media/riff.h"
 
-#include "platform/lebytes.h"
+#include "platform/media/lebytes.h"
 
 #include <algorithm>
 

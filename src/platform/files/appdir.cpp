@@ -4,7 +4,7 @@
 // player may write there; an installed game under /usr/games may not, and keeps them in the player's
 // data folder instead. Both files always share one folder, chosen once per run, so that settings and
 // records never split between two places in the middle of a game.
-#include "platform/appdir.h"
+#include "platform/files/appdir.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 // read or written; the link itself stays. A file larger than MaxFileBytes is refused as well.
 #pragma once
 
-#include "platform/errors.h"
+#include "platform/process/errors.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,5 +1,5 @@
 // Silencing the libraries' chatter: ALSA through its error handler, Qt through a message filter.
-#include "platform/quiet.h"
+#include "platform/process/quiet.h"
 
 #include <QString>
 #include <QtGlobal>

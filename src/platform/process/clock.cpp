@@ -1,7 +1,7 @@
 // The game's clock, real or virtual.
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
-#include "platform/modal.h"
+#include "platform/process/modal.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

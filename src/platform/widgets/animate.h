@@ -9,8 +9,8 @@
 // (see res::wantsDoubleSize), in the same logical place and size; they are decoded when first drawn.
 #pragma once
 
-#include "platform/avi.h"
-#include "platform/clock.h"
+#include "platform/media/avi.h"
+#include "platform/process/clock.h"
 
 #include <QByteArray>
 #include <QImage>

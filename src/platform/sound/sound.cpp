@@ -12,11 +12,11 @@
 // device is there, unless that takes so long that it would come too late to belong to the click.
 // A synchronous play sleeps on a condition variable that the audio callback signals, so the GUI
 // thread blocks without burning the CPU and without touching the event loop.
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
-#include "platform/quiet.h"
-#include "platform/resources.h"
-#include "platform/wave.h"
+#include "platform/process/quiet.h"
+#include "platform/media/resources.h"
+#include "platform/media/wave.h"
 
 #include <QCoreApplication>
 #include <QPointer>

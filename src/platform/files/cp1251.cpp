@@ -1,5 +1,5 @@
 // Windows-1251 by table: the lower half is ASCII, the upper half maps through 128 entries.
-#include "platform/cp1251.h"
+#include "platform/files/cp1251.h"
 
 #include <QHash>
 

@@ -1,5 +1,5 @@
 // Captions painted in two colours.
-#include "platform/twotone.h"
+#include "platform/widgets/twotone.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 // The standard error box and the handler guard.
-#include "platform/errors.h"
+#include "platform/process/errors.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The game's dialog windows: their frame, key preview and window clicks.
-#include "platform/dialog.h"
+#include "platform/widgets/dialog.h"
 
-#include "platform/controls.h"
-#include "platform/errors.h"
-#include "platform/modal.h"
+#include "platform/widgets/controls.h"
+#include "platform/process/errors.h"
+#include "platform/process/modal.h"
 
 #include <QApplication>
 #include <QDialog>

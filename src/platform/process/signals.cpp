@@ -1,8 +1,8 @@
 // The program's end on SIGTERM, SIGINT and SIGHUP, taken from the event loop through a self-pipe.
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 
-#include "platform/errors.h"
-#include "platform/modal.h"
+#include "platform/process/errors.h"
+#include "platform/process/modal.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // Captions painted in two colours: the upper half of the letters in one colour, the rest in another.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 #include <QColor>
 

@@ -1,0 +1,67 @@
+// A window's controls found by their classic names (their objectName), as the look and the tests
+// know them: a test reads what the window shows without depending on how the window's code names
+// its members. A name the window does not have stops the test with a message naming it.
+#pragma once
+
+#include "platform/process/clock.h"
+#include "platform/widgets/controls.h"
+#include "ticker/secretpanel.h"
+
+#include <QGroupBox>
+#include <QObject>
+#include <QtGlobal>
+
+namespace ui
+{
+
+template <typename T> T *find(const QObject *window, const char *name)
+{
+    T *found = window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+    if (!found)
+        qFatal("%s has no %s named %s", window ? qPrintable(window->objectName()) : "(no window)",
+               T::staticMetaObject.className(), name);
+    return found;
+}
+
+inline pex::Label *label(const QObject *w, const char *name)
+{
+    return find<pex::Label>(w, name);
+}
+inline pex::SpeedButton *button(const QObject *w, const char *name)
+{
+    return find<pex::SpeedButton>(w, name);
+}
+inline pex::Edit *edit(const QObject *w, const char *name)
+{
+    return find<pex::Edit>(w, name);
+}
+inline pex::Image *image(const QObject *w, const char *name)
+{
+    return find<pex::Image>(w, name);
+}
+inline pex::Panel *panel(const QObject *w, const char *name)
+{
+    return find<pex::Panel>(w, name);
+}
+inline pex::RadioGroup *radioGroup(const QObject *w, const char *name)
+{
+    return find<pex::RadioGroup>(w, name);
+}
+inline pex::RadioButton *radioButton(const QObject *w, const char *name)
+{
+    return find<pex::RadioButton>(w, name);
+}
+inline QGroupBox *groupBox(const QObject *w, const char *name)
+{
+    return find<QGroupBox>(w, name);
+}
+inline pex::Timer *timer(const QObject *w, const char *name)
+{
+    return find<pex::Timer>(w, name);
+}
+inline SecretPanel *ticker(const QObject *w)
+{
+    return find<SecretPanel>(w, "sp");
+}
+
+} // namespace ui
