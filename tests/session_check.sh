@@ -115,6 +115,9 @@ if not wanted:
 bad = []
 for path in wanted:
     w, h, pixels = png_argb(path)
+    if os.path.basename(path) != f"{w}x{h}.png":
+        bad.append(f"{path} is {w}x{h}")
+        continue
     got = sizes.get((w, h))
     if got is None:
         bad.append(f"{w}x{h} missing")
