@@ -1,6 +1,6 @@
 // The INI file: what a read finds, the bytes a write leaves, and writes that cannot be done.
-#include "platform/process/errors.h"
 #include "platform/files/inifile.h"
+#include "platform/process/errors.h"
 #include "support/filetools.h"
 
 #include <QDir>

@@ -17,16 +17,17 @@
 // monkey's own choices follow the seed, the game's deal is re-seeded from the clock.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "dialogs/dialogs.h"
-#include "game/state.h"
+#include "game/board.h"
 #include "platform/files/appdir.h"
-#include "platform/process/clock.h"
 #include "platform/media/resources.h"
+#include "platform/process/clock.h"
 #include "platform/process/signals.h"
 #include "platform/sound/sound.h"
 #include "support/controls.h"
 #include "support/gameclock.h"
+#include "support/pinnedchance.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
@@ -121,7 +122,8 @@ public:
     // last pair comes first); a short run keeps its games short, so that it plays every mode.
     // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
     // -1 takes the modes in turn.
-    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1)
+    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs,
+           int onlyMode = -1)
         : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
           onlyMode(onlyMode)
     {
@@ -231,9 +233,11 @@ private:
         // purpose only, so that some games last to their last pair.
         if (target->window() == w) {
             const QPoint inForm = target == w ? at : target->mapTo(w, at);
-            if (ui::button(w, "Button9")->isVisible() && ui::button(w, "Button9")->geometry().contains(inForm))
+            if (ui::button(w, "Button9")->isVisible() &&
+                ui::button(w, "Button9")->geometry().contains(inForm))
                 return;
-            if (!pressingFinish && ui::button(w, "Button2")->isVisible() && ui::button(w, "Button2")->geometry().contains(inForm))
+            if (!pressingFinish && ui::button(w, "Button2")->isVisible() &&
+                ui::button(w, "Button2")->geometry().contains(inForm))
                 return;
         }
         if (doubleClick)
@@ -247,8 +251,8 @@ private:
     void clickSoon(int ms, int position)
     {
         pex::Timer::singleShot(ms, this, [this, position] {
-            if (!finished && gameBoard() && Tiles[position])
-                clickCentre(Tiles[position]);
+            if (!finished && gameBoard() && w->board().tile(position))
+                clickCentre(w->board().tile(position));
         });
     }
 
@@ -276,7 +280,8 @@ private:
             // Space and Enter press the button with the focus: like the clicks, they leave the exit
             // button alone, and Finish to the moments chosen for it.
             if ((k == Qt::Key_Space || k == Qt::Key_Return) && window == w &&
-                (w->focusWidget() == ui::button(w, "Button9") || (!pressingFinish && w->focusWidget() == ui::button(w, "Button2"))))
+                (w->focusWidget() == ui::button(w, "Button9") ||
+                 (!pressingFinish && w->focusWidget() == ui::button(w, "Button2"))))
                 return;
             note(QStringLiteral("key"), QKeySequence(k).toString());
             QTest::keyClick(window->windowHandle(), k);
@@ -301,10 +306,11 @@ private:
         modalSeen = nullptr;
         const int r = pick(1000);
         if (gameBoard() && ui::button(w, "Button2")->isVisible()) {
-            if (Tiles[1] != gameTiles) {
-                gameTiles = Tiles[1];
+            if (w->board().tile(1) != gameTiles) {
+                gameTiles = w->board().tile(1);
                 gameEndsAtMs = clock.elapsed() + pick(int(longestGameMs));
-                ++report.games[size_t((PlayerCount == 2 ? 2 : 0) + (w->HardMode ? 1 : 0))];
+                ++report.games[size_t((w->settings().playerCount() == 2 ? 2 : 0) +
+                                      (w->settings().hardMode() ? 1 : 0))];
             }
             if (clock.elapsed() > gameEndsAtMs && chance(5))
                 finish();
@@ -327,13 +333,14 @@ private:
             return;
         }
         if (ui::image(w, "Image1")->isVisible()) {
-            if (Tiles[1] != endTiles) {
-                endTiles = Tiles[1];
+            if (w->board().tile(1) != endTiles) {
+                endTiles = w->board().tile(1);
                 waitForTheTimer = chance(longestGameMs > 5000 ? 40 : 10);
             }
             if (!waitForTheTimer && r < 50) {
                 note(QStringLiteral("end picture"));
-                clickAt(ui::image(w, "Image1"), QPoint(pick(ui::image(w, "Image1")->width()), pick(ui::image(w, "Image1")->height())));
+                clickAt(ui::image(w, "Image1"), QPoint(pick(ui::image(w, "Image1")->width()),
+                                                       pick(ui::image(w, "Image1")->height())));
             } else if (r < 600) {
                 note(QStringLiteral("wait"));
             } else if (r < 620) {
@@ -408,7 +415,7 @@ private:
     {
         std::vector<int> out;
         for (int p = 1; p <= 40; ++p)
-            if (Tiles[p] && !Tiles[p]->isHidden())
+            if (w->board().tile(p) && !w->board().tile(p)->isHidden())
                 out.push_back(p);
         return out;
     }
@@ -417,17 +424,19 @@ private:
     {
         const int p = 1 + pick(40);
         note(QStringLiteral("tile"), QString::number(p));
-        if (Tiles[p])
-            clickAt(Tiles[p], QPoint(pick(34), pick(34)));
+        if (w->board().tile(p))
+            clickAt(w->board().tile(p), QPoint(pick(34), pick(34)));
     }
 
     // A player who remembers: the partner of the face-up first tile, or any tile.
     void clickPartner()
     {
         int target = 0;
-        if (!AwaitingFirstPick && FirstPosition >= 1 && FirstPosition <= 40) {
+        if (!w->board().game().awaitingFirstPick() && w->board().game().firstPlace() >= 1 &&
+            w->board().game().firstPlace() <= 40) {
             for (int p = 1; p <= 40 && !target; ++p)
-                if (p != FirstPosition && DealtTags[p] == DealtTags[FirstPosition])
+                if (p != w->board().game().firstPlace() &&
+                    w->board().game().picture(p) == w->board().game().picture(w->board().game().firstPlace()))
                     target = p;
         }
         if (!target) {
@@ -437,8 +446,8 @@ private:
             target = shown[size_t(pick(int(shown.size())))];
         }
         note(QStringLiteral("partner tile"), QString::number(target));
-        if (Tiles[target])
-            clickCentre(Tiles[target]);
+        if (w->board().tile(target))
+            clickCentre(w->board().tile(target));
     }
 
     void doubleClickTile()
@@ -449,12 +458,12 @@ private:
         const int p = shown[size_t(pick(int(shown.size())))];
         if (chance(50)) {
             note(QStringLiteral("double-click"), QString::number(p));
-            clickAt(Tiles[p], QPoint(pick(34), pick(34)), true);
+            clickAt(w->board().tile(p), QPoint(pick(34), pick(34)), true);
         } else {
             const int later = pick(45);
             note(QStringLiteral("bouncing click"), QStringLiteral("%1 +%2 ms").arg(p).arg(later));
             clickSoon(later, p);
-            clickCentre(Tiles[p]);
+            clickCentre(w->board().tile(p));
         }
     }
 
@@ -463,8 +472,8 @@ private:
         const int a = 1 + pick(40), b = 1 + pick(40), later = pick(40);
         note(QStringLiteral("two quick tiles"), QStringLiteral("%1 %2 +%3 ms").arg(a).arg(b).arg(later));
         clickSoon(later, b);
-        if (Tiles[a])
-            clickCentre(Tiles[a]);
+        if (w->board().tile(a))
+            clickCentre(w->board().tile(a));
     }
 
     void finish()
@@ -478,7 +487,8 @@ private:
     void openWindow()
     {
         QList<pex::SpeedButton *> buttons;
-        for (pex::SpeedButton *b : { ui::button(w, "Button5"), ui::button(w, "Button6"), ui::button(w, "Button8"), ui::button(w, "Button10") })
+        for (pex::SpeedButton *b : { ui::button(w, "Button5"), ui::button(w, "Button6"),
+                                     ui::button(w, "Button8"), ui::button(w, "Button10") })
             if (b->isVisible())
                 buttons << b;
         if (buttons.isEmpty())
@@ -497,10 +507,12 @@ private:
         note(QStringLiteral("play"), QString::number(mode));
         // Steps that come inside these clicks may click the settings too: set them until they hold.
         const auto inMode = [&] {
-            return (PlayerCount == 2) == (mode >= 2) && w->HardMode == (mode % 2 == 1);
+            return (w->settings().playerCount() == 2) == (mode >= 2) &&
+                   w->settings().hardMode() == (mode % 2 == 1);
         };
         for (int attempt = 0; attempt < 5 && !inMode(); ++attempt) {
-            clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1")) : ui::radioButton(w, "RadioButton2"));
+            clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1"))
+                                 : ui::radioButton(w, "RadioButton2"));
             clickCentre(ui::radioGroup(w, "skill")->item(mode % 2));
         }
         if (!inMode() || !ui::button(w, "Button1")->isVisible() || QApplication::activeModalWidget())
@@ -512,7 +524,8 @@ private:
     {
         QList<QWidget *> shown;
         for (QWidget *c : w->findChildren<QWidget *>())
-            if (c->isVisible() && c != ui::button(w, "Button9") && c != ui::button(w, "Button2") && c->width() > 0 && c->height() > 0)
+            if (c->isVisible() && c != ui::button(w, "Button9") && c != ui::button(w, "Button2") &&
+                c->width() > 0 && c->height() > 0)
                 shown << c;
         if (shown.isEmpty())
             return;
@@ -544,7 +557,10 @@ private:
 
     // ---- the invariants -----------------------------------------------------------------------
 
-    bool gameBoard() const { return Tiles[1] && Tiles[1]->objectName().startsWith(QLatin1String("Tile")); }
+    bool gameBoard() const
+    {
+        return w->board().tile(1) && w->board().tile(1)->objectName().startsWith(QLatin1String("Tile"));
+    }
 
     // Warm once a minute has passed, every kind of window has been open and a game has been
     // played in every mode: fonts, glyphs and the windows' resources have been loaded once.
@@ -584,21 +600,24 @@ private:
                   cls == QLatin1String("QMenu")))
                 fault(QStringLiteral("a stray window is shown: %1 %2").arg(cls, top->objectName()));
         }
-        if (ui::image(w, "Image1")->isVisible() && ui::image(w, "Image1")->geometry() != QRect(0, 0, 340, 226))
+        if (ui::image(w, "Image1")->isVisible() &&
+            ui::image(w, "Image1")->geometry() != QRect(0, 0, 340, 226))
             fault(QStringLiteral("the end picture does not cover the board"));
         if (ui::button(w, "Button1")->isVisible() && ui::button(w, "Button2")->isVisible())
             fault(QStringLiteral("Play and Finish both shown"));
-        if (ui::button(w, "Button1")->isVisible() && (gameBoard() || ui::radioGroup(w, "skill")->isHidden() || ui::groupBox(w, "colvo")->isHidden() ||
-                                        ui::radioGroup(w, "nabor")->isHidden() || ui::ticker(w)->isHidden()))
+        if (ui::button(w, "Button1")->isVisible() &&
+            (gameBoard() || ui::radioGroup(w, "skill")->isHidden() || ui::groupBox(w, "colvo")->isHidden() ||
+             ui::radioGroup(w, "nabor")->isHidden() || ui::ticker(w)->isHidden()))
             fault(QStringLiteral("the idle screen is incomplete or shows a board"));
 
         if (!gameBoard()) {
             inputOffMs = 0;
-            if (!PreviewForm)
+            if (!ui::openWindow("PreviewForm"))
                 for (int p = 1; p <= 40; ++p)
-                    if (Tiles[p])
+                    if (w->board().tile(p))
                         fault(QStringLiteral("a tile outlives its game"));
-            for (pex::Image *stray : ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
+            for (pex::Image *stray :
+                 ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
                 if (stray != ui::image(w, "Image1"))
                     fault(QStringLiteral("a tile is left on the idle board"));
             if (ui::button(w, "Button1")->isVisible() && ui::timer(w, "Timer1")->isActive())
@@ -611,26 +630,27 @@ private:
         // apart, the leftmost from its column at rest to one column on during a shift.
         std::set<const pex::Image *> distinct;
         for (int p = 1; p <= 40; ++p) {
-            const pex::Image *t = Tiles[p];
+            const pex::Image *t = w->board().tile(p);
             if (!t) {
                 fault(QStringLiteral("a position without a tile"));
                 continue;
             }
             distinct.insert(t);
-            if (t->hint != QString::number(p) || t->tag != DealtTags[p])
+            if (t->hint != QString::number(p) || t->tag != w->board().game().picture(p))
                 fault(QStringLiteral("a tile in another tile's place"));
             if (t->parentWidget() != ui::panel(w, "Panel1"))
                 fault(QStringLiteral("a tile outside the board"));
         }
         if (distinct.size() != 40)
             fault(QStringLiteral("one tile at two positions"));
-        const int onBoard = int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
+        const int onBoard =
+            int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
         if (onBoard != 41) // the forty and the end picture
             fault(QStringLiteral("%1 pictures on the board instead of 41").arg(onBoard));
         for (int r = 0; r < 5; ++r) {
             std::array<int, 8> xs{};
             for (int c = 0; c < 8; ++c) {
-                const pex::Image *t = Tiles[r * 8 + c + 1];
+                const pex::Image *t = w->board().tile(r * 8 + c + 1);
                 if (!t)
                     return;
                 xs[size_t(c)] = t->x();
@@ -646,31 +666,31 @@ private:
         }
 
         // The counters agree with the board and with what the labels show.
-        if (Hits[-1] + Hits[+1] + PairsLeft != 20)
+        if (w->board().game().hits(-1) + w->board().game().hits(+1) + w->board().game().pairsLeft() != 20)
             fault(QStringLiteral("hits and pairs left do not make 20"));
         auto shows = [&](const pex::Label *l, int n, const char *count) {
             if (l->text() != QString::number(n))
                 fault(QStringLiteral("%1 shows %2 for %3 (%4 players)")
                           .arg(l->objectName(), l->text(), QLatin1String(count))
-                          .arg(PlayerCount));
+                          .arg(w->settings().playerCount()));
         };
-        if (PlayerCount == 1) {
-            shows(ui::label(w, "Label2"), Misses[-1], "the misses");
-            shows(ui::label(w, "Label12"), Hits[-1], "the hits");
+        if (w->settings().playerCount() == 1) {
+            shows(ui::label(w, "Label2"), w->board().game().misses(-1), "the misses");
+            shows(ui::label(w, "Label12"), w->board().game().hits(-1), "the hits");
         } else {
-            shows(ui::label(w, "Label9"), Misses[-1], "the first player's misses");
-            shows(ui::label(w, "Label2"), Misses[+1], "the second player's misses");
-            shows(ui::label(w, "Label12"), Hits[-1], "the first player's hits");
-            shows(ui::label(w, "Label7"), Hits[+1], "the second player's hits");
+            shows(ui::label(w, "Label9"), w->board().game().misses(-1), "the first player's misses");
+            shows(ui::label(w, "Label2"), w->board().game().misses(+1), "the second player's misses");
+            shows(ui::label(w, "Label12"), w->board().game().hits(-1), "the first player's hits");
+            shows(ui::label(w, "Label7"), w->board().game().hits(+1), "the second player's hits");
         }
 
         if (ui::image(w, "Image1")->isVisible()) {
             for (int p = 1; p <= 40; ++p)
-                if (Tiles[p] && !Tiles[p]->isHidden())
+                if (w->board().tile(p) && !w->board().tile(p)->isHidden())
                     fault(QStringLiteral("a tile shown on the end screen"));
         }
         if (!ui::button(w, "Button2")->isVisible()) { // the game is over: by its last pair or by Finish
-            if (PairsLeft == 0 && !gameEndSeen) {
+            if (w->board().game().pairsLeft() == 0 && !gameEndSeen) {
                 gameEndSeen = true;
                 ++report.gamesToTheEnd;
             }
@@ -679,7 +699,7 @@ private:
             return;
         }
         gameEndSeen = false;
-        if (PairsLeft == 0)
+        if (w->board().game().pairsLeft() == 0)
             fault(QStringLiteral("all pairs found and the game goes on"));
 
         // The tiles hidden are exactly the pairs found.
@@ -687,14 +707,14 @@ private:
         int hidden = 0;
         std::vector<int> facesUp;
         for (int p = 1; p <= 40; ++p) {
-            if (Tiles[p]->isHidden()) {
+            if (w->board().tile(p)->isHidden()) {
                 ++hidden;
-                ++hiddenByPicture[DealtTags[p]];
-            } else if (showing(Tiles[p]) != QLatin1String("NULL")) {
+                ++hiddenByPicture[w->board().game().picture(p)];
+            } else if (showing(w->board().tile(p)) != QLatin1String("NULL")) {
                 facesUp.push_back(p);
             }
         }
-        if (hidden != 2 * (20 - PairsLeft))
+        if (hidden != 2 * (20 - w->board().game().pairsLeft()))
             fault(QStringLiteral("the tiles hidden are not the pairs found"));
         for (const auto &[picture, n] : hiddenByPicture)
             if (n != 2)
@@ -705,7 +725,7 @@ private:
         if (facesUp.size() > 2) {
             std::map<int, int> byPicture;
             for (int p : facesUp)
-                ++byPicture[DealtTags[p]];
+                ++byPicture[w->board().game().picture(p)];
             const bool pairWaiting =
                 std::any_of(byPicture.begin(), byPicture.end(), [](const auto &e) { return e.second == 2; });
             if (facesUp.size() > 3 || !pairWaiting)
@@ -714,7 +734,7 @@ private:
 
         // Tile input is never off for longer than a miss and a shift (time in a modal window,
         // which holds the waits under it, does not count).
-        if (!InputEnabled) {
+        if (!w->board().game().inputEnabled()) {
             if (!modalOpen && !modalWasOpen)
                 inputOffMs += now - lastSampleMs;
             report.maxInputOffMs = std::max(report.maxInputOffMs, inputOffMs);
@@ -727,7 +747,7 @@ private:
         lastSampleMs = now;
     }
 
-    TForm1 *w;
+    pex::MainWindow *w;
     std::mt19937 rng;
     qint64 longestGameMs;
     qint64 inputOffLimitMs;
@@ -811,14 +831,15 @@ QString describe(const Report &r)
 // The main window as the program's entry builds it, its files in a folder of its own.
 struct World {
     QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
-    World()
+    std::unique_ptr<pex::MainWindow> form;
+    // Deals from the game's own shuffle, seeded from seed.
+    explicit World(std::optional<quint32> seed = std::nullopt)
     {
         pex::setExeDirForTests(dir.path());
-        pex::resetGameState();
         pex::res::registerFonts();
         pex::prepareSound();
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<pex::MainWindow>(
+            std::make_unique<PinnedChance>(std::nullopt, QList<int>{}, seed));
         form->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form.get());
     }
@@ -842,8 +863,7 @@ private Q_SLOTS:
         // Some seconds of the game in each of the four modes, one window throughout.
         VirtualClock virtualClock(pex::clock::Mode::VirtualFreeRunning);
         SoundLog sounds;
-        pex::seedDealsForTests(20240611);
-        World world;
+        World world(20240611);
         quint64 events = 0;
         for (int mode = 0; mode < 4; ++mode) {
             Monkey monkey(world.form.get(), 20240611 + mode, 10000, kMissAndShiftMs, mode);
@@ -854,7 +874,6 @@ private Q_SLOTS:
             QVERIFY2(r.games[size_t(mode)] > 0, qPrintable(text));
             events += r.events;
         }
-        pex::seedDealsForTests(std::nullopt);
         QVERIFY(events >= 10000);
         QVERIFY(sounds.texts().contains(QStringLiteral("TADA sync")));
         QVERIFY(sounds.texts().contains(QStringLiteral("FAIL async")));

@@ -1,6 +1,6 @@
 // score.dat's byte layout, names, places of a slot, and the file accesses with their error texts.
-#include "platform/process/errors.h"
 #include "platform/files/fileio.h"
+#include "platform/process/errors.h"
 #include "records/scorefile.h"
 #include "support/filetools.h"
 

@@ -1,6 +1,6 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
-#include "app/form1.h"
 #include "app/identity.h"
+#include "app/mainwindow.h"
 #include "platform/media/resources.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
@@ -49,12 +49,12 @@ int main(int argc, char *argv[])
     const QIcon icon = pex::desktopIcon();
     QApplication::setWindowIcon(icon);
 
-    TForm1 form;
+    pex::MainWindow form;
     form.setWindowIcon(icon);
     // Nothing sounds before a game: the sound library and the device are got ready in the
     // background when "Играть" is pressed, so that they are there for the first tile, and a
     // start-up that only looks at the idle screen never loads them.
-    QObject::connect(form.Button1, &QToolButton::pressed, &form, pex::guarded([] { pex::prepareSound(); }));
+    QObject::connect(&form, &pex::MainWindow::playPressed, &form, pex::guarded([] { pex::prepareSound(); }));
     form.show();
     // A signal taken inside an error box of the start-up has ended that box's loop already, and the
     // main loop would not see it.

@@ -3,8 +3,8 @@
 
 #include "platform/files/appdir.h"
 #include "platform/files/cp1251.h"
-#include "platform/process/errors.h"
 #include "platform/files/fileio.h"
+#include "platform/process/errors.h"
 
 #include <QtEndian>
 #include <algorithm>
