@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Tries the Debian package as a player meets it, on a clean Debian 12 without build tools: a fresh
 # debootstrap in a scratch folder, entered with chroot. Needs root, debootstrap and Debian's mirror.
 #
@@ -64,7 +69,7 @@ in_root useradd -m -s /bin/bash player
 installed=$(snapshot)
 
 step "the menu entry's command, started by a player"
-exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/pexilon.desktop")
+exec_line=$(sed -n 's/^Exec=//p' "$root"/usr/share/applications/io.github.pexilon.pexilon.desktop)
 echo "Exec=$exec_line"
 home=$root/home/player
 own=$home/.local/share/pexilon

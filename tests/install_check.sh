@@ -3,11 +3,20 @@
 #
 #   install_check.sh files BUILD SCRATCH EXPECTED   install BUILD into SCRATCH (as DESTDIR, prefix /usr)
 #                                                   and compare the files with the list EXPECTED
+#   install_check.sh stripped BUILD SCRATCH          `cmake --install --strip` (the README's install
+#                                                   line) gives a program without symbols, debugging
+#                                                   data or the compiler's notes
 #   install_check.sh desktop SCRATCH                 the desktop entry: desktop-file-validate, and its
 #                                                   command and icon are installed
-#   install_check.sh appstream SCRATCH SOURCE        the AppStream file: appstreamcli validate --no-net,
-#                                                   its launchable is installed, its screenshots exist
-#                                                   under SOURCE/docs
+#   install_check.sh appstream SCRATCH SOURCE [HOME...]  the AppStream file: appstreamcli validate
+#                                                   --no-net, its launchable is installed, its
+#                                                   screenshots exist under SOURCE/docs, and every
+#                                                   address in it and in the desktop entry begins
+#                                                   with one of the project's HOME addresses (none
+#                                                   without a home)
+#   install_check.sh identity SCRATCH ID             the desktop entry's file name, Icon= and
+#                                                   StartupWMClass=, the AppStream id and launchable
+#                                                   and the icons' names are all ID
 #   install_check.sh icons SCRATCH                   every hicolor PNG has the size of its folder
 #   install_check.sh manpage SCRATCH                 the manual page formats without a warning
 set -euo pipefail
@@ -32,9 +41,23 @@ case $mode in
     done <<<"$actual"
     echo "installed exactly the $(wc -l <<<"$actual") expected files"
     ;;
+  stripped)
+    build=$1 scratch=$2
+    rm -rf "$scratch"
+    DESTDIR=$scratch cmake --install "$build" --prefix /usr --strip >/dev/null
+    program=$scratch/usr/games/pexilon
+    sections=$(LC_ALL=C readelf -SW "$program" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\).*/\1/p')
+    extra=$(grep -E '^(\.symtab|\.debug_.*|\.comment|\.note)$' <<<"$sections" || true)
+    [[ -z $extra ]] || fail "the installed program keeps: $(echo $extra)"
+    echo "installed program stripped: $(stat -c %s "$program") bytes (the build's: $(stat -c %s "$build/pexilon"))"
+    rm -rf "$scratch"
+    ;;
   desktop)
     need desktop-file-validate desktop-file-utils
-    root=$1 entry=$1/usr/share/applications/pexilon.desktop
+    root=$1
+    entries=("$root"/usr/share/applications/*.desktop)
+    [[ ${#entries[@]} -eq 1 && -f ${entries[0]} ]] || fail "expected one desktop entry, found: ${entries[*]}"
+    entry=${entries[0]}
     out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
     [[ -z $out ]] || fail "desktop-file-validate has remarks: $out"
     exec=$(sed -n 's/^Exec=//p' "$entry"); icon=$(sed -n 's/^Icon=//p' "$entry")
@@ -45,6 +68,8 @@ case $mode in
   appstream)
     need appstreamcli appstream
     root=$1 source=$2
+    shift 2
+    homes=("$@")
     files=("$root"/usr/share/metainfo/*.metainfo.xml)
     [[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one metainfo file, found: ${files[*]}"
     file=${files[0]}
@@ -52,19 +77,42 @@ case $mode in
     ! grep -E '^[EWIP]: ' <<<"$out" || fail "appstreamcli has remarks"
     launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$file")
     [[ -f $root/usr/share/applications/$launchable ]] || fail "launchable $launchable is not installed"
+    grep -q '<project_license>[^<]*GPL-3.0-or-later[^<]*</project_license>' "$file" || fail "no project_license naming the GPL"
     # Each screenshot is a file of the project under docs/, addressed by its path in the repository.
-    shots=$(grep -o '<image[^>]*>[^<]*</image>' "$file" | sed 's:.*>\(.*\)</image>:\1:')
-    [[ -n $shots ]] || fail "no screenshots"
+    shots=$(grep -o '<image[^>]*>[^<]*</image>' "$file" | sed 's:.*>\(.*\)</image>:\1:' || true)
     while read -r url; do
+      [[ -n $url ]] || continue
       path=docs/${url#*/docs/}
       [[ -f $source/$path ]] || fail "screenshot $url: no $path in the source tree"
     done <<<"$shots"
-    echo "metainfo valid: $(basename "$file"), launchable $launchable, $(wc -l <<<"$shots") screenshots"
+    # No address that leads nowhere: each one is on the project's home.
+    while read -r url; do
+      [[ -n $url ]] || continue
+      ok=false
+      for home in "${homes[@]}"; do [[ -n $home && $url == "$home"* ]] && ok=true; done
+      $ok || fail "$url is not on the project's home (${homes[*]:-none})"
+    done < <(grep -ohE 'https?://[^<"[:space:]]+' "$file" "$root"/usr/share/applications/*.desktop || true)
+    echo "metainfo valid: $(basename "$file"), launchable $launchable, $(grep -c . <<<"$shots" || true) screenshots, addresses only on the home (${homes[*]:-none})"
+    ;;
+  identity)
+    root=$1 id=$2
+    entries=("$root"/usr/share/applications/*.desktop)
+    [[ ${entries[*]} == "$root/usr/share/applications/$id.desktop" ]] || fail "desktop entries: ${entries[*]}, expected $id.desktop"
+    entry=${entries[0]}
+    [[ $(sed -n 's/^Icon=//p' "$entry") == "$id" ]] || fail "Icon= is not $id"
+    [[ $(sed -n 's/^StartupWMClass=//p' "$entry") == "$id" ]] || fail "StartupWMClass= is not $id"
+    meta=$root/usr/share/metainfo/$id.metainfo.xml
+    [[ -f $meta ]] || fail "no $meta"
+    grep -q "<id>$id</id>" "$meta" || fail "the AppStream id is not $id"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" || fail "the launchable is not $id.desktop"
+    others=$(find "$root/usr/share/icons" -type f ! -name "$id.png")
+    [[ -z $others ]] || fail "icons not named $id.png: $others"
+    echo "one name everywhere: $id"
     ;;
   icons)
     root=$1/usr/share/icons/hicolor
     n=0
-    for png in "$root"/*/apps/pexilon.png; do
+    for png in "$root"/*/apps/*.png; do
       folder=$(basename "$(dirname "$(dirname "$png")")")
       [[ $(head -c 8 "$png" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || fail "$png is not a PNG"
       w=$((16#$(od -An -tx1 -j16 -N4 "$png" | tr -d ' \n')))

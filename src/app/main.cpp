@@ -1,4 +1,5 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
+#include "app/identity.h"
 #include "app/mainwindow.h"
 #include "platform/media/resources.h"
 #include "platform/process/errors.h"
@@ -24,11 +25,18 @@ int main(int argc, char *argv[])
     // The program reads no command line: Qt gets the program's name alone, so that none of Qt's own
     // options (-reverse, -style, -platform ...) changes the game. Qt's and SDL's environment
     // variables still apply. Qt keeps a reference to the count, so it lives as long as the app.
+    // The one option given is the X11 instance name, which Qt takes from the executable's name
+    // otherwise: the application id makes WM_CLASS name the desktop entry, as the Wayland app id does.
     static char fallbackName[] = "pexilon";
-    int qtArgc = 1;
-    char *qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr };
+    static char nameOption[] = "-name";
+    static char appId[] = PEXILON_APP_ID;
+    int qtArgc = 3;
+    char *qtArgv[] = { argc > 0 && argv[0] ? argv[0] : fallbackName, nameOption, appId, nullptr };
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Pexilon"));
+    // The application id (CMakeLists.txt): a Wayland compositor matches the window to its menu entry
+    // and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PEXILON_APP_ID));
     QApplication::setApplicationVersion(QStringLiteral(PEXILON_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The style keeps what it draws in Qt's pixmap cache keyed by the palette, so every window opened
@@ -38,9 +46,11 @@ int main(int argc, char *argv[])
     // Before the sound library starts: SIGTERM, SIGINT and SIGHUP end the program like the close box.
     pex::endOnQuitSignals();
     pex::res::registerFontsAsNeeded();
-    QApplication::setWindowIcon(pex::res::mainIcon());
+    const QIcon icon = pex::desktopIcon();
+    QApplication::setWindowIcon(icon);
 
     pex::MainWindow form;
+    form.setWindowIcon(icon);
     // Nothing sounds before a game: the sound library and the device are got ready in the
     // background when "Играть" is pressed, so that they are there for the first tile, and a
     // start-up that only looks at the idle screen never loads them.

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The game in a desktop session as a window manager, a task bar or a dock meets it, run by CTest
+# (defined in dist/CMakeLists.txt). Each mode starts its own display server, so it needs neither a
+# display nor a user session, and runs as root as well:
+#
+#   session_check.sh x11 GAME ID ICONS       on a private Xvfb: the main window's WM_CLASS is ID and
+#                                           "Pexilon", its _NET_WM_ICON holds every PNG of the
+#                                           folder ICONS (NxN.png) pixel for pixel, the console stays
+#                                           empty
+#   session_check.sh wayland GAME ID         on weston's headless backend, with no X display: the game
+#                                           runs on Qt's Wayland plugin, its toplevel has the app id
+#                                           ID and gets painted, the console stays empty
+#
+# The game runs from a copy of GAME in a scratch folder, where it keeps its files.
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
+
+mode=$1 game=$2 id=$3
+scratch=$(mktemp -d -t pexilon-session.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+cp "$game" "$scratch/pexilon"
+console=$scratch/console
+export SDL_AUDIODRIVER=dummy HOME=$scratch XDG_DATA_HOME=$scratch/data
+unset QT_QPA_PLATFORM
+
+# Waits up to 20 s for a command to succeed.
+await() {
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+quiet_console() {
+  [[ ! -s $console ]] || fail "the game printed: $(cat "$console")"
+}
+
+case $mode in
+  x11)
+    need Xvfb xvfb; need xprop x11-utils; need xdotool xdotool
+    icons=$4
+    fifo=$scratch/displayfd
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$scratch/xvfb.log" &
+    pids+=($!)
+    read -r -t 20 number <"$fifo" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+    export DISPLAY=:$number
+    unset WAYLAND_DISPLAY
+    (cd "$scratch" && exec ./pexilon) >"$console" 2>&1 &
+    game_pid=$!
+    pids+=("$game_pid")
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$game_pid" --name '^Pexilon$' | head -n1) ||
+      fail "no window of the game appeared"
+    class=$(xprop -id "$window" WM_CLASS)
+    [[ $class == "WM_CLASS(STRING) = \"$id\", \"Pexilon\"" ]] || fail "$class, expected \"$id\", \"Pexilon\""
+    echo "WM_CLASS: \"$id\", \"Pexilon\""
+    # The icon property as decimal numbers: width, height, then width x height ARGB pixels, per size.
+    xprop -id "$window" -len 100000000 -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON >"$scratch/icon"
+    python3 - "$scratch/icon" "$icons" <<'EOF' || fail "_NET_WM_ICON differs from the icon files"
+import glob, os, re, struct, sys, zlib
+
+def png_argb(path):
+    """The pixels of an 8-bit RGBA PNG, not interlaced, as ARGB numbers (what _NET_WM_ICON holds)."""
+    data = open(path, "rb").read()
+    pos, idat, w = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert (depth, colour, interlace) == (8, 6, 0), f"{path}: not 8-bit RGBA"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw, stride, prev, out = zlib.decompress(idat), w * 4, bytearray(w * 4), []
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b, c = prev[i], prev[i - 4] if i >= 4 else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        for x in range(w):
+            r, g, bl, al = line[x * 4:x * 4 + 4]
+            # Qt hands over a fully transparent pixel as 0, whatever its colour in the file.
+            out.append(0 if al == 0 else (al << 24) | (r << 16) | (g << 8) | bl)
+    return w, h, out
+
+text = open(sys.argv[1]).read()
+numbers = [int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])]
+sizes, pos = {}, 0
+while pos + 2 <= len(numbers):
+    w, h = numbers[pos], numbers[pos + 1]
+    sizes[(w, h)] = [0 if v >> 24 == 0 else v for v in numbers[pos + 2:pos + 2 + w * h]]
+    pos += 2 + w * h
+wanted = sorted(glob.glob(os.path.join(sys.argv[2], "*x*.png")))
+if not wanted:
+    sys.exit("no icon files in " + sys.argv[2])
+bad = []
+for path in wanted:
+    w, h, pixels = png_argb(path)
+    if os.path.basename(path) != f"{w}x{h}.png":
+        bad.append(f"{path} is {w}x{h}")
+        continue
+    got = sizes.get((w, h))
+    if got is None:
+        bad.append(f"{w}x{h} missing")
+    elif got != pixels:
+        bad.append(f"{w}x{h}: {sum(a != b for a, b in zip(got, pixels))} pixels differ")
+print("_NET_WM_ICON sizes:", " ".join(f"{w}x{h}" for w, h in sorted(sizes)))
+if bad:
+    sys.exit("; ".join(bad))
+EOF
+    kill "$game_pid"
+    wait "$game_pid" || true
+    quiet_console
+    echo "console empty"
+    ;;
+  wayland)
+    need weston weston
+    runtime=$scratch/runtime
+    mkdir -m 700 "$runtime"
+    export XDG_RUNTIME_DIR=$runtime
+    socket=pexilon-test-$$
+    log=$scratch/weston.log
+    # The protocol log shows each client's requests as the compositor receives them.
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --logger-scopes=log,proto \
+      --log="$log" >"$scratch/weston.out" 2>&1 &
+    pids+=($!)
+    await test -S "$runtime/$socket" || fail "weston did not start: $(cat "$scratch/weston.out" "$log")"
+    unset DISPLAY
+    (cd "$scratch" && exec env WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland ./pexilon) >"$console" 2>&1 &
+    game_pid=$!
+    pids+=("$game_pid")
+    app_id() { grep -m1 -E "\] client [^ ]+ rq xdg_toplevel@[0-9]+\.set_app_id\(" "$log"; }
+    await app_id >/dev/null || fail "no toplevel with an app id appeared: $(cat "$console")"
+    line=$(app_id)
+    client=$(sed -E 's/.*\] client ([^ ]+) rq .*/\1/' <<<"$line")
+    [[ $line == *".set_app_id(\"$id\")" ]] || fail "app id: $line"
+    echo "app id: $id"
+    # Painted: the same client attaches a buffer to a surface and commits it after its toplevel
+    # was configured.
+    painted() {
+      sed -n "/client $client rq xdg_toplevel@[0-9]*\.set_app_id/,\$p" "$log" |
+        grep -q "client $client rq wl_surface@[0-9]*\.attach(wl_buffer@" &&
+      sed -n "/client $client rq xdg_toplevel@[0-9]*\.set_app_id/,\$p" "$log" |
+        grep -q "client $client rq wl_surface@[0-9]*\.commit()"
+    }
+    await painted || fail "the game's window got no picture"
+    grep -q "client $client rq xdg_toplevel@[0-9]*\.set_title(\"Pexilon\")" "$log" || fail "no toplevel titled Pexilon"
+    # Native: Qt's Wayland platform plugin is loaded, not the X11 one (no X display exists anyway).
+    maps=$(cat "/proc/$game_pid/maps")
+    grep -q 'libqwayland-generic\.so' <<<"$maps" || fail "the Wayland platform plugin is not loaded (Debian package qt6-wayland)"
+    ! grep -q 'libqxcb\.so' <<<"$maps" || fail "the X11 platform plugin is loaded"
+    echo "runs on Qt's Wayland plugin; the toplevel \"Pexilon\" is painted"
+    sleep 1 # a moment more of running, for anything it would print
+    kill "$game_pid"
+    wait "$game_pid" || true
+    quiet_console
+    echo "console empty"
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
