@@ -21,8 +21,8 @@
 #include "dialogs/dialogs.h"
 #include "game/state.h"
 #include "platform/files/appdir.h"
-#include "platform/process/clock.h"
 #include "platform/media/resources.h"
+#include "platform/process/clock.h"
 #include "platform/process/signals.h"
 #include "platform/sound/sound.h"
 #include "support/controls.h"
@@ -34,6 +34,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QPointer>
@@ -98,14 +99,20 @@ long residentKiB()
     return got == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+// The four modes, in the order the reports give them.
+const char *const ModeNames[4] = { "1 player easy", "1 player hard", "2 players easy", "2 players hard" };
+
 struct Report {
     quint64 events = 0;
     std::map<QString, int> kinds;   // events by kind
     std::map<QString, int> faults;  // fault text -> times seen
     QStringList firstFaults;        // the first few, with the events that led to them
     std::array<int, 4> games{};     // deals by mode: 1 player easy, 1 hard, 2 easy, 2 hard
+    std::array<int, 4> finished{};  // games ended by their last pair, by mode
     int gamesToTheEnd = 0;          // ended by their last pair
+    int recordsEntered = 0;         // results that changed score.dat
     std::map<QString, int> windows; // modal windows seen, by name
+    qint64 warmAtMs = -1;           // when the run was warm (-1: never)
     qint64 maxInputOffMs = 0;
     qint64 inputOffLimitMs = 0;
     long rssStartKiB = 0, rssWarmKiB = 0, rssEndKiB = 0;
@@ -121,11 +128,14 @@ public:
     // last pair comes first); a short run keeps its games short, so that it plays every mode.
     // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
     // -1 takes the modes in turn.
-    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1)
+    // scorePath is the records file, whose changes tell the results entered.
+    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1,
+           const QString &scorePath = QString())
         : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
-          onlyMode(onlyMode)
+          onlyMode(onlyMode), scorePath(scorePath)
     {
         report.inputOffLimitMs = inputOffLimitMs;
+        scoreBytes = readScore();
     }
 
     // Runs for ms milliseconds; progress (every minute) goes to stdout when asked for.
@@ -155,8 +165,8 @@ private:
         if (finished)
             return;
         const qint64 now = clock.elapsed();
-        // A run kept to one mode goes on until it has dealt a game in it (within reason).
-        const bool modeDone = onlyMode < 0 || report.games[size_t(onlyMode)] > 0 || now >= 8 * durationMs;
+        // A run kept to one mode goes on until it has played a game in it to its end (within reason).
+        const bool modeDone = onlyMode < 0 || report.finished[size_t(onlyMode)] > 0 || now >= 8 * durationMs;
         if (now >= durationMs && modeDone) {
             drain();
             return;
@@ -175,7 +185,13 @@ private:
         if (report.rssWarmKiB == 0 && warm()) {
             report.rssWarmKiB = residentKiB();
             report.heapWarmKiB = heapInUseKiB();
+            report.warmAtMs = now;
+            if (printProgress) {
+                std::printf("monkey: warm at %lld s\n", now / 1000);
+                std::fflush(stdout);
+            }
         }
+        look();
         check("before");
         act();
         check("after");
@@ -231,9 +247,11 @@ private:
         // purpose only, so that some games last to their last pair.
         if (target->window() == w) {
             const QPoint inForm = target == w ? at : target->mapTo(w, at);
-            if (ui::button(w, "Button9")->isVisible() && ui::button(w, "Button9")->geometry().contains(inForm))
+            if (ui::button(w, "Button9")->isVisible() &&
+                ui::button(w, "Button9")->geometry().contains(inForm))
                 return;
-            if (!pressingFinish && ui::button(w, "Button2")->isVisible() && ui::button(w, "Button2")->geometry().contains(inForm))
+            if (!pressingFinish && ui::button(w, "Button2")->isVisible() &&
+                ui::button(w, "Button2")->geometry().contains(inForm))
                 return;
         }
         if (doubleClick)
@@ -247,8 +265,8 @@ private:
     void clickSoon(int ms, int position)
     {
         pex::Timer::singleShot(ms, this, [this, position] {
-            if (!finished && gameBoard() && Tiles[position])
-                clickCentre(Tiles[position]);
+            if (!finished && gameBoard() && tile(position))
+                clickCentre(tile(position));
         });
     }
 
@@ -276,7 +294,8 @@ private:
             // Space and Enter press the button with the focus: like the clicks, they leave the exit
             // button alone, and Finish to the moments chosen for it.
             if ((k == Qt::Key_Space || k == Qt::Key_Return) && window == w &&
-                (w->focusWidget() == ui::button(w, "Button9") || (!pressingFinish && w->focusWidget() == ui::button(w, "Button2"))))
+                (w->focusWidget() == ui::button(w, "Button9") ||
+                 (!pressingFinish && w->focusWidget() == ui::button(w, "Button2"))))
                 return;
             note(QStringLiteral("key"), QKeySequence(k).toString());
             QTest::keyClick(window->windowHandle(), k);
@@ -301,22 +320,24 @@ private:
         modalSeen = nullptr;
         const int r = pick(1000);
         if (gameBoard() && ui::button(w, "Button2")->isVisible()) {
-            if (Tiles[1] != gameTiles) {
-                gameTiles = Tiles[1];
-                gameEndsAtMs = clock.elapsed() + pick(int(longestGameMs));
-                ++report.games[size_t((PlayerCount == 2 ? 2 : 0) + (w->HardMode ? 1 : 0))];
+            if (tile(1) != gameTiles) {
+                gameTiles = tile(1);
+                // A quarter of the games are given up with Finish at some moment; the others are
+                // played until their last pair (or for very long).
+                gameEndsAtMs = clock.elapsed() + (chance(25) ? pick(int(longestGameMs)) : 10 * longestGameMs);
+                ++report.games[size_t(shownMode())];
             }
             if (clock.elapsed() > gameEndsAtMs && chance(5))
                 finish();
-            else if (r < 330)
+            else if (r < 150)
                 clickTile();
-            else if (r < 580)
-                clickPartner();
             else if (r < 620)
+                playFromMemory();
+            else if (r < 640)
                 doubleClickTile();
-            else if (r < 650)
+            else if (r < 660)
                 twoQuickTiles();
-            else if (r < 652)
+            else if (r < 663)
                 openWindow();
             else if (r < 800)
                 clickWidget();
@@ -327,13 +348,14 @@ private:
             return;
         }
         if (ui::image(w, "Image1")->isVisible()) {
-            if (Tiles[1] != endTiles) {
-                endTiles = Tiles[1];
+            if (tile(1) != endTiles) {
+                endTiles = tile(1);
                 waitForTheTimer = chance(longestGameMs > 5000 ? 40 : 10);
             }
             if (!waitForTheTimer && r < 50) {
                 note(QStringLiteral("end picture"));
-                clickAt(ui::image(w, "Image1"), QPoint(pick(ui::image(w, "Image1")->width()), pick(ui::image(w, "Image1")->height())));
+                clickAt(ui::image(w, "Image1"), QPoint(pick(ui::image(w, "Image1")->width()),
+                                                       pick(ui::image(w, "Image1")->height())));
             } else if (r < 600) {
                 note(QStringLiteral("wait"));
             } else if (r < 620) {
@@ -408,7 +430,7 @@ private:
     {
         std::vector<int> out;
         for (int p = 1; p <= 40; ++p)
-            if (Tiles[p] && !Tiles[p]->isHidden())
+            if (pex::Image *t = tile(p); t && !t->isHidden())
                 out.push_back(p);
         return out;
     }
@@ -417,28 +439,57 @@ private:
     {
         const int p = 1 + pick(40);
         note(QStringLiteral("tile"), QString::number(p));
-        if (Tiles[p])
-            clickAt(Tiles[p], QPoint(pick(34), pick(34)));
+        if (pex::Image *t = tile(p))
+            clickAt(t, QPoint(pick(34), pick(34)));
     }
 
-    // A player who remembers: the partner of the face-up first tile, or any tile.
-    void clickPartner()
+    // A player who remembers the pictures seen: the partner of the face-up first tile where it has
+    // been seen, else one of a pair seen, else a tile not seen yet. The board is read as the window
+    // shows it: the tiles by their names, a picture by what the tile shows.
+    void playFromMemory()
     {
+        const std::vector<int> shown = tilesShown();
+        if (shown.empty())
+            return;
+        std::vector<int> facesUp, unseen;
+        for (int p : shown) {
+            if (tile(p)->pictureName.toUpper() != QLatin1String("NULL"))
+                facesUp.push_back(p);
+            else if (!memory.count(p))
+                unseen.push_back(p);
+        }
         int target = 0;
-        if (!AwaitingFirstPick && FirstPosition >= 1 && FirstPosition <= 40) {
-            for (int p = 1; p <= 40 && !target; ++p)
-                if (p != FirstPosition && DealtTags[p] == DealtTags[FirstPosition])
+        auto partnerOf = [&](int p) {
+            const auto seen = memory.find(p);
+            if (seen == memory.end())
+                return 0;
+            for (const auto &[q, picture] : memory)
+                if (q != p && picture == seen->second &&
+                    std::find(shown.begin(), shown.end(), q) != shown.end())
+                    return q;
+            return 0;
+        };
+        if (facesUp.size() >= 2) {
+            note(QStringLiteral("wait for the tiles"));
+            return;
+        }
+        if (facesUp.size() == 1) {
+            target = partnerOf(facesUp.front());
+        } else {
+            for (int p : shown)
+                if (memory.count(p) && partnerOf(p)) {
                     target = p;
+                    break;
+                }
         }
         if (!target) {
-            const std::vector<int> shown = tilesShown();
-            if (shown.empty())
+            const std::vector<int> &from = unseen.empty() ? shown : unseen;
+            target = from[size_t(pick(int(from.size())))];
+            if (facesUp.size() == 1 && target == facesUp.front())
                 return;
-            target = shown[size_t(pick(int(shown.size())))];
         }
-        note(QStringLiteral("partner tile"), QString::number(target));
-        if (Tiles[target])
-            clickCentre(Tiles[target]);
+        note(QStringLiteral("remembered tile"), QString::number(target));
+        clickCentre(tile(target));
     }
 
     void doubleClickTile()
@@ -449,12 +500,12 @@ private:
         const int p = shown[size_t(pick(int(shown.size())))];
         if (chance(50)) {
             note(QStringLiteral("double-click"), QString::number(p));
-            clickAt(Tiles[p], QPoint(pick(34), pick(34)), true);
+            clickAt(tile(p), QPoint(pick(34), pick(34)), true);
         } else {
             const int later = pick(45);
             note(QStringLiteral("bouncing click"), QStringLiteral("%1 +%2 ms").arg(p).arg(later));
             clickSoon(later, p);
-            clickCentre(Tiles[p]);
+            clickCentre(tile(p));
         }
     }
 
@@ -463,8 +514,8 @@ private:
         const int a = 1 + pick(40), b = 1 + pick(40), later = pick(40);
         note(QStringLiteral("two quick tiles"), QStringLiteral("%1 %2 +%3 ms").arg(a).arg(b).arg(later));
         clickSoon(later, b);
-        if (Tiles[a])
-            clickCentre(Tiles[a]);
+        if (pex::Image *t = tile(a))
+            clickCentre(t);
     }
 
     void finish()
@@ -478,7 +529,8 @@ private:
     void openWindow()
     {
         QList<pex::SpeedButton *> buttons;
-        for (pex::SpeedButton *b : { ui::button(w, "Button5"), ui::button(w, "Button6"), ui::button(w, "Button8"), ui::button(w, "Button10") })
+        for (pex::SpeedButton *b : { ui::button(w, "Button5"), ui::button(w, "Button6"),
+                                     ui::button(w, "Button8"), ui::button(w, "Button10") })
             if (b->isVisible())
                 buttons << b;
         if (buttons.isEmpty())
@@ -496,11 +548,10 @@ private:
         const int mode = onlyMode >= 0 ? onlyMode : int(playCount++ % 4);
         note(QStringLiteral("play"), QString::number(mode));
         // Steps that come inside these clicks may click the settings too: set them until they hold.
-        const auto inMode = [&] {
-            return (PlayerCount == 2) == (mode >= 2) && w->HardMode == (mode % 2 == 1);
-        };
+        const auto inMode = [&] { return shownMode() == mode; };
         for (int attempt = 0; attempt < 5 && !inMode(); ++attempt) {
-            clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1")) : ui::radioButton(w, "RadioButton2"));
+            clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1"))
+                                 : ui::radioButton(w, "RadioButton2"));
             clickCentre(ui::radioGroup(w, "skill")->item(mode % 2));
         }
         if (!inMode() || !ui::button(w, "Button1")->isVisible() || QApplication::activeModalWidget())
@@ -512,7 +563,8 @@ private:
     {
         QList<QWidget *> shown;
         for (QWidget *c : w->findChildren<QWidget *>())
-            if (c->isVisible() && c != ui::button(w, "Button9") && c != ui::button(w, "Button2") && c->width() > 0 && c->height() > 0)
+            if (c->isVisible() && c != ui::button(w, "Button9") && c != ui::button(w, "Button2") &&
+                c->width() > 0 && c->height() > 0)
                 shown << c;
         if (shown.isEmpty())
             return;
@@ -544,14 +596,77 @@ private:
 
     // ---- the invariants -----------------------------------------------------------------------
 
-    bool gameBoard() const { return Tiles[1] && Tiles[1]->objectName().startsWith(QLatin1String("Tile")); }
+    bool gameBoard() const { return tile(1) != nullptr; }
 
-    // Warm once a minute has passed, every kind of window has been open and a game has been
-    // played in every mode: fonts, glyphs and the windows' resources have been loaded once.
+    // The tile of a position as the board shows it; null between games.
+    pex::Image *tile(int position) const
+    {
+        return board->findChild<pex::Image *>(QStringLiteral("Tile%1").arg(position),
+                                              Qt::FindDirectChildrenOnly);
+    }
+
+    // The mode the settings show: 0 one player easy, 1 one player hard, 2 and 3 two players.
+    int shownMode() const
+    {
+        return (ui::radioButton(w, "RadioButton2")->isChecked() ? 2 : 0) +
+               (ui::radioGroup(w, "skill")->item(1)->isChecked() ? 1 : 0);
+    }
+
+    QByteArray readScore() const
+    {
+        QFile f(scorePath);
+        return !scorePath.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // What the player sees, after each step: the pictures of the tiles face up, remembered by
+    // position until their pair is found; a game played to its end (the end picture over a board
+    // whose tiles are all gone), by the mode it was dealt in; a result that changed score.dat.
+    void look()
+    {
+        if (gameBoard()) {
+            if (tile(1) != lookedGame) {
+                lookedGame = tile(1);
+                memory.clear();
+                lookedMode = shownMode();
+                endCounted = false;
+            }
+            bool allGone = true;
+            for (int p = 1; p <= 40; ++p) {
+                const pex::Image *t = tile(p);
+                if (!t)
+                    continue;
+                if (t->isHidden()) {
+                    memory.erase(p);
+                    continue;
+                }
+                allGone = false;
+                const QString picture = t->pictureName.toUpper();
+                if (picture != QLatin1String("NULL"))
+                    memory[p] = picture;
+            }
+            if (!endCounted && allGone && ui::image(w, "Image1")->isVisible()) {
+                endCounted = true;
+                ++report.finished[size_t(lookedMode)];
+                ++report.gamesToTheEnd;
+            }
+        }
+        if (!scorePath.isEmpty() &&
+            (QApplication::activeModalWidget() || ui::image(w, "Image1")->isVisible())) {
+            const QByteArray now = readScore();
+            if (now != scoreBytes) {
+                if (now.size() == 804 && scoreBytes.size() == 804)
+                    ++report.recordsEntered;
+                scoreBytes = now;
+            }
+        }
+    }
+
+    // Warm once a minute has passed, every kind of window has been open and a game has been played
+    // to its end in every mode: fonts, glyphs and the windows' resources have been loaded once.
     bool warm() const
     {
         return clock.elapsed() >= 60000 && report.windows.size() >= 4 &&
-               std::all_of(report.games.begin(), report.games.end(), [](int n) { return n > 0; });
+               std::all_of(report.finished.begin(), report.finished.end(), [](int n) { return n > 0; });
     }
 
     void fault(const QString &text)
@@ -584,12 +699,14 @@ private:
                   cls == QLatin1String("QMenu")))
                 fault(QStringLiteral("a stray window is shown: %1 %2").arg(cls, top->objectName()));
         }
-        if (ui::image(w, "Image1")->isVisible() && ui::image(w, "Image1")->geometry() != QRect(0, 0, 340, 226))
+        if (ui::image(w, "Image1")->isVisible() &&
+            ui::image(w, "Image1")->geometry() != QRect(0, 0, 340, 226))
             fault(QStringLiteral("the end picture does not cover the board"));
         if (ui::button(w, "Button1")->isVisible() && ui::button(w, "Button2")->isVisible())
             fault(QStringLiteral("Play and Finish both shown"));
-        if (ui::button(w, "Button1")->isVisible() && (gameBoard() || ui::radioGroup(w, "skill")->isHidden() || ui::groupBox(w, "colvo")->isHidden() ||
-                                        ui::radioGroup(w, "nabor")->isHidden() || ui::ticker(w)->isHidden()))
+        if (ui::button(w, "Button1")->isVisible() &&
+            (gameBoard() || ui::radioGroup(w, "skill")->isHidden() || ui::groupBox(w, "colvo")->isHidden() ||
+             ui::radioGroup(w, "nabor")->isHidden() || ui::ticker(w)->isHidden()))
             fault(QStringLiteral("the idle screen is incomplete or shows a board"));
 
         if (!gameBoard()) {
@@ -598,7 +715,8 @@ private:
                 for (int p = 1; p <= 40; ++p)
                     if (Tiles[p])
                         fault(QStringLiteral("a tile outlives its game"));
-            for (pex::Image *stray : ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
+            for (pex::Image *stray :
+                 ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
                 if (stray != ui::image(w, "Image1"))
                     fault(QStringLiteral("a tile is left on the idle board"));
             if (ui::button(w, "Button1")->isVisible() && ui::timer(w, "Timer1")->isActive())
@@ -624,7 +742,8 @@ private:
         }
         if (distinct.size() != 40)
             fault(QStringLiteral("one tile at two positions"));
-        const int onBoard = int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
+        const int onBoard =
+            int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly).size());
         if (onBoard != 41) // the forty and the end picture
             fault(QStringLiteral("%1 pictures on the board instead of 41").arg(onBoard));
         for (int r = 0; r < 5; ++r) {
@@ -670,15 +789,10 @@ private:
                     fault(QStringLiteral("a tile shown on the end screen"));
         }
         if (!ui::button(w, "Button2")->isVisible()) { // the game is over: by its last pair or by Finish
-            if (PairsLeft == 0 && !gameEndSeen) {
-                gameEndSeen = true;
-                ++report.gamesToTheEnd;
-            }
             inputOffMs = 0;
             lastSampleMs = now;
             return;
         }
-        gameEndSeen = false;
         if (PairsLeft == 0)
             fault(QStringLiteral("all pairs found and the game goes on"));
 
@@ -755,7 +869,13 @@ private:
     qint64 lastSampleMs = 0;
     qint64 inputOffMs = 0;
     bool modalWasOpen = false;
-    bool gameEndSeen = false;
+    QString scorePath;
+    QByteArray scoreBytes;
+    pex::Panel *board = ui::panel(w, "Panel1");
+    std::map<int, QString> memory; // position -> picture seen there, in the game being played
+    QPointer<pex::Image> lookedGame;
+    int lookedMode = 0;
+    bool endCounted = false;
     bool pressingFinish = false;
 };
 
@@ -772,14 +892,15 @@ QString describe(const Report &r)
     for (const auto &[k, n] : r.kinds)
         kinds << QStringLiteral("%1 %2").arg(k).arg(n);
     lines << QStringLiteral("  by kind: ") + kinds.join(QStringLiteral(", "));
-    lines << QStringLiteral(
-                 "games dealt: 1 player easy %1, 1 player hard %2, 2 players easy %3, 2 players hard %4; "
-                 "%5 played to their last pair")
-                 .arg(r.games[0])
-                 .arg(r.games[1])
-                 .arg(r.games[2])
-                 .arg(r.games[3])
-                 .arg(r.gamesToTheEnd);
+    QStringList dealt, finished;
+    for (size_t m = 0; m < 4; ++m) {
+        dealt << QStringLiteral("%1 %2").arg(QLatin1String(ModeNames[m])).arg(r.games[m]);
+        finished << QStringLiteral("%1 %2").arg(QLatin1String(ModeNames[m])).arg(r.finished[m]);
+    }
+    lines << QStringLiteral("games dealt: ") + dealt.join(QStringLiteral(", "));
+    lines << QStringLiteral("games finished (played to their last pair): ") +
+                 finished.join(QStringLiteral(", "));
+    lines << QStringLiteral("records entered: %1").arg(r.recordsEntered);
     QStringList windows;
     for (const auto &[k, n] : r.windows)
         windows << QStringLiteral("%1 %2").arg(k).arg(n);
@@ -787,6 +908,8 @@ QString describe(const Report &r)
     lines << QStringLiteral("longest time tile input was off: %1 ms (limit %2)")
                  .arg(r.maxInputOffMs)
                  .arg(r.inputOffLimitMs);
+    lines << (r.warmAtMs < 0 ? QStringLiteral("warm point: not reached")
+                             : QStringLiteral("warm point: at %1 s").arg(r.warmAtMs / 1000));
     lines << QStringLiteral("resident memory: %1 KiB at the start, %2 KiB once warm, %3 KiB at the end (%4%5 "
                             "KiB since warm)")
                  .arg(r.rssStartKiB)
@@ -812,6 +935,8 @@ QString describe(const Report &r)
 struct World {
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
+    QString scoreFile;
+    QString scorePath() const { return scoreFile; }
     World()
     {
         pex::setExeDirForTests(dir.path());
@@ -819,6 +944,7 @@ struct World {
         pex::res::registerFonts();
         pex::prepareSound();
         form = std::make_unique<TForm1>();
+        scoreFile = dir.filePath(QStringLiteral("score.dat"));
         form->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form.get());
     }
@@ -845,17 +971,20 @@ private Q_SLOTS:
         pex::seedDealsForTests(20240611);
         World world;
         quint64 events = 0;
+        int records = 0;
         for (int mode = 0; mode < 4; ++mode) {
-            Monkey monkey(world.form.get(), 20240611 + mode, 10000, kMissAndShiftMs, mode);
+            Monkey monkey(world.form.get(), 20240611 + mode, 10000, kMissAndShiftMs, mode, world.scorePath());
             const Report r = monkey.run(kShortRunMs, false);
             const QString text = describe(r);
             qInfo().noquote() << text;
             QVERIFY2(r.faults.empty(), qPrintable(text));
-            QVERIFY2(r.games[size_t(mode)] > 0, qPrintable(text));
+            QVERIFY2(r.finished[size_t(mode)] > 0, qPrintable(text));
+            records += r.recordsEntered;
             events += r.events;
         }
         pex::seedDealsForTests(std::nullopt);
         QVERIFY(events >= 10000);
+        QVERIFY(records > 0);
         QVERIFY(sounds.texts().contains(QStringLiteral("TADA sync")));
         QVERIFY(sounds.texts().contains(QStringLiteral("FAIL async")));
     }
@@ -891,12 +1020,33 @@ int main(int argc, char *argv[])
                     residentKiB());
         std::fflush(stdout);
         World world;
-        Monkey monkey(world.form.get(), seed, 40000, kInputOffLimitMs);
+        Monkey monkey(world.form.get(), seed, 40000, kInputOffLimitMs, -1, world.scorePath());
         const Report r = monkey.run(qint64(minutes * 60000), true);
         std::printf("%s\n", qPrintable(describe(r)));
+        // What a run of ten minutes or more must show: every mode played to its end, every window
+        // opened, a result entered, the warm point reached, and after it no more than 1 MiB more
+        // heap in use (exact under AddressSanitizer, where ./dev monkey runs).
+        QStringList missing;
+        if (minutes >= 10) {
+            for (size_t m = 0; m < 4; ++m)
+                if (r.finished[m] == 0)
+                    missing
+                        << QStringLiteral("no game finished in the mode %1").arg(QLatin1String(ModeNames[m]));
+            if (r.windows.size() < 4)
+                missing << QStringLiteral("not every window opened");
+            if (r.recordsEntered == 0)
+                missing << QStringLiteral("no record entered");
+            if (r.warmAtMs < 0)
+                missing << QStringLiteral("the warm point was not reached");
+        }
+        if (r.warmAtMs >= 0 && r.heapEndKiB - r.heapWarmKiB > 1024)
+            missing << QStringLiteral("the heap grew by %1 KiB after the warm point")
+                           .arg(r.heapEndKiB - r.heapWarmKiB);
+        for (const QString &m : missing)
+            std::printf("monkey: FAILED: %s\n", qPrintable(m));
         world.form.reset();
         pex::shutdownSound();
-        return r.faults.empty() ? 0 : 1;
+        return r.faults.empty() && missing.isEmpty() ? 0 : 1;
     }
     QApplication app(argc, argv);
     TestMonkey test;
