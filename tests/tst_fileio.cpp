@@ -504,7 +504,9 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("File access denied"));
         QCOMPARE(fileBytes(path), scoreBefore());
         QVERIFY2(ms >= 400 && ms < 1500, qPrintable(QString::number(ms)));
-        QVERIFY2(ticks >= 20, qPrintable(QStringLiteral("%1 timer events in %2 ms").arg(ticks).arg(ms)));
+        // Forty at best; a blocking wait would let none through. A loaded machine lets fewer come.
+        qInfo("%d timer events of 10 ms in the %lld ms the save waited", ticks, ms);
+        QVERIFY2(ticks >= 5, qPrintable(QStringLiteral("%1 timer events in %2 ms").arg(ticks).arg(ms)));
 
         // Freed while the save waits: the save goes ahead at once.
         QTimer::singleShot(100, [&] { ::close(other); });

@@ -144,6 +144,9 @@ public:
         durationMs = ms;
         printProgress = progress;
         report.rssStartKiB = residentKiB();
+        // A game left on the board by an earlier run is that run's.
+        gameTiles = endTiles = lookedGame = tile(1);
+        endCounted = true;
         clock.start();
         wallClock.start();
         lastSampleMs = 0;

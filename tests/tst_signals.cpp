@@ -167,10 +167,29 @@ int runChild(const QString &moment, const QString &folder)
             if (other < 0 || ::fcntl(other, F_OFD_SETLK, &fl) != 0)
                 tell("could not take the lock");
             static bool saving = false;
-            there = [] { return saving; }; // looked at from inside the save's wait
+            static int paints = 0;
+            // Looked at from inside the save's wait: there once the window has painted in it.
+            there = [] { return saving && paints >= 2; };
+            // The window keeps painting while the save waits: asked to repaint every 20 ms, it
+            // counts the paints that come.
+            struct PaintCounter : QObject {
+                bool eventFilter(QObject *, QEvent *e) override
+                {
+                    if (e->type() == QEvent::Paint && saving)
+                        ++paints;
+                    return false;
+                }
+            };
+            static PaintCounter counter;
+            form.installEventFilter(&counter);
+            static QTimer repaint;
+            QObject::connect(&repaint, &QTimer::timeout, &form, [&form] { form.update(); });
+            repaint.start(20);
             saving = true;
             clickOn(ui::radioGroup(&form, "skill")->item(1));
             saving = false;
+            repaint.stop();
+            tell(qPrintable(QStringLiteral("paints while the save waited: %1").arg(paints)));
         } else if (moment == QLatin1String("help")) {
             QTest::mouseClick(ui::button(&form, "Button6"), Qt::LeftButton);
             return;
@@ -327,6 +346,8 @@ public:
         QTimer poll; // the real program tells nothing: it is looked at
         connect(&poll, &QTimer::timeout, this, [this] {
             for (auto &[name, c] : cases) {
+                if (!c->started)
+                    continue;
                 if (c->kind == Case::Program)
                     look(*c);
                 if (c->signalled && !c->done)
@@ -559,6 +580,13 @@ private Q_SLOTS:
         const QByteArray ini = fileBytes(dir.filePath(QStringLiteral("data.ini")));
         QCOMPARE(pex::ini::findValue(ini, "sets", "pl1").value_or("(missing)"), QByteArray("Signal"));
         QVERIFY(ini.endsWith("\r\n"));
+        if (moment == QLatin1String("save-waits")) {
+            const qsizetype at = c->ended.out.indexOf("paints while the save waited: ");
+            QVERIFY2(at >= 0, c->ended.out);
+            const int paints = c->ended.out.mid(at + 30).split('\n').value(0).toInt();
+            qInfo("%d paints while the save waited", paints);
+            QVERIFY2(paints > 0, c->ended.out);
+        }
         // The change whose save waited for the lock when the signal came is saved all the same.
         if (moment == QLatin1String("row-shift") || moment == QLatin1String("save-waits"))
             QCOMPARE(pex::ini::findValue(ini, "sets", "hard").value_or("(missing)"), QByteArray("1"));
