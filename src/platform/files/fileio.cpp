@@ -305,7 +305,9 @@ qint64 monotonicMs()
 
 Got acquire(int fd, bool exclusive)
 {
-    const qint64 deadline = monotonicMs() + lockWaitMs;
+    // A reader needs the lock less: a replaced file is whole at every moment, and so is one updated
+    // in place. It waits a fifth as long before it reads without.
+    const qint64 deadline = monotonicMs() + (exclusive ? lockWaitMs : lockWaitMs / 5);
     for (;;) {
         const Got got = tryLock(fd, exclusive);
         if (got != Got::Busy)

@@ -75,7 +75,8 @@ QString followLinks(const QString &path, int &error);
 // locked is free.
 //
 // A Write lock waits a few seconds for another copy's save to end and then raises "File access
-// denied", the text for a file locked by another process; a Read lock then goes on without the lock.
+// denied", the text for a file locked by another process; a Read lock waits a fifth as long and then
+// goes on without the lock.
 // On the GUI thread the wait runs the window's events but not the player's input, so the window keeps
 // painting; a request to end the program ends the wait at once, and the access goes on unlocked, so
 // that the save is finished before the program ends, as any save under way is. Where no lock can be
@@ -97,7 +98,7 @@ private:
     bool held_ = false;
 };
 
-// Test seam: how long a lock waits for another process before it gives up (5000 ms normally).
+// Test seam: how long a write lock waits for another process before it gives up (5000 ms normally).
 void setLockWaitForTests(int milliseconds);
 
 // An update of a file in place, made of writes done in order and then the file's new length. A write
