@@ -1,8 +1,8 @@
 // CPU cost of waiting: Pause(500) and a whole row shift (38 steps of 15 ms) must cost next to
 // nothing, since both only wait for a timer while the window stays responsive.
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "game/pause.h"
-#include "game/state.h"
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 
@@ -38,15 +38,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     pex::setExeDirForTests(dir.path());
     pex::res::registerFonts();
-    TForm1 form;
+    pex::MainWindow form;
     form.show();
     measure("Pause(500)", 5, [] { pex::Pause(500); });
     measure("Pause(15) x 38", 5, [] {
         for (int i = 0; i < 38; ++i)
             pex::Pause(15);
     });
-    form.skill->setItemIndex(1);
-    form.Button1Click();
+    ui::radioGroup(&form, "skill")->setItemIndex(1);
+    Q_EMIT ui::button(&form, "Button1")->Click();
     measure("ShiftRandomRow (hard)", 5, [&] { form.ShiftRandomRow(); });
     return 0;
 }

@@ -17,8 +17,8 @@
 // figures with the X connection's cost in them).
 //
 //   cmake -DPEXILON_BENCH=ON ... && build/bench/bench_play [picks, default 300] [seconds, default 5]
-#include "app/form1.h"
-#include "game/state.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 #include "platform/sound/sound.h"
@@ -209,20 +209,20 @@ int main(int argc, char **argv)
     pex::soundDeviceOpen(5000);
     std::printf("SDL audio driver: %s\n", qgetenv("SDL_AUDIODRIVER").constData());
 
-    TForm1 form;
+    pex::MainWindow form;
     form.show();
     settle();
-    form.Button1Click();
+    Q_EMIT ui::button(&form, "Button1")->Click();
     settle();
 
     // First picks, each put back face down (and the game state with it) without a second click.
     std::vector<double> first;
     for (int k = 0; k < picks; ++k) {
-        pex::Image *tile = Tiles[1 + k % 40];
+        pex::Image *tile = form.board().tile(1 + k % 40);
         const double ms = clickToPaint(app, tile);
         if (!std::isnan(ms))
             first.push_back(ms);
-        AwaitingFirstPick = true;
+        form.board().game().awaitingFirstPick() = true;
         tile->loadBitmap(QStringLiteral("null"));
         settle();
     }
@@ -235,17 +235,18 @@ int main(int argc, char **argv)
     std::vector<double> second;
     std::vector<Split> misses;
     for (int k = 0; k < 10; ++k) {
-        pex::Image *a = Tiles[1 + 2 * k];
+        pex::Image *a = form.board().tile(1 + 2 * k);
         pex::Image *b = nullptr;
         for (int i = 1; i <= 40 && !b; ++i)
-            if (Tiles[i] && Tiles[i] != a && Tiles[i]->tag != a->tag)
-                b = Tiles[i];
+            if (form.board().tile(i) && form.board().tile(i) != a && form.board().tile(i)->tag != a->tag)
+                b = form.board().tile(i);
         clickToPaint(app, a);
         misses.push_back(split(app, [&] {
             second.push_back(clickToPaint(app, b));
             QElapsedTimer clock;
             clock.start();
-            while (!(InputEnabled && b->pictureName == QStringLiteral("null")) && clock.elapsed() < 5000)
+            while (!(form.board().game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
+                   clock.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             settle();
         }));
@@ -256,9 +257,9 @@ int main(int argc, char **argv)
     printSplit("a miss, click to the end", misses);
 
     // Row shifts of the harder difficulty.
-    form.Timer1Timer();
-    form.skill->setItemIndex(1);
-    form.Button1Click();
+    Q_EMIT ui::timer(&form, "Timer1")->timeout();
+    ui::radioGroup(&form, "skill")->setItemIndex(1);
+    Q_EMIT ui::button(&form, "Button1")->Click();
     settle();
     std::vector<Split> shifts;
     for (int k = 0; k < 5; ++k)
@@ -267,16 +268,16 @@ int main(int argc, char **argv)
             settle();
         }));
     printSplit("a row shift", shifts);
-    form.Timer1Timer();
+    Q_EMIT ui::timer(&form, "Timer1")->timeout();
     settle();
 
     // As in the game, the main window's ticker goes on behind them; and alone, with it stopped.
     modalWindow("help window, ticker behind", seconds, [&] { form.Button6Click(); });
     modalWindow("authors window, ticker behind", seconds, [&] { form.Button5Click(); });
-    form.sp->setInterval(0);
+    ui::ticker(&form)->setInterval(0);
     modalWindow("help window alone", seconds, [&] { form.Button6Click(); });
     modalWindow("authors window alone", seconds, [&] { form.Button5Click(); });
-    form.sp->setInterval(70);
+    ui::ticker(&form)->setInterval(70);
 
     pex::shutdownSound();
     return 0;

@@ -7,7 +7,7 @@
 //                                      database has been set up as any Qt program sets it up
 //   build/bench/bench_startup parts    the first uses that the main window's creation pays for,
 //                                      each done and timed on its own before the window is made
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 #include "platform/sound/sound.h"
@@ -118,8 +118,8 @@ static int parts(QApplication &app)
             w->ensurePolished();
     });
     step("sound prepared (the device opens on its thread)", [] { pex::prepareSound(); });
-    std::unique_ptr<TForm1> form;
-    step("main window created", [&] { form = std::make_unique<TForm1>(); });
+    std::unique_ptr<pex::MainWindow> form;
+    step("main window created", [&] { form = std::make_unique<pex::MainWindow>(); });
     FirstPaint paint;
     QElapsedTimer shown;
     shown.start();
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     pex::res::registerFontsAsNeeded();
     const qint64 fontsAt = clock.nsecsElapsed() / 1000;
     const long fontsKiB = kib("VmRSS:");
-    TForm1 form;
+    pex::MainWindow form;
     const qint64 createdAt = clock.nsecsElapsed() / 1000;
     const long createdKiB = kib("VmRSS:");
     FirstPaint paint;
@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     pex::soundDeviceOpen(5000);
     std::printf("memory with the sound device open: resident %ld KiB, peak %ld KiB\n", kib("VmRSS:"),
                 kib("VmHWM:"));
-    form.Button1Click();
+    Q_EMIT ui::button(&form, "Button1")->Click();
     app.processEvents();
     std::printf("memory with a dealt board: resident %ld KiB, peak %ld KiB\n", kib("VmRSS:"), kib("VmHWM:"));
     pex::shutdownSound();

@@ -4,9 +4,9 @@
 //
 // What is "heard" follows how a screen reader presents the events: the name of what takes the
 // focus, a change of name of what has the focus, and a notification as it appears.
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "game/boardfocus.h"
-#include "game/state.h"
 #include "platform/widgets/access.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
@@ -100,7 +100,7 @@ bool russian(const QString &text)
 class TestAccess : public QObject, protected GameTable
 {
     Q_OBJECT
-    TForm1 *w = nullptr;
+    pex::MainWindow *w = nullptr;
 
     QWidget *focus() const { return QApplication::focusWidget(); }
     void reactivate()
@@ -124,7 +124,7 @@ class TestAccess : public QObject, protected GameTable
         setPlayers(players);
         ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         press(w, Qt::Key_Space);
-        QVERIFY(Tiles[40]);
+        QVERIFY(w->board().tile(40));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
@@ -219,12 +219,13 @@ private Q_SLOTS:
         QVERIFY(board->text(QAccessible::Description).contains(QStringLiteral("пробел")));
         QCOMPARE(board->focusChild()->text(QAccessible::Name), QStringLiteral("Карточка 1, закрыта"));
 
-        QAccessibleInterface *first = iface(Tiles[1]);
+        QAccessibleInterface *first = iface(w->board().tile(1));
         QCOMPARE(first->role(), QAccessible::Button);
         QVERIFY(first->state().focusable && first->state().focused);
         QCOMPARE(first->text(QAccessible::Description), QStringLiteral("ряд 1, место 1"));
-        QVERIFY(!iface(Tiles[2])->state().focused);
-        QCOMPARE(iface(Tiles[12])->text(QAccessible::Description), QStringLiteral("ряд 2, место 4"));
+        QVERIFY(!iface(w->board().tile(2))->state().focused);
+        QCOMPARE(iface(w->board().tile(12))->text(QAccessible::Description),
+                 QStringLiteral("ряд 2, место 4"));
         // The screen reader's own "press" turns the tile as a click does.
         QVERIFY(first->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -244,19 +245,19 @@ private Q_SLOTS:
 
         // The pair found: its tiles are gone from the board, and say so.
         pick(21);
-        QAccessibleInterface *gone = iface(Tiles[21]);
+        QAccessibleInterface *gone = iface(w->board().tile(21));
         QVERIFY(gone->state().invisible);
         QCOMPARE(gone->text(QAccessible::Name), QStringLiteral("Карточка 21, убрана"));
         QCOMPARE(annasHits->valueInterface()->currentValue().toInt(), 1);
         QCOMPARE(annasHits->text(QAccessible::Name), QStringLiteral("Anna, попаданий: 1"));
         QCOMPARE(board->focusChild()->text(QAccessible::Name), QStringLiteral("Карточка 22, закрыта"));
-        QVERIFY(iface(Tiles[22])->state().focused);
+        QVERIFY(iface(w->board().tile(22))->state().focused);
 
         // The controls Qt describes by itself.
         QAccessibleInterface *finish = iface(ui::button(w, "Button2"));
         QCOMPARE(finish->role(), QAccessible::Button);
         QCOMPARE(finish->text(QAccessible::Description), QStringLiteral("Закончить игру"));
-        QCOMPARE(iface(w->boardFocus->announcer())->role(), QAccessible::Notification);
+        QCOMPARE(iface(w->boardFocus()->announcer())->role(), QAccessible::Notification);
     }
 
     void idleControls()
@@ -264,13 +265,15 @@ private Q_SLOTS:
         QAccessibleInterface *easy = iface(ui::radioGroup(w, "skill")->item(0));
         QCOMPARE(easy->role(), QAccessible::RadioButton);
         QCOMPARE(iface(ui::radioButton(w, "RadioButton2"))->role(), QAccessible::RadioButton);
-        QVERIFY(!iface(ui::radioButton(w, "RadioButton2"))->state().checked && iface(ui::radioButton(w, "RadioButton1"))->state().checked);
+        QVERIFY(!iface(ui::radioButton(w, "RadioButton2"))->state().checked &&
+                iface(ui::radioButton(w, "RadioButton1"))->state().checked);
         QCOMPARE(easy->text(QAccessible::Name), QStringLiteral("Легко"));
         QVERIFY(easy->state().checked && easy->state().focusable);
         QVERIFY(!iface(ui::radioGroup(w, "skill")->item(1))->state().checked);
         QCOMPARE(iface(ui::edit(w, "Edit3"))->role(), QAccessible::EditableText);
         QCOMPARE(iface(ui::edit(w, "Edit3"))->text(QAccessible::Value), QStringLiteral("Player1"));
-        QCOMPARE(iface(ui::button(w, "Button1"))->text(QAccessible::Description), QStringLiteral("Начать игру (Ctrl+N)"));
+        QCOMPARE(iface(ui::button(w, "Button1"))->text(QAccessible::Description),
+                 QStringLiteral("Начать игру (Ctrl+N)"));
         // An arrow in the group: the new item checked, heard as the focus comes to it.
         ui::radioGroup(w, "skill")->item(0)->setFocus(Qt::TabFocusReason);
         g_events.clear();
@@ -306,7 +309,7 @@ private Q_SLOTS:
         const qsizetype before = heard(g_events).size();
         press(w, Qt::Key_Space);
         QCOMPARE(heard(g_events).mid(before), QStringList{ name });
-        QCOMPARE(nameOf(Tiles[position]), name);
+        QCOMPARE(nameOf(w->board().tile(position)), name);
     }
 
     void thePictureTableNamesEveryFace()

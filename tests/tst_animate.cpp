@@ -1,8 +1,8 @@
 // Tests of the AVI reader and the animation control: what is read from a clip, which frame is
 // shown after how many steps, the colour key, and clips that cannot be opened.
-#include "platform/widgets/animate.h"
-#include "platform/process/errors.h"
 #include "platform/media/resources.h"
+#include "platform/process/errors.h"
+#include "platform/widgets/animate.h"
 #include "support/riffbytes.h"
 
 #include <QFile>

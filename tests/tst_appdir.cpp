@@ -1,7 +1,7 @@
 // Where data.ini and score.dat live: beside the executable where the player may write there, in the
 // player's own data folder where not (an installed game). Each case is tried as an ordinary user,
 // first on the choice itself, then on a main window, then on the real program.
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "platform/files/appdir.h"
 #include "support/controls.h"
 #include "support/filetools.h"
@@ -213,7 +213,7 @@ private Q_SLOTS:
             if (folderTakesNewFiles(exe))
                 QSKIP("a read-only folder still takes new files for this user");
             pex::setExeDirForTests(pex::chooseDataDir(exe));
-            TForm1 *w = fx.create();
+            pex::MainWindow *w = fx.create();
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(entries(exe), QStringList());
 
         // A restart finds the settings again.
-        TForm1 *w = nullptr;
+        pex::MainWindow *w = nullptr;
         {
             AsOrdinaryUser user;
             w = fx.create();
@@ -248,7 +248,7 @@ private Q_SLOTS:
             if (folderTakesNewFiles(exe) || folderTakesNewFiles(home))
                 QSKIP("a read-only folder still takes new files for this user");
             pex::setExeDirForTests(pex::chooseDataDir(exe));
-            TForm1 *w = fx.create();
+            pex::MainWindow *w = fx.create();
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             // The records file could not be made either; the start-up's error names it.

@@ -3,6 +3,7 @@
 #include "dialogs/avtoryform.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/form3.h"
+#include "platform/process/errors.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
@@ -21,7 +22,7 @@ namespace
 {
 
 // Top-level widgets that are not the main window.
-QList<QWidget *> strayWindows(TForm1 *main)
+QList<QWidget *> strayWindows(pex::MainWindow *main)
 {
     QList<QWidget *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<FormFixture> fixture;
-    TForm1 *form_ = nullptr;
+    pex::MainWindow *form_ = nullptr;
 };
 
 void TestDialogs::init()
@@ -312,22 +313,22 @@ void TestDialogs::helpTypingChangesNothing()
 
 void TestDialogs::helpDuringAGameLeavesTheGame()
 {
-    form_->Button1Click();
+    Q_EMIT ui::button(form_, "Button1")->Click();
     QList<QRect> places;
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(Tiles[i]);
-        places << Tiles[i]->geometry();
+        QVERIFY(form_->board().tile(i));
+        places << form_->board().tile(i)->geometry();
     }
     ModalWatcher w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
     QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(Tiles[i]);
-        QCOMPARE(Tiles[i]->geometry(), places[i - 1]);
-        QVERIFY(Tiles[i]->isVisible());
+        QVERIFY(form_->board().tile(i));
+        QCOMPARE(form_->board().tile(i)->geometry(), places[i - 1]);
+        QVERIFY(form_->board().tile(i)->isVisible());
     }
-    QVERIFY(InputEnabled);
-    form_->Timer1Timer();
+    QVERIFY(form_->board().game().inputEnabled());
+    Q_EMIT ui::timer(form_, "Timer1")->timeout();
 }
 
 // --- Authors ---------------------------------------------------------------------------------
@@ -598,12 +599,12 @@ void TestDialogs::previewPictures()
     QSize client;
     bool parentless = false;
     ModalWatcher w([&](QWidget *modal) {
-        QCOMPARE(modal, static_cast<QWidget *>(PreviewForm));
-        img = shot(PreviewForm);
-        title = PreviewForm->windowTitle();
-        client = PreviewForm->size();
-        parentless = PreviewForm->parentWidget() == nullptr;
-        PreviewForm->close();
+        QCOMPARE(modal->objectName(), QStringLiteral("PreviewForm"));
+        img = shot(modal);
+        title = modal->windowTitle();
+        client = modal->size();
+        parentless = modal->parentWidget() == nullptr;
+        modal->close();
     });
     QTest::mouseClick(ui::button(form_, "Button8"), Qt::LeftButton);
     QVERIFY(w.ran());
@@ -665,10 +666,10 @@ void TestDialogs::previewClosing()
     QVERIFY(w.ran());
     QCOMPARE(!w.leftOpen(), closes);
     // Nothing left behind: no window, no picture, empty slots.
-    QCOMPARE(PreviewForm, nullptr);
+    QVERIFY(!ui::openWindow("PreviewForm"));
     QCOMPARE(strayWindows(form_), before);
     for (int i = 1; i <= 40; ++i)
-        QVERIFY(!Tiles[i]);
+        QVERIFY(!form_->board().tile(i));
     QVERIFY(form_->findChildren<Image *>().size() == 1); // the end picture only
 }
 
@@ -682,28 +683,27 @@ void TestDialogs::previewManyTimesThenAGame()
         QVERIFY(!w.leftOpen());
     }
     QVERIFY(strayWindows(form_).isEmpty());
-    form_->Button1Click();
+    Q_EMIT ui::button(form_, "Button1")->Click();
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(Tiles[i]);
-        QCOMPARE(Tiles[i]->parentWidget(), ui::panel(form_, "Panel1"));
-        QCOMPARE(Tiles[i]->pictureName, QStringLiteral("null"));
+        QVERIFY(form_->board().tile(i));
+        QCOMPARE(form_->board().tile(i)->parentWidget(), ui::panel(form_, "Panel1"));
+        QCOMPARE(form_->board().tile(i)->pictureName, QStringLiteral("null"));
     }
-    form_->Timer1Timer();
+    Q_EMIT ui::timer(form_, "Timer1")->timeout();
 }
 
 void TestDialogs::previewWithAMissingPicture()
 {
     // A picture that cannot be loaded: the error is shown, the preview is not, and the pictures
     // made before it are released all the same.
-    SetLetter = 'Z';
     ErrorBoxWatcher boxes;
     ModalWatcher w([&](QWidget *modal) { modal->close(); });
-    QTest::mouseClick(ui::button(form_, "Button8"), Qt::LeftButton);
+    pex::guard([this] { pex::showPreview(form_, 'Z'); });
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Resource Z1 not found.") }));
     QVERIFY(!w.ran());
-    QCOMPARE(PreviewForm, nullptr);
+    QVERIFY(!ui::openWindow("PreviewForm"));
     for (int i = 1; i <= 40; ++i)
-        QVERIFY(!Tiles[i]);
+        QVERIFY(!form_->board().tile(i));
     QVERIFY(strayWindows(form_).isEmpty());
 }
 

@@ -5,13 +5,13 @@
 // The test runs at QT_SCALE_FACTOR=2 unless its environment sets another ratio; the controls are
 // also rendered into images of ratio 1 and of fractional ratios, and the application-wide choices
 // (glyphs, window icon) are checked in copies of the test started at other ratios.
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "dialogs/avtoryform.h"
-#include "game/state.h"
-#include "platform/widgets/animate.h"
+#include "game/board.h"
 #include "platform/media/avi.h"
-#include "platform/widgets/controls.h"
 #include "platform/media/resources.h"
+#include "platform/widgets/animate.h"
+#include "platform/widgets/controls.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/pixels.h"
@@ -336,40 +336,41 @@ void TestHiDpi::clipFramesAtRatio2()
 void TestHiDpi::gameWindowAtRatio2()
 {
     FormFixture fx;
-    TForm1 *w = fx.create();
+    pex::MainWindow *w = fx.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     if (!qFuzzyCompare(w->devicePixelRatio(), 2.0))
         QSKIP("the window is not on a screen of ratio 2 (QT_SCALE_FACTOR is set otherwise)");
 
     QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-    QVERIFY(Tiles[1]);
-    QCOMPARE(Tiles[1]->geometry(), QRect(20, 20, 34, 34));
+    QVERIFY(w->board().tile(1));
+    QCOMPARE(w->board().tile(1)->geometry(), QRect(20, 20, 34, 34));
     const QImage back = plain(res::doubleSize(QStringLiteral("bitmap"), QStringLiteral("null")));
     QImage board = plain(ui::panel(w, "Panel1")->grab().toImage());
     QCOMPARE(board.size(), QSize(680, 450));
     for (int i = 1; i <= 40; ++i) {
-        const QRect g = Tiles[i]->geometry();
+        const QRect g = w->board().tile(i)->geometry();
         COMPARE_PIXELS(board.copy(QRect(g.topLeft() * 2, g.size() * 2)), back);
     }
 
-    QTest::mouseClick(Tiles[12], Qt::LeftButton);
-    const QString face = QString(QChar(SetLetter)) + QString::number(Tiles[12]->tag);
-    QTRY_COMPARE(Tiles[12]->pictureName, face);
+    QTest::mouseClick(w->board().tile(12), Qt::LeftButton);
+    const QString face =
+        QString(QChar(w->settings().setLetter())) + QString::number(w->board().tile(12)->tag);
+    QTRY_COMPARE(w->board().tile(12)->pictureName, face);
     board = plain(ui::panel(w, "Panel1")->grab().toImage());
-    const QRect g = Tiles[12]->geometry();
+    const QRect g = w->board().tile(12)->geometry();
     const QImage turned = board.copy(QRect(g.topLeft() * 2, g.size() * 2));
     COMPARE_PIXELS(turned, plain(res::doubleSize(QStringLiteral("bitmap"), face)));
     QVERIFY(differingPixels(turned, pixelsDoubled(res::bitmap(face))) > 68 * 68 / 10);
     // Its neighbour, 4 logical pixels on, still shows the back: the face keeps to its 34 pixels.
-    COMPARE_PIXELS(board.copy(QRect(Tiles[13]->geometry().topLeft() * 2, QSize(68, 68))), back);
+    COMPARE_PIXELS(board.copy(QRect(w->board().tile(13)->geometry().topLeft() * 2, QSize(68, 68))), back);
 
-    w->Button2Click();
+    Q_EMIT ui::button(w, "Button2")->Click();
     QVERIFY(ui::image(w, "Image1")->isVisible());
     QCOMPARE(ui::image(w, "Image1")->geometry(), QRect(0, 0, 340, 226));
     COMPARE_PIXELS(ui::image(w, "Image1")->grab().toImage(),
                    plain(res::doubleSize(QStringLiteral("bitmap"), QStringLiteral("END"))));
-    w->Timer1Timer();
+    Q_EMIT ui::timer(w, "Timer1")->timeout();
 }
 
 // The authors window on a screen of ratio 2 plays the double-size frames on its black.
@@ -402,11 +403,12 @@ void TestHiDpi::glyphsAndIconFollowTheScreen()
         qEnvironmentVariable("PEXILON_EXPECT", QStringLiteral("double")) == QLatin1String("double");
     const qreal ratio = qApp->devicePixelRatio();
     FormFixture fx;
-    TForm1 *w = fx.create();
+    pex::MainWindow *w = fx.create();
     const std::pair<SpeedButton *, const char *> buttons[] = {
-        { ui::button(w, "Button1"), "play" }, { ui::button(w, "Button2"), "finish" },   { ui::button(w, "Button5"), "authors" },
-        { ui::button(w, "Button6"), "help" }, { ui::button(w, "Button7"), "restart" },  { ui::button(w, "Button8"), "preview" },
-        { ui::button(w, "Button9"), "exit" }, { ui::button(w, "Button10"), "records" },
+        { ui::button(w, "Button1"), "play" },    { ui::button(w, "Button2"), "finish" },
+        { ui::button(w, "Button5"), "authors" }, { ui::button(w, "Button6"), "help" },
+        { ui::button(w, "Button7"), "restart" }, { ui::button(w, "Button8"), "preview" },
+        { ui::button(w, "Button9"), "exit" },    { ui::button(w, "Button10"), "records" },
     };
     auto argb = [](const QImage &img) {
         QImage out = img.convertToFormat(QImage::Format_ARGB32);

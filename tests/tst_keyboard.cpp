@@ -5,9 +5,9 @@
 //
 // The window's timers run on the virtual clock with a pinned deal, so a key pressed at a moment
 // of a miss's half-second comes at exactly that moment.
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "game/boardfocus.h"
-#include "game/state.h"
 #include "platform/process/modal.h"
 #include "support/controls.h"
 #include "support/filetools.h"
@@ -41,12 +41,15 @@ int partner(int position)
 class TestKeyboard : public QObject, protected GameTable
 {
     Q_OBJECT
-    TForm1 *w = nullptr;
+    pex::MainWindow *w = nullptr;
 
     QWidget *focus() const { return QApplication::focusWidget(); }
     QString focusName() const { return focus() ? focus()->objectName() : QStringLiteral("(none)"); }
-    bool idle() const { return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible(); }
-    pex::Image *current() const { return w->boardFocus->current(); }
+    bool idle() const
+    {
+        return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible();
+    }
+    pex::Image *current() const { return w->boardFocus()->current(); }
     int currentPosition() const { return current() ? current()->hint.toInt() : 0; }
 
     // The stops Tab visits from the focus on, once round the window.
@@ -65,7 +68,10 @@ class TestKeyboard : public QObject, protected GameTable
     }
 
     // The board as the player sees it, and what stands in the gap around a tile there.
-    QImage board() const { return ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage board() const
+    {
+        return ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     // True when the gap around the tile is the mark's colour three pixels deep and black beyond,
     // with the tile's own aqua edge untouched.
     bool markedAround(const QImage &img, const QRect &tile) const
@@ -90,7 +96,8 @@ class TestKeyboard : public QObject, protected GameTable
     {
         int n = 0;
         for (int p = 1; p <= 40; ++p)
-            if (Tiles[p] && Tiles[p]->isVisible() && markedAround(img, Tiles[p]->geometry()))
+            if (w->board().tile(p) && w->board().tile(p)->isVisible() &&
+                markedAround(img, w->board().tile(p)->geometry()))
                 ++n;
         return n;
     }
@@ -100,7 +107,7 @@ class TestKeyboard : public QObject, protected GameTable
         if (players == 2)
             QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         press(w, Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(Tiles[40]);
+        QVERIFY(w->board().tile(40));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
@@ -199,7 +206,7 @@ private Q_SLOTS:
         }
         QVERIFY(fileBytes(fx->path(QStringLiteral("data.ini"))).contains(written.toLatin1()));
         if (group == QLatin1String("nabor"))
-            QCOMPARE(SetLetter, "ADCBE"[indexes.last()]);
+            QCOMPARE(w->settings().setLetter(), "ADCBE"[indexes.last()]);
         // The group is one Tab stop: Tab leaves it at once, Shift+Tab comes back to the selected item.
         typeKey(w, Qt::Key_Tab);
         QVERIFY(!g->isAncestorOf(focus()));
@@ -214,18 +221,20 @@ private Q_SLOTS:
             two(ui::radioButton(w, "RadioButton2"), &pex::RadioButton::Click);
         press(w, Qt::Key_Down);
         QCOMPARE(focus(), static_cast<QWidget *>(ui::radioButton(w, "RadioButton2")));
-        QVERIFY(ui::radioButton(w, "RadioButton2")->isChecked() && !ui::radioButton(w, "RadioButton1")->isChecked());
-        QCOMPARE(PlayerCount, 2);
-        QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
+        QVERIFY(ui::radioButton(w, "RadioButton2")->isChecked() &&
+                !ui::radioButton(w, "RadioButton1")->isChecked());
+        QCOMPARE(w->settings().playerCount(), 2);
+        QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() &&
+                !ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(two.count(), 1);
         QCOMPARE(one.count(), 0);
         // Round the two buttons: past the second comes the first again.
         press(w, Qt::Key_Down);
         QCOMPARE(focus(), static_cast<QWidget *>(ui::radioButton(w, "RadioButton1")));
-        QCOMPARE(PlayerCount, 1);
+        QCOMPARE(w->settings().playerCount(), 1);
         QCOMPARE(one.count(), 1);
         press(w, Qt::Key_Left);
-        QCOMPARE(PlayerCount, 2);
+        QCOMPARE(w->settings().playerCount(), 2);
         QCOMPARE(two.count(), 2);
         // One Tab stop, the checked button: Tab goes on to the names.
         typeKey(w, Qt::Key_Tab);
@@ -249,7 +258,8 @@ private Q_SLOTS:
         const QImage plain = ui::button(w, "Button10")->grab().toImage();
         // A dotted frame inside the edge, and nothing else changed.
         QVERIFY(focused != plain);
-        const QRect frame(QPoint(3, 3), QPoint(ui::button(w, "Button10")->width() - 4, ui::button(w, "Button10")->height() - 4));
+        const QRect frame(QPoint(3, 3), QPoint(ui::button(w, "Button10")->width() - 4,
+                                               ui::button(w, "Button10")->height() - 4));
         for (int y = 0; y < plain.height(); ++y)
             for (int x = 0; x < plain.width(); ++x)
                 if (focused.pixel(x, y) != plain.pixel(x, y))
@@ -266,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w));
         ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         press(w, key);
-        QVERIFY(Tiles[1]);
+        QVERIFY(w->board().tile(1));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
@@ -315,14 +325,14 @@ private Q_SLOTS:
         press(w, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(watcher.opened(), 0);
         QVERIFY(!idle());
-        QVERIFY(!Tiles[1]->isHidden() && Tiles[1]->pictureName == QLatin1String("null"));
+        QVERIFY(!w->board().tile(1)->isHidden() && w->board().tile(1)->pictureName == QLatin1String("null"));
         // The rules and the records stay at hand; the game goes on after them.
         press(w, Qt::Key_F1);
         w->activateWindow(); // back from the help, as the desktop gives the window back
         QVERIFY(QTest::qWaitForWindowActive(w));
         press(w, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(watcher.names(), (QStringList{ "Form3", "Form4" }));
-        QVERIFY(!idle() && Tiles[1] && AwaitingFirstPick);
+        QVERIFY(!idle() && w->board().tile(1) && w->board().game().awaitingFirstPick());
     }
 
     void noShortcutWhileAMoveWaits()
@@ -334,7 +344,7 @@ private Q_SLOTS:
         ModalWatcher watcher;
         bool inPause = false;
         atMoment(pex::clock::now() + 200, this, [&] {
-            inPause = !InputEnabled;
+            inPause = !w->board().game().inputEnabled();
             for (int key : { int(Qt::Key_F1), (Qt::CTRL | Qt::Key_Q).toCombined() })
                 typeKey(w, key & ~Qt::KeyboardModifierMask,
                         Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
@@ -365,7 +375,7 @@ private Q_SLOTS:
         press(w, Qt::Key_F1);
         QCOMPARE(watcher.names(), QStringList{ "Form3" });
         QVERIFY(idle());
-        QVERIFY(!Tiles[1]);
+        QVERIFY(!w->board().tile(1));
     }
 
     // ---- The double-click guard -------------------------------------------------------------
@@ -377,7 +387,7 @@ private Q_SLOTS:
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                            ui::button(w, "Button1")->geometry().center());
         pex::clock::advance(0);
-        QVERIFY(Tiles[40]);
+        QVERIFY(w->board().tile(40));
         QVERIFY(ui::button(w, "Button2")->isVisible());
         QVERIFY(!ui::image(w, "Image1")->isVisible());
         pex::clock::advance(5000);
@@ -407,7 +417,7 @@ private Q_SLOTS:
         QFETCH(bool, ends);
         const quint64 play = 50000;
         clickAt(ui::button(w, "Button1"), play - 60, play);
-        QVERIFY(Tiles[40]);
+        QVERIFY(w->board().tile(40));
         clickAt(ui::button(w, "Button2"), play + after - 60, play + after);
         QCOMPARE(ui::image(w, "Image1")->isVisible(), ends);
         QCOMPARE(ui::button(w, "Button2")->isVisible(), !ends);
@@ -453,11 +463,11 @@ private Q_SLOTS:
             typeKey(w, Qt::Key_Space);
         }
         pex::clock::advance(0);
-        QVERIFY(Tiles[40]);
+        QVERIFY(w->board().tile(40));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
         QCOMPARE(currentPosition(), 1);
         const QImage img = board();
-        QVERIFY(markedAround(img, Tiles[1]->geometry()));
+        QVERIFY(markedAround(img, w->board().tile(1)->geometry()));
         QCOMPARE(marksOn(img), 1);
         // The board is one Tab stop: Tab leaves it, and Shift+Tab finds the mark where it was.
         typeKey(w, Qt::Key_Tab);
@@ -489,12 +499,12 @@ private Q_SLOTS:
         for (int i = 0; i < keys.size(); ++i) {
             press(w, keys[i]);
             QCOMPARE(currentPosition(), positions[i]);
-            QVERIFY(markedAround(board(), Tiles[positions[i]]->geometry()));
+            QVERIFY(markedAround(board(), w->board().tile(positions[i])->geometry()));
         }
         QCOMPARE(marksOn(board()), 1);
         // Walking turns nothing.
         QVERIFY(sounds->texts().isEmpty());
-        QVERIFY(AwaitingFirstPick);
+        QVERIFY(w->board().game().awaitingFirstPick());
     }
 
     void spaceAndEnterPickAsAClickDoes()
@@ -502,23 +512,23 @@ private Q_SLOTS:
         startByKey(2);
         press(w, Qt::Key_Space);
         QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
-        QCOMPARE(Tiles[1]->pictureName, QStringLiteral("A1"));
+        QCOMPARE(w->board().tile(1)->pictureName, QStringLiteral("A1"));
         // The face-up tile again: nothing, as a second click on it.
         press(w, Qt::Key_Return);
         QCOMPARE(sounds->texts().size(), 1);
-        QVERIFY(!AwaitingFirstPick);
+        QVERIFY(!w->board().game().awaitingFirstPick());
         // Its partner, with Enter: the pair, found by the player to move.
         QVERIFY(walkTo(w, 21));
         press(w, Qt::Key_Enter);
         QCOMPARE(sounds->texts(), (QStringList{ "CLICK async", "TADA sync" }));
-        QVERIFY(Tiles[1]->isHidden() && Tiles[21]->isHidden());
+        QVERIFY(w->board().tile(1)->isHidden() && w->board().tile(21)->isHidden());
         QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
         // A miss: the turn passes as after clicks.
         press(w, Qt::Key_Space);
         press(w, Qt::Key_Right);
         press(w, Qt::Key_Space);
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1"));
-        QCOMPARE(CurrentPlayer, +1);
+        QCOMPARE(w->board().game().currentPlayer(), +1);
     }
 
     void keysDuringAMissAreIgnoredAsClicksAre()
@@ -533,16 +543,16 @@ private Q_SLOTS:
             typeKey(w, Qt::Key_Space);
         });
         atMoment(pex::clock::now() + 260, this, [&] {
-            ignored = Tiles[3]->pictureName == QLatin1String("null") && sounds->texts().size() == 2;
+            ignored = w->board().tile(3)->pictureName == QLatin1String("null") && sounds->texts().size() == 2;
         });
         press(w, Qt::Key_Space); // tile 2: a miss
         QVERIFY(ignored);
-        QCOMPARE(Tiles[3]->pictureName, QStringLiteral("null"));
+        QCOMPARE(w->board().tile(3)->pictureName, QStringLiteral("null"));
         QCOMPARE(sounds->texts(), (QStringList{ "CLICK async", "FAIL async" }));
         QCOMPARE(currentPosition(), 3);
         // After it, the same key picks.
         press(w, Qt::Key_Space);
-        QCOMPARE(Tiles[3]->pictureName, QStringLiteral("A3"));
+        QCOMPARE(w->board().tile(3)->pictureName, QStringLiteral("A3"));
     }
 
     void aHeldKeyActsOnce_data()
@@ -577,7 +587,7 @@ private Q_SLOTS:
         QApplication::sendEvent(focus(), &release);
         pex::clock::advance(0);
         QVERIFY(idle());
-        QVERIFY(!Tiles[1]);
+        QVERIFY(!w->board().tile(1));
     }
 
     void theMarkMovesToTheNearestTileWhenAPairVanishes_data()
@@ -598,8 +608,8 @@ private Q_SLOTS:
         QFETCH(int, next);
         startByKey();
         for (int p : gone) {
-            QTest::mouseClick(Tiles[p], Qt::LeftButton);
-            QTest::mouseClick(Tiles[partner(p)], Qt::LeftButton);
+            QTest::mouseClick(w->board().tile(p), Qt::LeftButton);
+            QTest::mouseClick(w->board().tile(partner(p)), Qt::LeftButton);
             pex::clock::advance(0);
         }
         // The mark went along with the clicks; the keys take it on from there.
@@ -607,17 +617,16 @@ private Q_SLOTS:
         press(w, Qt::Key_Space);
         QVERIFY(walkTo(w, at));
         press(w, Qt::Key_Space);
-        QVERIFY(Tiles[at]->isHidden());
+        QVERIFY(w->board().tile(at)->isHidden());
         QCOMPARE(currentPosition(), next);
-        QVERIFY(markedAround(board(), Tiles[next]->geometry()));
+        QVERIFY(markedAround(board(), w->board().tile(next)->geometry()));
         QCOMPARE(marksOn(board()), 1);
     }
 
     void theMarkFollowsATileThatShifts()
     {
         // The harder difficulty; the first shift takes row 3, the next one row 1.
-        deal.reset();
-        deal = std::make_unique<PinnedDeal>(QString::fromLatin1(kHalvesBoard), QList<int>{ 3, 1 });
+        deal->setRows({ 3, 1 });
         ui::radioGroup(w, "skill")->setItemIndex(1);
         startByKey();
         // The pair 4/24: the mark, on 24, goes to 23 at its left (25 is the next row's); row 3 shifts.
@@ -629,7 +638,7 @@ private Q_SLOTS:
         for (int t = 600; t <= 1100; t += 40)
             atMoment(found + t, this, [&] {
                 if (current())
-                    seen.append({ current()->x(), w->boardFocus->mark()->x() });
+                    seen.append({ current()->x(), w->boardFocus()->mark()->x() });
             });
         press(w, Qt::Key_Space);
         QCOMPARE(currentPosition(), 23);
@@ -637,8 +646,8 @@ private Q_SLOTS:
         for (const auto &[tile, mark] : seen)
             QCOMPARE(mark, tile - 3);
         QCOMPARE(seen.first().first > seen.last().first, true);
-        QCOMPARE(Tiles[23]->x(), 20 + 38 * 5); // column 6 now, one to the left of its deal place
-        QVERIFY(markedAround(board(), Tiles[23]->geometry()));
+        QCOMPARE(w->board().tile(23)->x(), 20 + 38 * 5); // column 6 now, one to the left of its deal place
+        QVERIFY(markedAround(board(), w->board().tile(23)->geometry()));
         // Row 3 stands as 18 ... 24, 17 now: the arrows follow the screen, not the positions.
         press(w, Qt::Key_Home);
         QCOMPARE(currentPosition(), 18);
@@ -683,8 +692,8 @@ private Q_SLOTS:
         }
         QVERIFY(ui::image(w, "Image1")->isVisible());
         QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
-        QCOMPARE(Hits[-1], 20);
-        QVERIFY(!w->boardFocus->mark()->isVisible());
+        QCOMPARE(w->board().game().hits(-1), 20);
+        QVERIFY(!w->boardFocus()->mark()->isVisible());
     }
 
     // Last: it ends the program.

@@ -1,9 +1,9 @@
 // The main window: idle and playing layouts, every control's place and every label's looks as
 // drawn, the deal and its chance, the end screen's three seconds, error boxes, Pause and the
 // program's end. The window's timers run on the virtual clock, except where a test says otherwise.
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "game/pause.h"
-#include "game/state.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
 #include "support/controls.h"
@@ -57,7 +57,7 @@ QImage drawnText(const QImage &behind, const QString &text, const QFont &font, c
 class TestMainWindow : public QObject, protected GameTable
 {
     Q_OBJECT
-    TForm1 *w = nullptr;
+    pex::MainWindow *w = nullptr;
 
     QWidget *control(const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); }
 
@@ -78,7 +78,9 @@ class TestMainWindow : public QObject, protected GameTable
 
     int tileCount() const
     {
-        return int(ui::panel(w, "Panel1")->findChildren<pex::Image *>(QRegularExpression(QStringLiteral("^Tile"))).size());
+        return int(ui::panel(w, "Panel1")
+                       ->findChildren<pex::Image *>(QRegularExpression(QStringLiteral("^Tile")))
+                       .size());
     }
 
     // A two-player game of Anna and Boris on the pinned board, Anna to move.
@@ -88,22 +90,26 @@ class TestMainWindow : public QObject, protected GameTable
         ui::edit(w, "Edit2")->setTextByCode(QStringLiteral("Boris"));
         QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-        QVERIFY(Tiles[40]);
+        QVERIFY(w->board().tile(40));
     }
 
     // The player to move finds every pair; returns when the last fanfare has ended.
     void playToTheEnd()
     {
         for (int n = 1; n <= 20; ++n) {
-            QTest::mouseClick(Tiles[n], Qt::LeftButton);
+            QTest::mouseClick(w->board().tile(n), Qt::LeftButton);
             pex::clock::advance(0);
-            QTest::mouseClick(Tiles[n + 20], Qt::LeftButton);
+            QTest::mouseClick(w->board().tile(n + 20), Qt::LeftButton);
             pex::clock::advance(0);
         }
         QVERIFY(ui::image(w, "Image1")->isVisible());
     }
 
-    bool idle() const { return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() && ui::ticker(w)->isVisible(); }
+    bool idle() const
+    {
+        return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() &&
+               ui::ticker(w)->isVisible();
+    }
 
     // A row of the table of controls: its place (a size of 0 x 0: sized to its text), its caption and
     // its hint; for a label also how it is drawn, and when it can be seen.
@@ -145,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
         QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1"));
         QCOMPARE(ui::edit(w, "Edit2")->text(), QStringLiteral("Player2"));
-        QVERIFY(ui::edit(w, "Edit3")->isEnabled() && !ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit2")->isEnabled());
+        QVERIFY(ui::edit(w, "Edit3")->isEnabled() && !ui::edit(w, "Edit1")->isEnabled() &&
+                !ui::edit(w, "Edit2")->isEnabled());
         // A first start writes no settings but creates the records file.
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("data.ini"))));
         QCOMPARE(QFileInfo(fx->path(QStringLiteral("score.dat"))).size(), 804);
@@ -297,9 +304,12 @@ private Q_SLOTS:
     {
         // From the top left to the bottom right; a radio group is one stop, at its selected item.
         QList<QWidget *> expected;
-        expected << ui::button(w, "Button6") << ui::button(w, "Button5") << ui::button(w, "Button8") << ui::radioButton(w, "RadioButton1") << ui::edit(w, "Edit3") << ui::edit(w, "Edit1")
-                 << ui::edit(w, "Edit2") << ui::button(w, "Button9") << ui::button(w, "Button10") << ui::button(w, "Button1") << ui::button(w, "Button2") << ui::radioGroup(w, "nabor")->item(0)
-                 << ui::radioGroup(w, "skill")->item(0) << ui::button(w, "Button7");
+        expected << ui::button(w, "Button6") << ui::button(w, "Button5") << ui::button(w, "Button8")
+                 << ui::radioButton(w, "RadioButton1") << ui::edit(w, "Edit3") << ui::edit(w, "Edit1")
+                 << ui::edit(w, "Edit2") << ui::button(w, "Button9") << ui::button(w, "Button10")
+                 << ui::button(w, "Button1") << ui::button(w, "Button2")
+                 << ui::radioGroup(w, "nabor")->item(0) << ui::radioGroup(w, "skill")->item(0)
+                 << ui::button(w, "Button7");
         QWidget *at = ui::button(w, "Button7");
         for (QWidget *next : expected) {
             do
@@ -349,12 +359,12 @@ private Q_SLOTS:
             QPoint at;
         } places[] = { { 1, { 20, 20 } }, { 8, { 286, 20 } }, { 9, { 20, 58 } }, { 40, { 286, 172 } } };
         for (const auto &p : places) {
-            pex::Image *tile = Tiles[p.position];
+            pex::Image *tile = w->board().tile(p.position);
             QVERIFY(tile);
             QCOMPARE(tile->parentWidget(), ui::panel(w, "Panel1"));
             QCOMPARE(tile->geometry(), QRect(p.at, QSize(34, 34)));
             QCOMPARE(tile->hint, QString::number(p.position));
-            QCOMPARE(tile->tag, DealtTags[p.position]);
+            QCOMPARE(tile->tag, w->board().game().picture(p.position));
             QCOMPARE(tile->cursor().shape(), Qt::PointingHandCursor);
             QVERIFY(tile->isVisible());
         }
@@ -362,13 +372,15 @@ private Q_SLOTS:
         const QImage shot = ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage back = pex::res::bitmap(QStringLiteral("null")).convertToFormat(QImage::Format_RGB32);
         for (int i = 1; i <= 40; ++i)
-            QCOMPARE(shot.copy(Tiles[i]->geometry()), back);
-        QCOMPARE(PairsLeft, 20);
-        QCOMPARE(CurrentPlayer, -1);
-        QCOMPARE(Misses[-1] + Misses[1] + Hits[-1] + Hits[1], 0);
-        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
-        QVERIFY(AwaitingFirstPick && InputEnabled);
-        QCOMPARE(ui::ticker(w)->Interval(), 0);
+            QCOMPARE(shot.copy(w->board().tile(i)->geometry()), back);
+        QCOMPARE(w->board().game().pairsLeft(), 20);
+        QCOMPARE(w->board().game().currentPlayer(), -1);
+        QCOMPARE(w->board().game().misses(-1) + w->board().game().misses(1) + w->board().game().hits(-1) +
+                     w->board().game().hits(1),
+                 0);
+        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QVERIFY(w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
+        QCOMPARE(ui::ticker(w)->interval(), 0);
     }
 
     void secondTwoPlayerGameStartsWithTheFirstPlayer()
@@ -379,7 +391,7 @@ private Q_SLOTS:
         ui::label(w, "Label5")->setColor(QColor(166, 202, 240));
         ui::label(w, "Label10")->setColor(pex::colors::clBtnFace());
         QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
-        w->Timer1Timer();
+        Q_EMIT ui::timer(w, "Timer1")->timeout();
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         QCOMPARE(ui::label(w, "Label10")->palette().color(QPalette::Window), QColor(166, 202, 240));
         QCOMPARE(ui::label(w, "Label5")->palette().color(QPalette::Window), pex::colors::clBtnFace());
@@ -451,7 +463,8 @@ private Q_SLOTS:
         QVERIFY(ui::image(w, "Image1")->isVisible());
         QVERIFY(ui::timer(w, "Timer1")->isActive());
         pex::clock::advanceTo(start + 2999);
-        QVERIFY2(ui::image(w, "Image1")->isVisible() && ui::button(w, "Button5")->isVisible() && !ui::button(w, "Button1")->isVisible(),
+        QVERIFY2(ui::image(w, "Image1")->isVisible() && ui::button(w, "Button5")->isVisible() &&
+                     !ui::button(w, "Button1")->isVisible(),
                  "back to idle before three seconds");
         pex::clock::advanceTo(start + 3000);
         QVERIFY2(idle(), "not back to idle after three seconds");
@@ -460,57 +473,6 @@ private Q_SLOTS:
         // Once: the window stays idle.
         pex::clock::advance(10000);
         QVERIFY(idle());
-    }
-
-    void everyDealHoldsEachPictureTwice()
-    {
-        deal.reset(); // shuffled
-        for (int deal = 0; deal < 2000; ++deal) {
-            ShuffleTags();
-            std::array<int, 21> count{};
-            for (int i = 1; i <= 40; ++i) {
-                QVERIFY(DealtTags[i] >= 1 && DealtTags[i] <= 20);
-                ++count[DealtTags[i]];
-            }
-            for (int n = 1; n <= 20; ++n)
-                QCOMPARE(count[n], 2);
-        }
-    }
-
-    void dealsDiffer()
-    {
-        deal.reset(); // shuffled, the generator seeded from the clock at every deal
-        // Re-seeded from the clock at every deal: two deals in a row are not the same board.
-        ShuffleTags();
-        const auto first = DealtTags;
-        QTest::qWait(2);
-        ShuffleTags();
-        QVERIFY(DealtTags != first);
-        QVERIFY(DealtTags != BaseTags);
-    }
-
-    // A seed of the test's choice gives every deal and the rows that follow it; another seed
-    // gives another game.
-    void aSeedPinsTheDealAndTheRows()
-    {
-        deal.reset();
-        auto game = [](quint32 seed) {
-            pex::seedDealsForTests(seed);
-            ShuffleTags();
-            QList<int> drawn;
-            for (int i = 1; i <= 40; ++i)
-                drawn << DealtTags[i];
-            for (int i = 0; i < 10; ++i)
-                drawn << pex::drawShiftRow();
-            return drawn;
-        };
-        const QList<int> a = game(7), again = game(7), b = game(8);
-        pex::seedDealsForTests(std::nullopt);
-        QCOMPARE(again, a);
-        QVERIFY(b != a);
-        QVERIFY(a.mid(0, 40) != QList<int>(BaseTags.begin() + 1, BaseTags.end())); // shuffled
-        for (int row : a.mid(40))
-            QVERIFY(row >= 1 && row <= 5);
     }
 
     void aFixedDeal_data()
@@ -537,17 +499,21 @@ private Q_SLOTS:
     {
         QFETCH(QString, layout);
         QFETCH(bool, taken);
-        QCOMPARE(pex::fixDealForTests(layout), taken);
+        QCOMPARE(layoutFromText(layout).has_value(), taken);
+        if (taken) {
+            w = openTable(qPrintable(layout));
+            w->show();
+        }
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         const QStringList expected =
             (taken ? layout : QString::fromLatin1(kHalvesBoard))
                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (int p = 1; p <= 40; ++p) {
-            QCOMPARE(Tiles[p]->tag, expected[p - 1].toInt());
+            QCOMPARE(w->board().tile(p)->tag, expected[p - 1].toInt());
             // The face a player turns up there.
-            QTest::mouseClick(Tiles[p], Qt::LeftButton);
+            QTest::mouseClick(w->board().tile(p), Qt::LeftButton);
             pex::clock::advance(0);
-            QCOMPARE(Tiles[p]->pictureName, QStringLiteral("A") + expected[p - 1]);
+            QCOMPARE(w->board().tile(p)->pictureName, QStringLiteral("A") + expected[p - 1]);
             QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton); // each tile in a game of its own
             QTest::mouseClick(ui::image(w, "Image1"), Qt::LeftButton);
             QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);

@@ -17,9 +17,9 @@
 // monkey's own choices follow the seed, the game's deal is re-seeded from the clock.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
 #include "dialogs/dialogs.h"
-#include "game/state.h"
+#include "game/board.h"
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 #include "platform/process/clock.h"
@@ -27,6 +27,7 @@
 #include "platform/sound/sound.h"
 #include "support/controls.h"
 #include "support/gameclock.h"
+#include "support/pinnedchance.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
@@ -129,7 +130,7 @@ public:
     // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
     // -1 takes the modes in turn.
     // scorePath is the records file, whose changes tell the results entered.
-    Monkey(TForm1 *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1,
+    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1,
            const QString &scorePath = QString())
         : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
           onlyMode(onlyMode), scorePath(scorePath)
@@ -714,9 +715,9 @@ private:
 
         if (!gameBoard()) {
             inputOffMs = 0;
-            if (!PreviewForm)
+            if (!ui::openWindow("PreviewForm"))
                 for (int p = 1; p <= 40; ++p)
-                    if (Tiles[p])
+                    if (w->board().tile(p))
                         fault(QStringLiteral("a tile outlives its game"));
             for (pex::Image *stray :
                  ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
@@ -732,13 +733,13 @@ private:
         // apart, the leftmost from its column at rest to one column on during a shift.
         std::set<const pex::Image *> distinct;
         for (int p = 1; p <= 40; ++p) {
-            const pex::Image *t = Tiles[p];
+            const pex::Image *t = w->board().tile(p);
             if (!t) {
                 fault(QStringLiteral("a position without a tile"));
                 continue;
             }
             distinct.insert(t);
-            if (t->hint != QString::number(p) || t->tag != DealtTags[p])
+            if (t->hint != QString::number(p) || t->tag != w->board().game().picture(p))
                 fault(QStringLiteral("a tile in another tile's place"));
             if (t->parentWidget() != ui::panel(w, "Panel1"))
                 fault(QStringLiteral("a tile outside the board"));
@@ -752,7 +753,7 @@ private:
         for (int r = 0; r < 5; ++r) {
             std::array<int, 8> xs{};
             for (int c = 0; c < 8; ++c) {
-                const pex::Image *t = Tiles[r * 8 + c + 1];
+                const pex::Image *t = w->board().tile(r * 8 + c + 1);
                 if (!t)
                     return;
                 xs[size_t(c)] = t->x();
@@ -768,27 +769,27 @@ private:
         }
 
         // The counters agree with the board and with what the labels show.
-        if (Hits[-1] + Hits[+1] + PairsLeft != 20)
+        if (w->board().game().hits(-1) + w->board().game().hits(+1) + w->board().game().pairsLeft() != 20)
             fault(QStringLiteral("hits and pairs left do not make 20"));
         auto shows = [&](const pex::Label *l, int n, const char *count) {
             if (l->text() != QString::number(n))
                 fault(QStringLiteral("%1 shows %2 for %3 (%4 players)")
                           .arg(l->objectName(), l->text(), QLatin1String(count))
-                          .arg(PlayerCount));
+                          .arg(w->settings().playerCount()));
         };
-        if (PlayerCount == 1) {
-            shows(ui::label(w, "Label2"), Misses[-1], "the misses");
-            shows(ui::label(w, "Label12"), Hits[-1], "the hits");
+        if (w->settings().playerCount() == 1) {
+            shows(ui::label(w, "Label2"), w->board().game().misses(-1), "the misses");
+            shows(ui::label(w, "Label12"), w->board().game().hits(-1), "the hits");
         } else {
-            shows(ui::label(w, "Label9"), Misses[-1], "the first player's misses");
-            shows(ui::label(w, "Label2"), Misses[+1], "the second player's misses");
-            shows(ui::label(w, "Label12"), Hits[-1], "the first player's hits");
-            shows(ui::label(w, "Label7"), Hits[+1], "the second player's hits");
+            shows(ui::label(w, "Label9"), w->board().game().misses(-1), "the first player's misses");
+            shows(ui::label(w, "Label2"), w->board().game().misses(+1), "the second player's misses");
+            shows(ui::label(w, "Label12"), w->board().game().hits(-1), "the first player's hits");
+            shows(ui::label(w, "Label7"), w->board().game().hits(+1), "the second player's hits");
         }
 
         if (ui::image(w, "Image1")->isVisible()) {
             for (int p = 1; p <= 40; ++p)
-                if (Tiles[p] && !Tiles[p]->isHidden())
+                if (w->board().tile(p) && !w->board().tile(p)->isHidden())
                     fault(QStringLiteral("a tile shown on the end screen"));
         }
         if (!ui::button(w, "Button2")->isVisible()) { // the game is over: by its last pair or by Finish
@@ -796,7 +797,7 @@ private:
             lastSampleMs = now;
             return;
         }
-        if (PairsLeft == 0)
+        if (w->board().game().pairsLeft() == 0)
             fault(QStringLiteral("all pairs found and the game goes on"));
 
         // The tiles hidden are exactly the pairs found.
@@ -804,14 +805,14 @@ private:
         int hidden = 0;
         std::vector<int> facesUp;
         for (int p = 1; p <= 40; ++p) {
-            if (Tiles[p]->isHidden()) {
+            if (w->board().tile(p)->isHidden()) {
                 ++hidden;
-                ++hiddenByPicture[DealtTags[p]];
-            } else if (showing(Tiles[p]) != QLatin1String("NULL")) {
+                ++hiddenByPicture[w->board().game().picture(p)];
+            } else if (showing(w->board().tile(p)) != QLatin1String("NULL")) {
                 facesUp.push_back(p);
             }
         }
-        if (hidden != 2 * (20 - PairsLeft))
+        if (hidden != 2 * (20 - w->board().game().pairsLeft()))
             fault(QStringLiteral("the tiles hidden are not the pairs found"));
         for (const auto &[picture, n] : hiddenByPicture)
             if (n != 2)
@@ -822,7 +823,7 @@ private:
         if (facesUp.size() > 2) {
             std::map<int, int> byPicture;
             for (int p : facesUp)
-                ++byPicture[DealtTags[p]];
+                ++byPicture[w->board().game().picture(p)];
             const bool pairWaiting =
                 std::any_of(byPicture.begin(), byPicture.end(), [](const auto &e) { return e.second == 2; });
             if (facesUp.size() > 3 || !pairWaiting)
@@ -831,7 +832,7 @@ private:
 
         // Tile input is never off for longer than a miss and a shift (time in a modal window,
         // which holds the waits under it, does not count).
-        if (!InputEnabled) {
+        if (!w->board().game().inputEnabled()) {
             if (!modalOpen && !modalWasOpen)
                 inputOffMs += now - lastSampleMs;
             report.maxInputOffMs = std::max(report.maxInputOffMs, inputOffMs);
@@ -844,7 +845,7 @@ private:
         lastSampleMs = now;
     }
 
-    TForm1 *w;
+    pex::MainWindow *w;
     std::mt19937 rng;
     qint64 longestGameMs;
     qint64 inputOffLimitMs;
@@ -937,17 +938,16 @@ QString describe(const Report &r)
 // The main window as the program's entry builds it, its files in a folder of its own.
 struct World {
     QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
-    QString scoreFile;
-    QString scorePath() const { return scoreFile; }
-    World()
+    std::unique_ptr<pex::MainWindow> form;
+    QString scorePath() const { return dir.filePath(QStringLiteral("score.dat")); }
+    // Deals from the game's own shuffle, seeded from seed.
+    explicit World(std::optional<quint32> seed = std::nullopt)
     {
         pex::setExeDirForTests(dir.path());
-        pex::resetGameState();
         pex::res::registerFonts();
         pex::prepareSound();
-        form = std::make_unique<TForm1>();
-        scoreFile = dir.filePath(QStringLiteral("score.dat"));
+        form = std::make_unique<pex::MainWindow>(
+            std::make_unique<PinnedChance>(std::nullopt, QList<int>{}, seed));
         form->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form.get());
     }
@@ -971,8 +971,7 @@ private Q_SLOTS:
         // Some seconds of the game in each of the four modes, one window throughout.
         VirtualClock virtualClock(pex::clock::Mode::VirtualFreeRunning);
         SoundLog sounds;
-        pex::seedDealsForTests(20240611);
-        World world;
+        World world(20240611);
         quint64 events = 0;
         int records = 0;
         for (int mode = 0; mode < 4; ++mode) {
@@ -985,7 +984,6 @@ private Q_SLOTS:
             records += r.recordsEntered;
             events += r.events;
         }
-        pex::seedDealsForTests(std::nullopt);
         QVERIFY(events >= 10000);
         QVERIFY(records > 0);
         QVERIFY(sounds.texts().contains(QStringLiteral("TADA sync")));

@@ -4,8 +4,8 @@
 // The game runs on the virtual clock with a pinned deal: a click scheduled at a moment comes at
 // exactly that moment (inside a miss's half-second, inside a row shift), the fanfare lasts its
 // length without handling any event, and a whole game takes no real time.
-#include "app/form1.h"
-#include "game/state.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "support/controls.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace
@@ -62,7 +63,7 @@ class TestPlay : public QObject, protected GameTable
 {
     Q_OBJECT
     std::unique_ptr<ModalWatcher> recordsCloser;
-    TForm1 *w = nullptr;
+    pex::MainWindow *w = nullptr;
 
     // Handles what the click set off, at this moment: the whole handling, its waits included.
     void click(QWidget *c)
@@ -70,13 +71,13 @@ class TestPlay : public QObject, protected GameTable
         QTest::mouseClick(c, Qt::LeftButton);
         pex::clock::advance(0);
     }
-    void clickTile(int position) { click(Tiles[position]); }
+    void clickTile(int position) { click(w->board().tile(position)); }
     // A click on the tile ms from now, wherever the game is by then.
     void clickTileLater(int ms, int position)
     {
-        pex::Timer::singleShot(ms, this, [position] {
-            if (Tiles[position])
-                QTest::mouseClick(Tiles[position], Qt::LeftButton);
+        pex::Timer::singleShot(ms, this, [this, position] {
+            if (w->board().tile(position))
+                QTest::mouseClick(w->board().tile(position), Qt::LeftButton);
         });
     }
     void clickLater(int ms, QWidget *c)
@@ -87,9 +88,9 @@ class TestPlay : public QObject, protected GameTable
         });
     }
 
-    bool onBoard(int p) const { return Tiles[p] && Tiles[p]->isVisible(); }
+    bool onBoard(int p) const { return w->board().tile(p) && w->board().tile(p)->isVisible(); }
     // What a player sees on a tile: the name of the picture it shows.
-    QString shown(int p) const { return Tiles[p]->pictureName.toUpper(); }
+    QString shown(int p) const { return w->board().tile(p)->pictureName.toUpper(); }
     QString face(int p) const { return QStringLiteral("A%1").arg(pictureAt(p)); }
 
     // The first picture still on the board, and the one after it.
@@ -133,10 +134,10 @@ class TestPlay : public QObject, protected GameTable
     {
         for (int p = 1; p <= 40; ++p) {
             const int r = (p - 1) / 8 + 1;
-            int k = p - RowHead[r];
+            int k = p - w->board().game().rowHead(r);
             if (k < 0)
                 k += 8;
-            QCOMPARE(Tiles[p]->pos(), QPoint(20 + 38 * k, 20 + 38 * (r - 1)));
+            QCOMPARE(w->board().tile(p)->pos(), QPoint(20 + 38 * k, 20 + 38 * (r - 1)));
         }
     }
 
@@ -145,7 +146,7 @@ class TestPlay : public QObject, protected GameTable
     {
         QList<int> out;
         for (int p = (row - 1) * 8 + 1; p <= row * 8; ++p)
-            out << Tiles[p]->x();
+            out << w->board().tile(p)->x();
         return out;
     }
 
@@ -158,14 +159,18 @@ class TestPlay : public QObject, protected GameTable
         if (hard)
             QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-        QCOMPARE(Tiles[40]->parentWidget(), ui::panel(w, "Panel1"));
+        QCOMPARE(w->board().tile(40)->parentWidget(), ui::panel(w, "Panel1"));
         // The deal is the one pinned.
         for (int p = 1; p <= 40; ++p)
-            QCOMPARE(DealtTags[p], pictureAt(p));
+            QCOMPARE(w->board().game().picture(p), pictureAt(p));
         sounds->clear();
     }
 
-    bool idle() const { return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() && ui::ticker(w)->isVisible(); }
+    bool idle() const
+    {
+        return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible() &&
+               ui::ticker(w)->isVisible();
+    }
 
     // The moment the last sound heard has ended.
     qint64 lastSoundEnd() const
@@ -184,7 +189,7 @@ class TestPlay : public QObject, protected GameTable
         pex::clock::advanceTo(start + 3000);
         QVERIFY2(idle(), "not back to idle at three seconds");
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!Tiles[i]);
+            QVERIFY(!w->board().tile(i));
     }
 
 private Q_SLOTS:
@@ -210,12 +215,12 @@ private Q_SLOTS:
         startGame(1);
         clickTile(5);
         QCOMPARE(shown(5), face(5));
-        QVERIFY(!AwaitingFirstPick);
+        QVERIFY(!w->board().game().awaitingFirstPick());
         // The same tile again changes nothing: no sound, no count, the game still waits for the second.
         clickTile(5);
         QCOMPARE(shown(5), face(5));
         QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
-        QVERIFY(!AwaitingFirstPick && InputEnabled);
+        QVERIFY(!w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
         QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
         // Another picture: a miss against tile 5.
         clickTile(6);
@@ -284,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(sounds->sounds()[2].at, start + 30 + tada.lengthMs);
         QVERIFY(!onBoard(a) && !onBoard(b));
         QCOMPARE(shown(c), face(c));
-        QVERIFY(!AwaitingFirstPick);
+        QVERIFY(!w->board().game().awaitingFirstPick());
         QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
     }
 
@@ -309,7 +314,8 @@ private Q_SLOTS:
         // Three seconds from the end of the last fanfare the window is idle again, the tiles released.
         checkEndScreenFrom(lastSoundEnd());
         QVERIFY(!ui::label(w, "Label1")->isVisible() && !ui::label(w, "Label2")->isVisible());
-        QVERIFY(ui::radioGroup(w, "skill")->isVisible() && ui::groupBox(w, "colvo")->isVisible() && ui::radioGroup(w, "nabor")->isVisible());
+        QVERIFY(ui::radioGroup(w, "skill")->isVisible() && ui::groupBox(w, "colvo")->isVisible() &&
+                ui::radioGroup(w, "nabor")->isVisible());
     }
 
     void twoPlayerGames_data()
@@ -337,7 +343,8 @@ private Q_SLOTS:
         QCOMPARE(ui::label(w, "Label10")->text(), QStringLiteral("Anna"));
         QCOMPARE(ui::label(w, "Label5")->text(), QStringLiteral("Boris"));
         play(script);
-        QCOMPARE(QStringList({ ui::label(w, "Label9")->text(), ui::label(w, "Label12")->text(), ui::label(w, "Label2")->text(), ui::label(w, "Label7")->text() }),
+        QCOMPARE(QStringList({ ui::label(w, "Label9")->text(), ui::label(w, "Label12")->text(),
+                               ui::label(w, "Label2")->text(), ui::label(w, "Label7")->text() }),
                  counters);
         QCOMPARE(ui::image(w, "Image1")->pictureName, QStringLiteral("END2"));
         QVERIFY(ui::label(w, "Label13")->isVisible());
@@ -383,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(shown(c), QStringLiteral("NULL"));
         QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("1"));
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "FAIL async" }));
-        QVERIFY(AwaitingFirstPick && InputEnabled);
+        QVERIFY(w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
     }
 
     void clickDuringThePairPauseIsASecondPick()
@@ -452,7 +459,7 @@ private Q_SLOTS:
         for (int p = 1; p <= 40; ++p)
             onTheBoard += onBoard(p);
         QCOMPARE(onTheBoard, 38);
-        QVERIFY(AwaitingFirstPick && InputEnabled);
+        QVERIFY(w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "TADA sync" }));
         // The game goes on with the first player: the next two tiles are a fresh move.
         makeMiss();
@@ -514,7 +521,8 @@ private Q_SLOTS:
         const QImage board = ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (backToIdle) {
             QVERIFY(idle());
-            QVERIFY(ui::radioGroup(w, "skill")->isVisible() && ui::groupBox(w, "colvo")->isVisible() && ui::radioGroup(w, "nabor")->isVisible());
+            QVERIFY(ui::radioGroup(w, "skill")->isVisible() && ui::groupBox(w, "colvo")->isVisible() &&
+                    ui::radioGroup(w, "nabor")->isVisible());
         } else {
             QVERIFY(ui::image(w, "Image1")->isVisible());
             const QImage end = ui::image(w, "Image1")->picture().convertToFormat(QImage::Format_RGB32);
@@ -522,22 +530,24 @@ private Q_SLOTS:
             checkEndScreenFrom(playAt); // Finish came at the deal's first moment
         }
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!Tiles[i]);
+            QVERIFY(!w->board().tile(i));
         QCOMPARE(ui::panel(w, "Panel1")->findChildren<pex::Image *>().size(), 1); // the end picture alone
         // The next game is dealt as always.
         startGame(1);
         clickTile(1);
-        QVERIFY(!AwaitingFirstPick);
+        QVERIFY(!w->board().game().awaitingFirstPick());
     }
 
     void hardModeShiftsKeepRowsInOrder()
     {
-        pex::fixShiftRowsForTests({ 2, 5, 2, 3 });
+        deal->setRows({ 2, 5, 2, 3 });
+        QSignalSpy shifted(&w->board().game(), &pex::Game::rowMoved);
         startGame(1, true);
         play(QStringLiteral("2m 2p"));
         // Four moves, four shifts, of the rows drawn: row 2 twice, rows 5 and 3 once.
-        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 11, 18, 25, 34 }));
-        QCOMPARE(ShiftRow, 3);
+        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 11, 18, 25, 34 }));
+        QCOMPARE(shifted.size(), 4);
+        QCOMPARE(shifted.last().at(0).toInt(), 3);
         checkRowsConsistent();
     }
 
@@ -557,7 +567,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, afterAPair);
         QFETCH(int, row);
-        pex::fixShiftRowsForTests({ row });
+        deal->setRows({ row });
         startGame(1, true);
         const int head = (row - 1) * 8 + 1;
         const QList<int> atRest = rowLefts(row);
@@ -581,7 +591,7 @@ private Q_SLOTS:
                 moments << from + 15 * k + 7;
                 atMoment(moments.last(), this, [&, row] {
                     seen << rowLefts(row);
-                    inputOn << InputEnabled;
+                    inputOn << w->board().game().inputEnabled();
                 });
             }
         };
@@ -620,11 +630,11 @@ private Q_SLOTS:
         }
         // At rest again: the former leftmost tile in the last column, the head one on.
         QCOMPARE(rowLefts(row), QList<int>({ 286, 20, 58, 96, 134, 172, 210, 248 }));
-        QCOMPARE(RowHead[row], head + 1);
+        QCOMPARE(w->board().game().rowHead(row), head + 1);
         for (int r = 1; r <= 5; ++r)
             if (r != row)
                 QCOMPARE(rowLefts(r), otherRows[r - 1]);
-        QVERIFY(InputEnabled);
+        QVERIFY(w->board().game().inputEnabled());
         checkRowsConsistent();
     }
 
@@ -633,7 +643,7 @@ private Q_SLOTS:
     // as after any miss; tile input is never off for longer than a miss and one shift.
     void aMissDuringAShiftBlocksNoLongerThanAMiss()
     {
-        pex::fixShiftRowsForTests({ 4, 1 });
+        deal->setRows({ 4, 1 });
         startGame(1, true);
         const auto [a, b] = pairOf(1);
         const int d = pairOf(2).first, e = pairOf(3).first, f = pairOf(4).first, g = pairOf(5).first;
@@ -646,25 +656,25 @@ private Q_SLOTS:
         clickTileLater(1150, g); // inside the miss's half-second: ignored
         bool inputOnAfterTheMiss = false;
         pex::Timer::singleShot(1201, this, [&] {
-            inputOnAfterTheMiss = InputEnabled && shown(d) == QLatin1String("NULL");
-            QTest::mouseClick(Tiles[f], Qt::LeftButton); // taken at once
+            inputOnAfterTheMiss = w->board().game().inputEnabled() && shown(d) == QLatin1String("NULL");
+            QTest::mouseClick(w->board().tile(f), Qt::LeftButton); // taken at once
         });
         clickTile(b);
         pex::clock::advance(3000);
         QVERIFY(pex::clock::now() >= t0 + 3000);
-        QCOMPARE(Misses[-1], 1);
+        QCOMPARE(w->board().game().misses(-1), 1);
         QVERIFY(inputOnAfterTheMiss);
         QCOMPARE(shown(f), face(f));
         QCOMPARE(shown(g), QStringLiteral("NULL"));
         // Both shifts ran to their end, one after the other.
-        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 2, 9, 17, 26, 33 }));
+        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 2, 9, 17, 26, 33 }));
         checkRowsConsistent();
     }
 
     void overlappingShiftsEndOneColumnApart()
     {
         // Both shifts move the same row: the held one starts only when the first has ended.
-        pex::fixShiftRowsForTests({ 2, 2 });
+        deal->setRows({ 2, 2 });
         startGame(1, true);
         const auto [a, b] = pairOf(1);
         const auto [c, d] = pairOf(3);
@@ -675,7 +685,7 @@ private Q_SLOTS:
         clickTile(b);
         pex::clock::advance(3000);
         QVERIFY(!onBoard(d));
-        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
+        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
         checkRowsConsistent();
         QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("2"));
     }
@@ -684,21 +694,21 @@ private Q_SLOTS:
     {
         startGame(1);
         play(QStringLiteral("3m 3p"));
-        QCOMPARE(RowHead, (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
         checkRowsConsistent();
     }
 
     void lastPairIsFollowedByNoShift()
     {
         // Nineteen shifts of row 3; a shift after the last pair would move row 1.
-        pex::fixShiftRowsForTests(QList<int>(19, 3) << 1);
+        deal->setRows(QList<int>(19, 3) << 1);
         startGame(1, true);
         play(QStringLiteral("19p"));
-        const auto before = RowHead;
+        const auto before = w->board().game().rowHeads();
         QCOMPARE(before, (std::array<int, 6>{ 0, 1, 9, 20, 25, 33 }));
         checkRowsConsistent();
         makePair();
-        QCOMPARE(RowHead, before);
+        QCOMPARE(w->board().game().rowHeads(), before);
         QCOMPARE(rowLefts(1), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
         checkRowsConsistent();
         QVERIFY(ui::image(w, "Image1")->isVisible());
@@ -714,11 +724,11 @@ private Q_SLOTS:
             pairOf(2).first); // returns when the miss's handling has ended, long after the board is gone
         QVERIFY(idle());
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!Tiles[i]);
+            QVERIFY(!w->board().tile(i));
         // The next game starts fresh: its first click is a first pick.
         startGame(2);
         clickTile(1);
-        QVERIFY(!AwaitingFirstPick);
+        QVERIFY(!w->board().game().awaitingFirstPick());
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("0"));
     }
 
@@ -730,9 +740,10 @@ private Q_SLOTS:
         const qint64 finishAt = pex::clock::now();
         click(ui::button(w, "Button2"));
         QCOMPARE(ui::image(w, "Image1")->pictureName, QStringLiteral("END"));
-        QVERIFY(ui::image(w, "Image1")->isVisible() && !ui::label(w, "Label13")->isVisible() && !ui::button(w, "Button2")->isVisible());
+        QVERIFY(ui::image(w, "Image1")->isVisible() && !ui::label(w, "Label13")->isVisible() &&
+                !ui::button(w, "Button2")->isVisible());
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!Tiles[i]->isVisible());
+            QVERIFY(!w->board().tile(i)->isVisible());
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1")); // counters stay until the return
         pex::clock::advanceTo(finishAt + 2999);
         QVERIFY(ui::image(w, "Image1")->isVisible());
@@ -745,18 +756,18 @@ private Q_SLOTS:
         QVERIFY(ui::button(w, "Button2")->isVisible());
         QVERIFY(!idle());
         clickTile(1);
-        QVERIFY(!AwaitingFirstPick);
+        QVERIFY(!w->board().game().awaitingFirstPick());
     }
 
     void tickerStopsDuringAGame()
     {
         startGame(1);
         QVERIFY(!ui::ticker(w)->isVisible());
-        QCOMPARE(ui::ticker(w)->Interval(), 0);
+        QCOMPARE(ui::ticker(w)->interval(), 0);
         click(ui::button(w, "Button2"));
         click(ui::image(w, "Image1"));
         QVERIFY(ui::ticker(w)->isVisible());
-        QCOMPARE(ui::ticker(w)->Interval(), 70);
+        QCOMPARE(ui::ticker(w)->interval(), 70);
     }
 
     void recordsWindowOutlastsTheEndScreen()
@@ -783,40 +794,15 @@ private Q_SLOTS:
         QVERIFY(idleAt);
         QVERIFY(idle());
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!Tiles[i]);
-    }
-
-    void rowHeadAdvancesWithinItsRow_data()
-    {
-        QTest::addColumn<int>("head");
-        QTest::addColumn<int>("next");
-        QTest::newRow("1") << 1 << 2;
-        QTest::newRow("7") << 7 << 8;
-        QTest::newRow("8") << 8 << 1;
-        QTest::newRow("16") << 16 << 9;
-        QTest::newRow("24") << 24 << 17;
-        QTest::newRow("32") << 32 << 25;
-        QTest::newRow("40") << 40 << 33;
-    }
-
-    void rowHeadAdvancesWithinItsRow()
-    {
-        QFETCH(int, head);
-        QFETCH(int, next);
-        QCOMPARE(pex::nextInRow(head), next);
-        // Eight shifts of a row bring it back to where it was.
-        int h = head;
-        for (int i = 0; i < 8; ++i)
-            h = pex::nextInRow(h);
-        QCOMPARE(h, head);
+            QVERIFY(!w->board().tile(i));
     }
 
     void eightShiftsOfARowBringItBack()
     {
-        pex::fixShiftRowsForTests(QList<int>(8, 5));
+        deal->setRows(QList<int>(8, 5));
         startGame(1, true);
         play(QStringLiteral("8m"));
-        QCOMPARE(RowHead[5], 33);
+        QCOMPARE(w->board().game().rowHead(5), 33);
         QCOMPARE(rowLefts(5), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
         checkRowsConsistent();
     }
@@ -830,7 +816,8 @@ private Q_SLOTS:
             makePair();
             shiftReturned = true;
         });
-        clickLater(700, ui::button(w, "Button9")); // the pair's fanfare ends at about 490 ms, its shift runs on
+        clickLater(700,
+                   ui::button(w, "Button9")); // the pair's fanfare ends at about 490 ms, its shift runs on
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(QApplication::exec(), 0);

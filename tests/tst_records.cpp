@@ -1,7 +1,7 @@
 // Records on the main window and in the records window: start-up, record entry, what the window
 // shows, its blinking row, how it closes, and a whole game that earns a place.
-#include "app/form1.h"
-#include "game/state.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "platform/files/appdir.h"
 #include "platform/process/errors.h"
 #include "records/form4.h"
@@ -131,17 +131,18 @@ class TestRecords : public QObject
 
     QString scorePath() const { return fx->path(QStringLiteral("score.dat")); }
 
-    TForm1 *start(const QByteArray &file = QByteArray("<none>"))
+    pex::MainWindow *start(const QByteArray &file = QByteArray("<none>"),
+                           std::unique_ptr<pex::Chance> chance = nullptr)
     {
         if (file != "<none>")
             writeBytes(scorePath(), file);
-        TForm1 *w = fx->create();
+        pex::MainWindow *w = fx->create(std::move(chance));
         w->show();
         return w;
     }
 
     // The records button, as the player presses it.
-    void pressRecords(TForm1 *w) { QTest::mouseClick(ui::button(w, "Button10"), Qt::LeftButton); }
+    void pressRecords(pex::MainWindow *w) { QTest::mouseClick(ui::button(w, "Button10"), Qt::LeftButton); }
 
 private Q_SLOTS:
     // The records window's blink and the main window's timers run on the virtual clock.
@@ -162,9 +163,9 @@ private Q_SLOTS:
     void startupCreatesTheDefaultFile()
     {
         ErrorBoxWatcher boxes;
-        TForm1 *w = start();
+        pex::MainWindow *w = start();
         QCOMPARE(fileBytes(scorePath()), reference());
-        QCOMPARE(pex::scoreRecordBytes(w->Scores), reference());
+        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), reference());
         QCOMPARE(boxes.texts(), QStringList());
     }
 
@@ -173,10 +174,10 @@ private Q_SLOTS:
         const QByteArray mine = distinctFile();
         writeBytes(scorePath(), mine);
         const ino_t before = inode(scorePath());
-        TForm1 *w = start();
+        pex::MainWindow *w = start();
         QCOMPARE(fileBytes(scorePath()), mine);
         QCOMPARE(inode(scorePath()), before);
-        QCOMPARE(pex::scoreRecordBytes(w->Scores), mine);
+        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), mine);
     }
 
     void startupWithAFileOfSize_data()
@@ -198,19 +199,18 @@ private Q_SLOTS:
         const QByteArray full = reference().left(800) + QByteArray("\x07\x08\x09\x0a\x0b", 5);
         const QByteArray file = full.left(size);
         ErrorBoxWatcher boxes;
-        TForm1 *w = start(file);
+        pex::MainWindow *w = start(file);
         errors.replaceInStrings(QStringLiteral("<path>"), scorePath());
         QCOMPARE(boxes.texts(), errors);
         // What the read brought in, then zeros.
         QByteArray expected = file.left(804);
         expected.append(QByteArray(804 - expected.size(), '\0'));
-        QCOMPARE(pex::scoreRecordBytes(w->Scores), expected);
+        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), expected);
 
         // A result of 0 misses: into a table of zeros nothing enters and the file stays as it is.
         WindowCatcher catcher;
-        Misses[-1] = 0;
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Ann"));
-        w->CheckRecord();
+        w->CheckRecord(0);
         if (trailerAfterSave.isEmpty()) {
             QCOMPARE(fileBytes(scorePath()), file);
             QCOMPARE(catcher.opened(), 0);
@@ -244,11 +244,11 @@ private Q_SLOTS:
             pex::setExeDirForTests(fx->path("plain"));
         }
         ErrorBoxWatcher boxes;
-        TForm1 *w = fx->create();
+        pex::MainWindow *w = fx->create();
         QCOMPARE(boxes.texts(),
                  QStringList{ QString(text).replace(QStringLiteral("<path>"), pex::scoreFilePath()) });
         QVERIFY(w->isWindow());
-        QCOMPARE(pex::scoreRecordBytes(w->Scores), QByteArray(804, '\0'));
+        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), QByteArray(804, '\0'));
     }
 
     // --- record entry ---------------------------------------------------------------------------
@@ -289,13 +289,12 @@ private Q_SLOTS:
         for (int p = 0; p < 5; ++p)
             slot.Places[p].MissCount = before[p];
         const QByteArray file = pex::scoreRecordBytes(r);
-        TForm1 *w = start(file);
+        pex::MainWindow *w = start(file);
         const ino_t original = inode(scorePath());
-        w->HardMode = hard;
+        ui::radioGroup(w, "skill")->setItemIndex(hard ? 1 : 0);
         ui::radioGroup(w, "nabor")->setItemIndex(set);
         QCOMPARE(ui::radioGroup(w, "nabor")->itemIndex(), set);
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Вася"));
-        Misses[-1] = misses;
 
         WindowCatcher catcher;
         QStringList shown;
@@ -306,7 +305,7 @@ private Q_SLOTS:
             for (int p = 1; p <= 5; ++p)
                 looks << rowLook(f, p);
         });
-        w->CheckRecord();
+        w->CheckRecord(misses);
 
         const QByteArray saved = fileBytes(scorePath());
         if (place == 0) {
@@ -332,7 +331,7 @@ private Q_SLOTS:
             QCOMPARE(stored.Places[p].MissCount, after[p]);
         }
         QCOMPARE(saved.mid(offset + 16 * (place - 1), 12).toHex(), QByteArray("c2e0f1ff0000000000000000"));
-        QCOMPARE(pex::scoreRecordBytes(w->Scores), saved);
+        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), saved);
         // The window shows the new row, and that row alone blinks.
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(shown, expectedRows);
@@ -354,10 +353,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, what);
         QFETCH(QString, text);
-        TForm1 *w = start();
+        pex::MainWindow *w = start();
         // The name is typed first: with the folder gone, its own setting could not be stored either.
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("First"));
-        Misses[-1] = 5;
         QVERIFY(QFile::remove(scorePath()));
         if (what == "folder")
             QVERIFY(QDir(fx->dir.path()).mkdir("score.dat"));
@@ -366,10 +364,10 @@ private Q_SLOTS:
         ErrorBoxWatcher boxes;
         WindowCatcher catcher;
         // As the game end calls it: the error leaves the handler and is shown in the error box.
-        pex::guard([w] { w->CheckRecord(); });
+        pex::guard([w] { w->CheckRecord(5); });
         QCOMPARE(boxes.texts(), QStringList{ text });
         QCOMPARE(catcher.opened(), 0);
-        QCOMPARE(pex::nameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(pex::nameText(w->records().scores().Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
         // The next save that succeeds writes it too.
         if (what == "folder")
@@ -377,8 +375,7 @@ private Q_SLOTS:
         else
             pex::setExeDirForTests(fx->dir.path());
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Second"));
-        Misses[-1] = 6;
-        pex::guard([w] { w->CheckRecord(); });
+        pex::guard([w] { w->CheckRecord(6); });
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
         const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
@@ -408,7 +405,7 @@ private Q_SLOTS:
         QFETCH(int, misses);
         QFETCH(int, place);
         QFETCH(QStringList, rows);
-        TForm1 *w = start(reference());
+        pex::MainWindow *w = start(reference());
         // The other copy's saves, in the slot of this game and in another one.
         TScoreRecord other = pex::scoreRecordFromBytes(reference());
         for (int p = 0; p < 5; ++p)
@@ -421,7 +418,6 @@ private Q_SLOTS:
         const ino_t before = inode(scorePath());
 
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Вася"));
-        Misses[-1] = misses;
         WindowCatcher catcher;
         QStringList shown, looks;
         catcher.look([&](TForm4 *f) {
@@ -430,10 +426,10 @@ private Q_SLOTS:
             for (int p = 1; p <= 5; ++p)
                 looks << rowLook(f, p);
         });
-        w->CheckRecord();
+        w->CheckRecord(misses);
 
         const QByteArray saved = fileBytes(scorePath());
-        QCOMPARE(pex::scoreRecordBytes(w->Scores), saved);
+        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), saved);
         if (place == 0) {
             QCOMPARE(saved, pex::scoreRecordBytes(other));
             QCOMPARE(inode(scorePath()), before);
@@ -455,19 +451,18 @@ private Q_SLOTS:
     void failedSaveIsWrittenLaterIntoTheFileAsItIsThen()
     {
         QVERIFY(::chmod(QFile::encodeName(fx->dir.path()).constData(), 0777) == 0);
-        TForm1 *w = start(reference());
+        pex::MainWindow *w = start(reference());
         QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0444) == 0);
         ErrorBoxWatcher boxes;
         WindowCatcher catcher;
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("First"));
-        Misses[-1] = 5;
         {
             AsOrdinaryUser user;
-            pex::guard([w] { w->CheckRecord(); });
+            pex::guard([w] { w->CheckRecord(5); });
         }
         QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("File access denied.") });
         QCOMPARE(fileBytes(scorePath()), reference());
-        QCOMPARE(pex::nameText(w->Scores.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(pex::nameText(w->records().scores().Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
         // Another copy saves a record meanwhile, and the file becomes writable.
         TScoreRecord other = pex::scoreRecordFromBytes(reference());
@@ -476,8 +471,7 @@ private Q_SLOTS:
         writeBytes(scorePath(), pex::scoreRecordBytes(other));
 
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Second"));
-        Misses[-1] = 6;
-        pex::guard([w] { w->CheckRecord(); });
+        pex::guard([w] { w->CheckRecord(6); });
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
         const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
@@ -486,14 +480,14 @@ private Q_SLOTS:
             names << pex::nameText(e.Name) + QLatin1Char('|') + QString::number(e.MissCount);
         QCOMPARE(names,
                  QStringList({ "Other|2", "First|5", "Second|6", "Player      |99", "Player      |99" }));
-        QCOMPARE(pex::scoreRecordBytes(w->Scores), pex::scoreRecordBytes(saved));
+        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), pex::scoreRecordBytes(saved));
     }
 
     // --- the records window ---------------------------------------------------------------------
 
     void windowLooks()
     {
-        TForm1 *w = start();
+        pex::MainWindow *w = start();
         WindowCatcher catcher;
         QString title;
         QSize client;
@@ -545,8 +539,8 @@ private Q_SLOTS:
             std::copy(names[p].begin(), names[p].end(), slot.Places[p].Name.begin());
             slot.Places[p].MissCount = misses[p];
         }
-        TForm1 *w = start(pex::scoreRecordBytes(r));
-        w->HardMode = true;
+        pex::MainWindow *w = start(pex::scoreRecordBytes(r));
+        ui::radioGroup(w, "skill")->setItemIndex(1);
         ui::radioGroup(w, "nabor")->setItemIndex(4);
         WindowCatcher catcher;
         QStringList rows, places, looks;
@@ -594,8 +588,8 @@ private Q_SLOTS:
 
     void noPictureSetShowsTheFirstSet()
     {
-        TForm1 *w = start(distinctFile());
-        w->HardMode = true;
+        pex::MainWindow *w = start(distinctFile());
+        ui::radioGroup(w, "skill")->setItemIndex(1);
         ui::radioGroup(w, "nabor")->setItemIndex(-1);
         WindowCatcher catcher;
         QStringList rows;
@@ -610,8 +604,7 @@ private Q_SLOTS:
         const int before[5] = { 10, 20, 30, 40, 50 };
         for (int p = 0; p < 5; ++p)
             r.Table.Slots[0].Places[p].MissCount = before[p];
-        TForm1 *w = start(pex::scoreRecordBytes(r));
-        Misses[-1] = 25;
+        pex::MainWindow *w = start(pex::scoreRecordBytes(r));
         WindowCatcher catcher;
         QStringList seen;      // how row 3 looked, each change once
         QStringList others;    // how the other rows looked, each change once
@@ -633,7 +626,7 @@ private Q_SLOTS:
                 }
             }
         });
-        w->CheckRecord();
+        w->CheckRecord(25);
         QCOMPARE(catcher.opened(), 1);
         // White on black at first, then black on light green, and back, every 300 ms.
         QCOMPARE(seen, QStringList({ "black", "green", "black", "green", "black", "green" }));
@@ -657,7 +650,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(QString, target);
-        TForm1 *w = start();
+        pex::MainWindow *w = start();
         WindowCatcher catcher;
         bool closed = false;
         catcher.look([&](TForm4 *f) {
@@ -692,7 +685,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QPoint, at);
         QFETCH(bool, closes);
-        TForm1 *w = start();
+        pex::MainWindow *w = start();
         WindowCatcher catcher;
         bool closed = false;
         catcher.look([&](TForm4 *f) {
@@ -711,7 +704,7 @@ private Q_SLOTS:
 
     void missingFileThenWindowWithoutRows()
     {
-        TForm1 *w = start();
+        pex::MainWindow *w = start();
         QVERIFY(QFile::remove(scorePath()));
         ErrorBoxWatcher boxes;
         WindowCatcher catcher;
@@ -735,7 +728,7 @@ private Q_SLOTS:
     void shortFileStillShowsItsTable()
     {
         ErrorBoxWatcher boxes;
-        TForm1 *w = start(distinctFile().left(800));
+        pex::MainWindow *w = start(distinctFile().left(800));
         QCOMPARE(boxes.texts(), QStringList{ "Read beyond end of file: " + scorePath() + "." });
         ui::radioGroup(w, "nabor")->setItemIndex(1);
         WindowCatcher catcher;
@@ -751,7 +744,13 @@ private Q_SLOTS:
     void wholeGameEarnsPlaceOne()
     {
         SoundLog sounds;
-        TForm1 *w = start();
+        // A perfect game: picture n lies at positions n and n + 20.
+        QString layout;
+        for (int i = 1; i <= 40; ++i)
+            layout += QString::number((i - 1) % 20 + 1) + QLatin1Char(' ');
+        PinnedDeal deal(layout);
+        QVERIFY(deal.ok());
+        pex::MainWindow *w = start("<none>", deal.take());
         QVERIFY(QTest::qWaitForWindowExposed(w));
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Ёжик"));
         WindowCatcher catcher;
@@ -767,21 +766,15 @@ private Q_SLOTS:
                     looks << look;
             }
         });
-        // A perfect game: picture n lies at positions n and n + 20.
-        QString layout;
-        for (int i = 1; i <= 40; ++i)
-            layout += QString::number((i - 1) % 20 + 1) + QLatin1Char(' ');
-        PinnedDeal deal(layout);
-        QVERIFY(deal.ok());
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-        QVERIFY(Tiles[1]);
+        QVERIFY(w->board().tile(1));
         for (int n = 1; n <= 20; ++n) {
-            QTest::mouseClick(Tiles[n], Qt::LeftButton);
+            QTest::mouseClick(w->board().tile(n), Qt::LeftButton);
             pex::clock::advance(0);
-            QVERIFY(!AwaitingFirstPick);
-            QTest::mouseClick(Tiles[n + 20], Qt::LeftButton);
+            QVERIFY(!w->board().game().awaitingFirstPick());
+            QTest::mouseClick(w->board().tile(n + 20), Qt::LeftButton);
             pex::clock::advance(0);
-            QCOMPARE(PairsLeft, 20 - n);
+            QCOMPARE(w->board().game().pairsLeft(), 20 - n);
         }
         QCOMPARE(catcher.opened(), 1);
         // The window opens as the last fanfare ends.

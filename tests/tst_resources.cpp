@@ -1,11 +1,11 @@
 // The resource store and the media in it: names, sizes and stored layouts, the faces' frame,
 // the end pictures' text box, the sounds' and the clip's headers, the icon, glyphs and fonts.
 #include "platform/media/avi.h"
-#include "platform/widgets/controls.h"
-#include "platform/process/errors.h"
 #include "platform/media/lebytes.h"
 #include "platform/media/resources.h"
 #include "platform/media/riff.h"
+#include "platform/process/errors.h"
+#include "platform/widgets/controls.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // The settings: what a stored data.ini puts into the controls and the game, and what each change of
 // a control leaves in the file.
-#include "app/form1.h"
-#include "game/state.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "platform/files/appdir.h"
 #include "settings/storedsettings.h"
 #include "support/controls.h"
@@ -94,11 +94,11 @@ class TestSettings : public QObject
     Q_OBJECT
 
     std::unique_ptr<FormFixture> fx;
-    TForm1 *w = nullptr;
+    pex::MainWindow *w = nullptr;
 
     QString iniPath() const { return fx->path(QStringLiteral("data.ini")); }
 
-    TForm1 *start(const QByteArray &stored = NoFile)
+    pex::MainWindow *start(const QByteArray &stored = NoFile)
     {
         fx = std::make_unique<FormFixture>();
         if (stored != NoFile)
@@ -228,9 +228,9 @@ private Q_SLOTS:
         QCOMPARE(ui::edit(w, "Edit1")->isEnabled(), players == 2);
         QCOMPARE(ui::edit(w, "Edit2")->isEnabled(), players == 2);
         QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), nabor);
-        QCOMPARE(w->HardMode, hard);
-        QCOMPARE(PlayerCount, players);
-        QCOMPARE(QString(QChar(SetLetter)), letter);
+        QCOMPARE(w->settings().hardMode(), hard);
+        QCOMPARE(w->settings().playerCount(), players);
+        QCOMPARE(QString(QChar(w->settings().setLetter())), letter);
         QCOMPARE(fileBytes(iniPath()), after);
         QCOMPARE(boxes.texts(), QStringList());
     }
@@ -294,10 +294,10 @@ private Q_SLOTS:
         QVERIFY(start());
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), 1);
-        QVERIFY(w->HardMode);
+        QVERIFY(w->settings().hardMode());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\nhard=1\r\n"));
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(0), Qt::LeftButton);
-        QVERIFY(!w->HardMode);
+        QVERIFY(!w->settings().hardMode());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\nhard=0\r\n"));
     }
 
@@ -342,7 +342,8 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         WriteCounter writes(fx->dir.path());
-        QTest::keyClick(ui::edit(w, "Edit3"), Qt::Key_A, Qt::ControlModifier); // select all, then type over it
+        QTest::keyClick(ui::edit(w, "Edit3"), Qt::Key_A,
+                        Qt::ControlModifier); // select all, then type over it
         QCOMPARE(writes.take(), 0);
         const QStringList shown{ QStringLiteral("Б"), QStringLiteral("Бо"), QStringLiteral("Боb") };
         const QList<QByteArray> stored{ "\xC1", "\xC1\xEE",
@@ -386,14 +387,16 @@ private Q_SLOTS:
         QVERIFY(start("[sets]\r\npl1=Ann\r\npl2=Bob\r\n"));
         WriteCounter writes(fx->dir.path());
         QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
-        QCOMPARE(PlayerCount, 2);
-        QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
+        QCOMPARE(w->settings().playerCount(), 2);
+        QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() &&
+                !ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=Ann\r\npl2=Bob\r\ncol=1\r\n"));
         QCOMPARE(writes.take(), 1);
 
         QTest::mouseClick(ui::radioButton(w, "RadioButton1"), Qt::LeftButton);
-        QCOMPARE(PlayerCount, 1);
-        QVERIFY(!ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit2")->isEnabled() && ui::edit(w, "Edit3")->isEnabled());
+        QCOMPARE(w->settings().playerCount(), 1);
+        QVERIFY(!ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit2")->isEnabled() &&
+                ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=Ann\r\npl2=Bob\r\ncol=0\r\n"));
         QCOMPARE(writes.take(), 1);
         QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Ann"));
@@ -402,7 +405,8 @@ private Q_SLOTS:
 
         // A click on the button already checked changes nothing and writes nothing.
         QTest::mouseClick(ui::radioButton(w, "RadioButton1"), Qt::LeftButton);
-        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked() && !ui::radioButton(w, "RadioButton2")->isChecked());
+        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked() &&
+                !ui::radioButton(w, "RadioButton2")->isChecked());
         QCOMPARE(writes.take(), 0);
     }
 
@@ -413,7 +417,8 @@ private Q_SLOTS:
         QTest::mouseClick(ui::radioGroup(w, "nabor")->item(0), Qt::LeftButton);
         QTest::mouseClick(ui::radioButton(w, "RadioButton1"), Qt::LeftButton);
         QCOMPARE(fileBytes(iniPath()), NoFile);
-        QVERIFY(ui::radioGroup(w, "skill")->item(0)->isChecked() && ui::radioGroup(w, "nabor")->item(0)->isChecked() &&
+        QVERIFY(ui::radioGroup(w, "skill")->item(0)->isChecked() &&
+                ui::radioGroup(w, "nabor")->item(0)->isChecked() &&
                 ui::radioButton(w, "RadioButton1")->isChecked());
     }
 
@@ -502,14 +507,14 @@ private Q_SLOTS:
         ErrorBoxWatcher boxes;
         if (action == QLatin1String("skill")) {
             QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
-            QVERIFY(w->HardMode); // the step before the write has been done
+            QVERIFY(w->settings().hardMode()); // the step before the write has been done
         } else if (action == QLatin1String("nabor")) {
             QTest::mouseClick(ui::radioGroup(w, "nabor")->item(4), Qt::LeftButton);
             QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), 4);
-            QCOMPARE(SetLetter, 'A'); // the step after the write has not
+            QCOMPARE(w->settings().setLetter(), 'A'); // the step after the write has not
         } else if (action == QLatin1String("RadioButton2")) {
             QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
-            QCOMPARE(PlayerCount, 2);
+            QCOMPARE(w->settings().playerCount(), 2);
             QVERIFY(ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
         } else if (action == QLatin1String("Edit1")) {
             type(ui::edit(w, "Edit1"), QStringLiteral("x"));
@@ -576,13 +581,14 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(),
                  QStringList{ QStringLiteral("Unable to write to ") + iniPath() + QLatin1Char('.') });
         QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), skill);
-        QCOMPARE(w->HardMode, hard);
-        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked() && !ui::radioButton(w, "RadioButton2")->isChecked()); // col was not read
-        QCOMPARE(PlayerCount, 1);
+        QCOMPARE(w->settings().hardMode(), hard);
+        QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked() &&
+                !ui::radioButton(w, "RadioButton2")->isChecked()); // col was not read
+        QCOMPARE(w->settings().playerCount(), 1);
         QCOMPARE(ui::edit(w, "Edit1")->text(), name);
         QCOMPARE(ui::edit(w, "Edit3")->text(), mirrored);
         QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), nabor);
-        QCOMPARE(SetLetter, 'A');
+        QCOMPARE(w->settings().setLetter(), 'A');
         QCOMPARE(fileBytes(iniPath()), stored);
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("score.dat")))); // the records half did not run
         QVERIFY(::chmod(QFile::encodeName(fx->dir.path()).constData(), 0755) == 0);

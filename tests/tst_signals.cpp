@@ -6,8 +6,8 @@
 // window open) and prints a line when it is there. The test then sends the signal and looks at what
 // a user would see: the program gone within a second, exit code 0, the data files whole.
 // The last cases run the real pexilon executable.
-#include "app/form1.h"
-#include "game/state.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "platform/files/appdir.h"
 #include "platform/files/fileio.h"
 #include "platform/files/inifile.h"
@@ -58,20 +58,20 @@ void clickOn(QWidget *w)
     QCoreApplication::processEvents();
 }
 
-std::pair<int, int> findTiles(bool samePicture)
+std::pair<int, int> findTiles(const pex::Board &board, bool samePicture)
 {
     for (int a = 1; a <= 40; ++a)
         for (int b = a + 1; b <= 40; ++b)
-            if (Tiles[a] && !Tiles[a]->isHidden() && Tiles[b] && !Tiles[b]->isHidden() &&
-                (DealtTags[a] == DealtTags[b]) == samePicture)
+            if (board.tile(a) && !board.tile(a)->isHidden() && board.tile(b) && !board.tile(b)->isHidden() &&
+                (board.game().picture(a) == board.game().picture(b)) == samePicture)
                 return { a, b };
     return { 0, 0 };
 }
 
-bool aRowIsShifting()
+bool aRowIsShifting(const pex::Board &board)
 {
     for (int p = 1; p <= 40; ++p)
-        if (Tiles[p] && (Tiles[p]->x() - 20) % 38 != 0)
+        if (board.tile(p) && (board.tile(p)->x() - 20) % 38 != 0)
             return true;
     return false;
 }
@@ -98,7 +98,7 @@ int runChild(const QString &moment, const QString &folder)
     // unless the case plays without a sound device.
     pex::soundDeviceOpen(5000);
 
-    TForm1 form;
+    pex::MainWindow form;
     form.show();
     // Every case writes a setting first, so that data.ini exists and can be checked afterwards.
     ui::edit(&form, "Edit3")->setTextByCode(QStringLiteral("Signal"));
@@ -115,20 +115,21 @@ int runChild(const QString &moment, const QString &folder)
             there = [&] { return form.isVisible(); };
         } else if (moment == QLatin1String("miss-pause")) {
             deal(false);
-            auto [a, b] = findTiles(false);
-            clickOn(Tiles[a]);
-            QTest::mouseClick(Tiles[b], Qt::LeftButton); // handled from the loop: the half-second begins
-            there = [] { return !InputEnabled; };
+            auto [a, b] = findTiles(form.board(), false);
+            clickOn(form.board().tile(a));
+            QTest::mouseClick(form.board().tile(b),
+                              Qt::LeftButton); // handled from the loop: the half-second begins
+            there = [&form] { return !form.board().game().inputEnabled(); };
         } else if (moment == QLatin1String("row-shift")) {
             deal(true);
-            auto [a, b] = findTiles(true);
-            clickOn(Tiles[a]);
-            QTest::mouseClick(Tiles[b], Qt::LeftButton); // the pair, its fanfare, then the shift
-            there = [] { return aRowIsShifting(); };
+            auto [a, b] = findTiles(form.board(), true);
+            clickOn(form.board().tile(a));
+            QTest::mouseClick(form.board().tile(b), Qt::LeftButton); // the pair, its fanfare, then the shift
+            there = [&form] { return aRowIsShifting(form.board()); };
         } else if (moment == QLatin1String("fanfare")) {
             deal(false);
-            auto [a, b] = findTiles(true);
-            clickOn(Tiles[a]);
+            auto [a, b] = findTiles(form.board(), true);
+            clickOn(form.board().tile(a));
             // The click's own sound ends first, so that the next sound heard is the fanfare.
             while (pex::soundPlaying())
                 QTest::qWait(5);
@@ -137,7 +138,7 @@ int runChild(const QString &moment, const QString &folder)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 tell("there");
             });
-            QTest::mouseClick(Tiles[b], Qt::LeftButton);
+            QTest::mouseClick(form.board().tile(b), Qt::LeftButton);
             return;
         } else if (moment == QLatin1String("records")) {
             QTest::mouseClick(ui::button(&form, "Button10"), Qt::LeftButton);
@@ -148,13 +149,14 @@ int runChild(const QString &moment, const QString &folder)
             pex::setSoundSinkForTests([](const QString &, const QByteArray &, pex::PlayMode) {});
             deal(false);
             for (int i = 0; i < 19; ++i) {
-                auto [a, b] = findTiles(true);
-                clickOn(Tiles[a]);
-                clickOn(Tiles[b]);
+                auto [a, b] = findTiles(form.board(), true);
+                clickOn(form.board().tile(a));
+                clickOn(form.board().tile(b));
             }
-            auto [a, b] = findTiles(true);
-            clickOn(Tiles[a]);
-            QTest::mouseClick(Tiles[b], Qt::LeftButton); // a perfect game: a record, its window opens
+            auto [a, b] = findTiles(form.board(), true);
+            clickOn(form.board().tile(a));
+            QTest::mouseClick(form.board().tile(b),
+                              Qt::LeftButton); // a perfect game: a record, its window opens
         } else if (moment == QLatin1String("save-waits")) {
             // Another copy holds the lock of the data files (another open file of the lock, which
             // locks out this one as another process would): the change of difficulty waits to save.
@@ -199,11 +201,11 @@ int runChild(const QString &moment, const QString &folder)
         }
     });
     if (moment == QLatin1String("records") || moment == QLatin1String("records-after-game"))
-        there = [] { return activeModalName() == QLatin1String("Form4"); };
+        there = [&form] { return activeModalName() == QLatin1String("Form4"); };
     else if (moment == QLatin1String("help"))
-        there = [] { return activeModalName() == QLatin1String("Form3"); };
+        there = [&form] { return activeModalName() == QLatin1String("Form3"); };
     else if (moment == QLatin1String("authors"))
-        there = [] { return activeModalName() == QLatin1String("AvtoryForm"); };
+        there = [&form] { return activeModalName() == QLatin1String("AvtoryForm"); };
 
     // "ping" on stdin is answered with "pong": the test's way to see the program still at work.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -313,7 +313,7 @@ void TestTicker::withoutCyclingItStopsEmpty()
     const int lineStep = QFontMetrics(t.panel.font()).height() + 1;
     t.steps(2 * t.area().height() + 3 * lineStep + 100);
     QVERIFY(t.empty());
-    QVERIFY(!t.panel.Active());
+    QVERIFY(!t.panel.isActive());
 }
 
 void TestTicker::restartEmptiesTheAreaAtOnce()
@@ -368,7 +368,7 @@ void TestTicker::hidingKeepsThePositionAndStepping()
 void TestTicker::mainWindowTickerAcrossAGame()
 {
     FormFixture f;
-    TForm1 *w = f.create();
+    pex::MainWindow *w = f.create();
     w->show();
     SecretPanel *sp = ui::ticker(w);
     QCOMPARE(sp->parentWidget(), ui::panel(w, "Panel1"));
@@ -393,12 +393,12 @@ void TestTicker::mainWindowTickerAcrossAGame()
         sp->step();
     const QImage beforePlay = shot(sp);
 
-    w->Button1Click(); // Play: stopped and hidden
+    Q_EMIT ui::button(w, "Button1")->Click(); // Play: stopped and hidden
     QVERIFY(!sp->isVisible());
     const int atPlay = sp->position();
     pex::clock::advance(400); // would be some six steps if it were still running
     QCOMPARE(sp->position(), atPlay);
-    w->Timer1Timer(); // back to idle: shown, going on from where it was
+    Q_EMIT ui::timer(w, "Timer1")->timeout(); // back to idle: shown, going on from where it was
     QVERIFY(sp->isVisible());
     const QImage afterGame = shot(sp);
     QVERIFY(!inkRows(afterGame, area).isEmpty());
@@ -413,7 +413,7 @@ void TestTicker::mainWindowTickerAcrossAGame()
 void TestTicker::restartButton()
 {
     FormFixture f;
-    TForm1 *w = f.create();
+    pex::MainWindow *w = f.create();
     for (int i = 0; i < 200; ++i)
         ui::ticker(w)->step();
     const QRect area(4, 4, 332, 217);
@@ -421,7 +421,7 @@ void TestTicker::restartButton()
     w->show();
     QTest::mouseClick(ui::button(w, "Button7"), Qt::LeftButton);
     QVERIFY(inkRows(shot(ui::ticker(w)), area).isEmpty());
-    QVERIFY(ui::ticker(w)->Active());
+    QVERIFY(ui::ticker(w)->isActive());
     // The first line comes up again from the bottom edge, by the ticker's own steps.
     for (int i = 0; i < 40 && inkRows(shot(ui::ticker(w)), area).isEmpty(); ++i)
         pex::clock::advance(70);
@@ -473,7 +473,7 @@ void TestTicker::screenMatchesAWholeRepaint()
 void TestTicker::mainWindowScreenMatchesAWholeRepaint()
 {
     FormFixture f;
-    TForm1 *w = f.create();
+    pex::MainWindow *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     SecretPanel *sp = ui::ticker(w);
@@ -500,8 +500,8 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
     QVERIFY(!inkRows(onScreen(sp), QRect(4, 4, 332, 217)).isEmpty());
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
     // A game hides it and the return to idle shows it again where it was.
-    w->Button1Click();
-    w->Timer1Timer();
+    Q_EMIT ui::button(w, "Button1")->Click();
+    Q_EMIT ui::timer(w, "Timer1")->timeout();
     sp->setInterval(0);
     for (int i = 1; i <= 100; ++i) {
         sp->step();
@@ -513,7 +513,7 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
 void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
 {
     FormFixture f;
-    TForm1 *w = f.create();
+    pex::MainWindow *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     SecretPanel *sp = ui::ticker(w);
@@ -550,7 +550,7 @@ void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
         QCOMPARE(sp->position(), 162);
         window->close();
     });
-    w->Button6Click();
+    Q_EMIT ui::button(w, "Button6")->Click();
     QVERIFY(help.ran());
     QVERIFY(!help.leftOpen());
     QCOMPARE(sp->position(), 162);

@@ -2,12 +2,13 @@
 // saved. The copies are child processes, this test program run again with "--child ...": for the
 // records each is a whole main window that loads score.dat at start-up and then enters results the
 // way a game end does; for the settings each writes keys of its own to data.ini.
-#include "app/form1.h"
-#include "game/state.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "platform/files/appdir.h"
 #include "platform/files/inifile.h"
 #include "platform/media/resources.h"
 #include "records/scorefile.h"
+#include "support/controls.h"
 #include "support/filetools.h"
 #include "support/modals.h"
 
@@ -64,8 +65,7 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
     QApplication app(argc, argv);
     pex::setExeDirForTests(folder);
     pex::res::registerFonts();
-    pex::resetGameState();
-    TForm1 form;
+    pex::MainWindow form;
     QStringList boxes;
     // The records window each result opens, and any error box, are closed as soon as they are shown.
     ModalWatcher closer;
@@ -74,12 +74,11 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
     waitForGo();
     for (int i = 0; i < RecordsEach; ++i) {
         const int slot = firstSlot + i % 5;
-        form.HardMode = slot >= 5;
-        form.nabor->setItemIndex(slot % 5);
-        form.Edit3->setTextByCode(tag + QString::number(i));
-        Misses[-1] = i / 5 + 1;
+        ui::radioGroup(&form, "skill")->setItemIndex(slot >= 5 ? 1 : 0);
+        ui::radioGroup(&form, "nabor")->setItemIndex(slot % 5);
+        ui::edit(&form, "Edit3")->setTextByCode(tag + QString::number(i));
         try {
-            form.CheckRecord();
+            form.CheckRecord(i / 5 + 1);
         } catch (const pex::Error &e) {
             boxes << e.text();
         }

@@ -1,9 +1,9 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "platform/media/resources.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
 #include "platform/process/quiet.h"
-#include "platform/media/resources.h"
 #include "platform/process/signals.h"
 #include "platform/sound/sound.h"
 
@@ -40,11 +40,11 @@ int main(int argc, char *argv[])
     pex::res::registerFontsAsNeeded();
     QApplication::setWindowIcon(pex::res::mainIcon());
 
-    TForm1 form;
+    pex::MainWindow form;
     // Nothing sounds before a game: the sound library and the device are got ready in the
     // background when "Играть" is pressed, so that they are there for the first tile, and a
     // start-up that only looks at the idle screen never loads them.
-    QObject::connect(form.Button1, &QToolButton::pressed, &form, pex::guarded([] { pex::prepareSound(); }));
+    QObject::connect(&form, &pex::MainWindow::playPressed, &form, pex::guarded([] { pex::prepareSound(); }));
     form.show();
     // A signal taken inside an error box of the start-up has ended that box's loop already, and the
     // main loop would not see it.

@@ -1,8 +1,8 @@
 // The authors window.
 #include "dialogs/avtoryform.h"
 
-#include "platform/widgets/dialog.h"
 #include "platform/process/errors.h"
+#include "platform/widgets/dialog.h"
 
 using namespace pex;
 

@@ -1,74 +1,63 @@
 // The buttons that open the help, authors and preview windows, and the preview itself.
 //
-// The preview has no class of its own: a plain dialog is set up in code and its clicks and keys are
-// routed to the main window's PreviewClick and PreviewKeyDown. Its forty pictures live in the game's
-// tile slots; the preview button is hidden from the deal until the board has been released, so the
-// slots are free whenever the preview can open.
+// The preview has no class of its own: a plain dialog set up in code, closed by a click or Escape.
 #include "dialogs/dialogs.h"
 
-#include "app/form1.h"
 #include "dialogs/avtoryform.h"
 #include "dialogs/form3.h"
-#include "game/state.h"
-#include "platform/widgets/dialog.h"
+#include "game/tiles.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/dialog.h"
+#include "rules/chance.h"
 
 #include <QDialog>
 
 using namespace pex;
 
-QDialog *PreviewForm = nullptr;
-
-void TForm1::Button5Click()
+namespace pex
 {
-    showModalWindow(AvtoryForm, [this] { return new TAvtoryForm(this); });
+
+void showAuthors(QWidget *parent)
+{
+    showModalWindow(AvtoryForm, [parent] { return new TAvtoryForm(parent); });
 }
 
-void TForm1::Button6Click()
+void showHelp(QWidget *parent)
 {
-    showModalWindow(Form3, [this] { return new TForm3(this); });
+    showModalWindow(Form3, [parent] { return new TForm3(parent); });
 }
 
-void TForm1::Button8Click()
+void showPreview(QWidget *, char setLetter)
 {
+    QDialog window;
+    Tiles pictures;
     // Whatever happens below, the pictures go first, in order, then the window.
     struct Release {
-        ~Release()
-        {
-            releaseTiles();
-            delete PreviewForm;
-            PreviewForm = nullptr;
-        }
-    } release;
+        Tiles &pictures;
+        ~Release() { releaseTiles(pictures); }
+    } release{ pictures };
 
-    PreviewForm = new QDialog(nullptr);
-    PreviewForm->setObjectName(QStringLiteral("PreviewForm"));
-    setUpDialog(PreviewForm, QStringLiteral("Просмотр"), 340, 226);
-    // Keys go to PreviewKeyDown only, so the dialog's own Enter and Escape handling never runs.
-    new KeyPreview(PreviewForm, [this](int key) {
-        PreviewKeyDown(key);
+    window.setObjectName(QStringLiteral("PreviewForm"));
+    setUpDialog(&window, QStringLiteral("Просмотр"), 340, 226);
+    // Every key reaches this handler only, so the dialog's own Enter and Escape handling never runs;
+    // Escape closes the window, as a click anywhere on it does.
+    new KeyPreview(&window, [&window](int key) {
+        if (key == Qt::Key_Escape)
+            window.close();
         return true;
     });
-    onWindowClick(PreviewForm, [this] { PreviewClick(); });
+    onWindowClick(&window, [&window] { window.close(); });
 
-    createTiles(PreviewForm, QStringLiteral("Preview"), [this](Image *picture, int i) {
-        picture->loadBitmap(QString(QChar(SetLetter)) + QString::number(BaseTags[i]));
-        connect(picture, &Image::Click, this, guarded([this] { PreviewClick(); }));
+    const Layout ordered = orderedLayout();
+    createTiles(pictures, &window, QStringLiteral("Preview"), [&](Image *picture, int i) {
+        picture->loadBitmap(QString(QChar(setLetter)) + QString::number(ordered[size_t(i)]));
+        QObject::connect(picture, &Image::Click, &window, guarded([&window] { window.close(); }));
     });
 
     if (!terminating())
-        PreviewForm->exec();
+        window.exec();
 }
 
-void TForm1::PreviewClick()
-{
-    if (PreviewForm)
-        PreviewForm->close();
-}
-
-void TForm1::PreviewKeyDown(int key)
-{
-    if (key == Qt::Key_Escape && PreviewForm)
-        PreviewForm->close();
-}
+} // namespace pex

@@ -4,8 +4,8 @@
 // needs neither the paint, show and activation hooks nor a fast timer to keep repainting it.
 #include "dialogs/form3.h"
 
-#include "platform/widgets/dialog.h"
 #include "platform/media/resources.h"
+#include "platform/widgets/dialog.h"
 
 TForm3 *Form3 = nullptr;
 

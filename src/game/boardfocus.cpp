@@ -1,10 +1,9 @@
 // Play from the keyboard and by ear: the focus mark, its keys, and what a screen reader hears.
 #include "game/boardfocus.h"
 
-#include "app/form1.h"
-#include "game/state.h"
-#include "platform/widgets/access.h"
+#include "game/board.h"
 #include "platform/process/errors.h"
+#include "platform/widgets/access.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -57,12 +56,12 @@ bool onBoard(const Image *tile)
 
 // The tiles still on the board in the order they stand on the screen now: by rows from the top,
 // each row from the left.
-QList<Image *> tilesOnScreen()
+QList<Image *> tilesOnScreen(const Board &board)
 {
     QList<Image *> tiles;
     for (int i = 1; i <= 40; ++i)
-        if (onBoard(Tiles[i]))
-            tiles << Tiles[i].data();
+        if (onBoard(board.tile(i)))
+            tiles << board.tile(i);
     std::sort(tiles.begin(), tiles.end(), [](const Image *a, const Image *b) {
         return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
     });
@@ -82,18 +81,18 @@ bool isPlayerTurn(const Label *name)
 
 } // namespace
 
-BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
+BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(controls)
 {
     setObjectName(QStringLiteral("BoardFocus"));
-    mark_ = new FocusMark(form->Panel1);
+    mark_ = new FocusMark(c.boardPanel);
     access::describe(mark_, { .role = QAccessible::Indicator,
                               .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
-    announcer_ = new access::Announcer(form);
-    form->Panel1->setFocusPolicy(Qt::NoFocus);
-    form->Panel1->installEventFilter(this);
-    form->Image1->installEventFilter(this);
+    announcer_ = new access::Announcer(c.window);
+    c.boardPanel->setFocusPolicy(Qt::NoFocus);
+    c.boardPanel->installEventFilter(this);
+    c.endPicture->installEventFilter(this);
 
-    access::describe(form->Panel1,
+    access::describe(c.boardPanel,
                      { .role = QAccessible::Grouping,
                        .name = [] { return QStringLiteral("Игровое поле"); },
                        .description =
@@ -103,14 +102,14 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
                                              : QString();
                            },
                        .focusChild = [this]() -> QWidget * {
-                           if (this->form->Image1->isVisible())
-                               return this->form->Image1;
+                           if (this->c.endPicture->isVisible())
+                               return this->c.endPicture;
                            return current_.data();
                        } });
     // Every tile of the board and of the preview says where it stands and what it shows.
     access::describeAll(this, [this](QWidget *w) -> std::optional<access::Spoken> {
         auto *tile = qobject_cast<Image *>(w);
-        if (!tile || tile == this->form->Image1)
+        if (!tile || tile == this->c.endPicture)
             return std::nullopt;
         const QPointer<Image> t = tile;
         access::Spoken spoken{ .role = tile->hint.isEmpty() ? QAccessible::Graphic : QAccessible::Button,
@@ -132,9 +131,9 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
         spoken.focused = [this, t] { return t && t == current_ && boardHasFocus(); };
         return spoken;
     });
-    access::describe(form->Image1, { .role = QAccessible::Button,
+    access::describe(c.endPicture, { .role = QAccessible::Button,
                                      .name = [] { return QStringLiteral("Игра закончена"); },
-                                     .press = [this] { Q_EMIT this->form->Image1->Click(); } });
+                                     .press = [this] { Q_EMIT this->c.endPicture->Click(); } });
 
     // The news of a game, as its labels show it.
     auto counted = [this](Label *counter, News kind, auto player) {
@@ -143,11 +142,11 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
                         tell(kind, player());
                 }));
     };
-    counted(form->Label12, News::Hit, [] { return -1; });
-    counted(form->Label7, News::Hit, [] { return +1; });
-    counted(form->Label9, News::Miss, [] { return -1; });
-    counted(form->Label2, News::Miss, [] { return PlayerCount == 2 ? +1 : -1; });
-    for (auto [name, player] : { std::pair(form->Label10, -1), std::pair(form->Label5, +1) })
+    counted(c.firstHits, News::Hit, [] { return -1; });
+    counted(c.secondHits, News::Hit, [] { return +1; });
+    counted(c.firstMisses, News::Miss, [] { return -1; });
+    counted(c.secondMisses, News::Miss, [this] { return c.board->game().playerCount() == 2 ? +1 : -1; });
+    for (auto [name, player] : { std::pair(c.firstPlayer, -1), std::pair(c.secondPlayer, +1) })
         connect(name, &Label::colorChanged, this, guarded([this, name, player] {
                     if (isPlayerTurn(name))
                         tell(News::Turn, player);
@@ -156,7 +155,7 @@ BoardFocus::BoardFocus(TForm1 *form) : QObject(form), form(form)
 
 bool BoardFocus::boardHasFocus() const
 {
-    return form->Panel1->hasFocus();
+    return c.boardPanel->hasFocus();
 }
 
 QString BoardFocus::tileName(const Image *tile) const
@@ -165,19 +164,19 @@ QString BoardFocus::tileName(const Image *tile) const
     QString shows = back ? QStringLiteral("закрыта") : access::pictureTitle(tile->pictureName);
     if (tile->hint.isEmpty())
         return shows;
-    if (tile->isHidden() && form->Panel1->isAncestorOf(tile))
+    if (tile->isHidden() && c.boardPanel->isAncestorOf(tile))
         shows = QStringLiteral("убрана");
     return QStringLiteral("Карточка %1, %2").arg(tile->hint, shows);
 }
 
 void BoardFocus::dealt()
 {
-    if (!onBoard(Tiles[1]) || Tiles[1]->parentWidget() != form->Panel1)
+    if (!onBoard(c.board->tile(1)) || c.board->tile(1)->parentWidget() != c.boardPanel)
         return; // the game ended before it was dealt
     inGame = true;
     news.clear();
     for (int i = 1; i <= 40; ++i) {
-        Image *tile = Tiles[i];
+        Image *tile = c.board->tile(i);
         tile->installEventFilter(this);
         connect(tile, &Image::pictureChanged, this, guarded([this, tile] {
                     if (tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
@@ -190,12 +189,12 @@ void BoardFocus::dealt()
                         moveTo(tile);
                 }));
     }
-    form->Panel1->setFocusPolicy(Qt::TabFocus);
+    c.boardPanel->setFocusPolicy(Qt::TabFocus);
     mark_->raise();
-    current_ = tilesOnScreen().value(0);
+    current_ = tilesOnScreen(*c.board).value(0);
     placeMark();
     tell(News::Deal);
-    form->Panel1->setFocus(Qt::OtherFocusReason);
+    c.boardPanel->setFocus(Qt::OtherFocusReason);
 }
 
 void BoardFocus::left()
@@ -204,13 +203,13 @@ void BoardFocus::left()
     news.clear();
     current_ = nullptr;
     placeMark();
-    const bool hadFocus = form->focusWidget() == form->Panel1;
-    form->Panel1->setFocusPolicy(Qt::NoFocus);
+    const bool hadFocus = c.window->focusWidget() == c.boardPanel;
+    c.boardPanel->setFocusPolicy(Qt::NoFocus);
     if (hadFocus) {
-        if (form->Button1->isVisible())
-            form->Button1->setFocus(Qt::OtherFocusReason);
+        if (c.playButton->isVisible())
+            c.playButton->setFocus(Qt::OtherFocusReason);
         else
-            form->Panel1->clearFocus();
+            c.boardPanel->clearFocus();
     }
 }
 
@@ -241,7 +240,7 @@ void BoardFocus::placeMark()
 
 void BoardFocus::step(int key)
 {
-    const QList<Image *> tiles = tilesOnScreen();
+    const QList<Image *> tiles = tilesOnScreen(*c.board);
     if (tiles.isEmpty())
         return;
     Image *from = current_ && onBoard(current_) ? current_.data() : nullptr;
@@ -291,9 +290,9 @@ void BoardFocus::step(int key)
 
 void BoardFocus::pick()
 {
-    if (form->Image1->isVisible()) {
+    if (c.endPicture->isVisible()) {
         // The end picture takes the key as it takes a click: back to idle at once.
-        Q_EMIT form->Image1->Click();
+        Q_EMIT c.endPicture->Click();
         return;
     }
     if (current_ && onBoard(current_))
@@ -302,7 +301,7 @@ void BoardFocus::pick()
 
 bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == form->Panel1) {
+    if (watched == c.boardPanel) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
@@ -346,7 +345,7 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched == form->Image1) {
+    if (watched == c.endPicture) {
         if (event->type() == QEvent::Show && inGame)
             tell(News::End);
         return false;
@@ -375,7 +374,7 @@ void BoardFocus::moveFromVanished(Image *gone)
                           c.x());
     };
     Image *nearest = nullptr;
-    for (Image *t : tilesOnScreen())
+    for (Image *t : tilesOnScreen(*c.board))
         if (t != gone && (!nearest || farness(t) < farness(nearest)))
             nearest = t;
     current_ = nearest;
@@ -423,11 +422,11 @@ void BoardFocus::settle()
 
 QString BoardFocus::compose() const
 {
-    const bool two = PlayerCount == 2;
-    auto name = [this](int player) { return (player == -1 ? form->Label10 : form->Label5)->caption(); };
-    auto hits = [this](int player) { return (player == -1 ? form->Label12 : form->Label7)->caption(); };
+    const bool two = c.board->game().playerCount() == 2;
+    auto name = [this](int player) { return (player == -1 ? c.firstPlayer : c.secondPlayer)->caption(); };
+    auto hits = [this](int player) { return (player == -1 ? c.firstHits : c.secondHits)->caption(); };
     auto misses = [this, two](int player) {
-        return (player == -1 && two ? form->Label9 : form->Label2)->caption();
+        return (player == -1 && two ? c.firstMisses : c.secondMisses)->caption();
     };
     QStringList parts;
     for (const auto &[what, player] : news) {
@@ -435,15 +434,15 @@ QString BoardFocus::compose() const
         case News::Deal:
             parts << QStringLiteral("Новая игра, 40 карточек.");
             if (two)
-                parts << QStringLiteral("Ходит %1.").arg(name(isPlayerTurn(form->Label5) ? +1 : -1));
+                parts << QStringLiteral("Ходит %1.").arg(name(isPlayerTurn(c.secondPlayer) ? +1 : -1));
             break;
         case News::Hit:
             parts << (lastFace.isEmpty() ? QStringLiteral("Пара.")
                                          : QStringLiteral("Пара: %1.").arg(lastFace));
             if (two)
                 parts << QStringLiteral("%1, попаданий: %2.").arg(name(player), hits(player));
-            if (PairsLeft > 0)
-                parts << QStringLiteral("Осталось пар: %1.").arg(PairsLeft);
+            if (c.board->game().pairsLeft() > 0)
+                parts << QStringLiteral("Осталось пар: %1.").arg(c.board->game().pairsLeft());
             break;
         case News::Miss:
             parts << QStringLiteral("Промах.");
@@ -457,10 +456,10 @@ QString BoardFocus::compose() const
             break;
         case News::End:
             parts << QStringLiteral("Игра закончена.");
-            if (form->Label13->isVisible()) {
-                const QString line = form->Label13->caption();
+            if (c.winnerLine->isVisible()) {
+                const QString line = c.winnerLine->caption();
                 parts << (line.endsWith(QLatin1Char('!')) ? line : line + QLatin1Char('.'));
-            } else if (!two && PairsLeft == 0) {
+            } else if (!two && c.board->game().pairsLeft() == 0) {
                 parts << QStringLiteral("Промахов: %1.").arg(misses(-1));
             }
             break;

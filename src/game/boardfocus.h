@@ -18,10 +18,9 @@
 
 #include <optional>
 
-class TForm1;
-
 namespace pex
 {
+class Board;
 namespace access
 {
 class Announcer;
@@ -31,7 +30,20 @@ class BoardFocus : public QObject
 {
     Q_OBJECT
 public:
-    explicit BoardFocus(TForm1 *form);
+    // What it watches and tells of, all of the main window.
+    struct Controls {
+        QWidget *window;
+        const Board *board;
+        Panel *boardPanel;
+        Image *endPicture;
+        SpeedButton *playButton;
+        Label *firstPlayer, *secondPlayer; // the players' names in a game of two
+        Label *firstHits, *secondHits;
+        Label *firstMisses;  // in a game of two
+        Label *secondMisses; // the second player's, or the single player's
+        Label *winnerLine;
+    };
+    explicit BoardFocus(const Controls &controls);
 
     // A deal has laid out its tiles: the board takes the focus, the mark stands on the top-left tile.
     void dealt();
@@ -62,7 +74,7 @@ private:
     QString tileName(const Image *tile) const;
     bool boardHasFocus() const;
 
-    TForm1 *form;
+    Controls c;
     QWidget *mark_;
     access::Announcer *announcer_;
     QPointer<Image> current_;

@@ -1,9 +1,8 @@
 // The records window.
 #include "records/form4.h"
 
-#include "app/form1.h"
-#include "platform/widgets/dialog.h"
 #include "platform/process/errors.h"
+#include "platform/widgets/dialog.h"
 
 using namespace pex;
 
@@ -34,7 +33,8 @@ Label *rowLabel(QWidget *parent, int left, int top, const QString &caption)
 
 } // namespace
 
-TForm4::TForm4(QWidget *parent) : QDialog(parent)
+TForm4::TForm4(bool hardMode, int pictureSet, QWidget *parent)
+    : QDialog(parent), hardMode(hardMode), pictureSet(pictureSet)
 {
     Form4 = this;
     setObjectName(QStringLiteral("Form4"));
@@ -109,9 +109,7 @@ TForm4::~TForm4()
 void TForm4::FormCreate()
 {
     viewScoreFile(ShownTable);
-    const bool hard = Form1 && Form1->HardMode;
-    const int set = Form1 ? Form1->nabor->itemIndex() : 0;
-    const TScoreSlot &slot = ShownTable.Slots[slotIndex(hard, set)];
+    const TScoreSlot &slot = ShownTable.Slots[slotIndex(hardMode, pictureSet)];
     for (int p = 1; p <= 5; ++p) {
         const TScoreEntry &e = slot.Places[p - 1];
         NameLabels[p] = rowLabel(Panel1, 64, 27 * p + 9, nameText(e.Name));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/process/clock.h"
+#include "platform/process/modal.h"
 #include "platform/widgets/controls.h"
 #include "records/scorefile.h"
 
@@ -16,7 +17,8 @@ class TForm4 : public QDialog
 public:
     // Builds the window and runs FormCreate; a failed read is shown in the error box and leaves
     // the window without rows.
-    explicit TForm4(QWidget *parent = nullptr);
+    // The table shown is the one of this difficulty and picture set (index 0 to 4).
+    TForm4(bool hardMode, int pictureSet, QWidget *parent = nullptr);
     ~TForm4() override;
 
     // Controls
@@ -30,6 +32,10 @@ public:
     void Blim(int place); // the row of this place (1 to 5) blinks from now on
     void TTimer();
     void Label9Click();
+
+private:
+    bool hardMode;
+    int pictureSet;
 };
 
 extern TForm4 *Form4;

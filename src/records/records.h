@@ -1,8 +1,52 @@
-// Record entry: a single player's result into the main window's copy of the records.
+// The records as the main window keeps them: score.dat read at start-up, and a single player's
+// result entered into the table of its difficulty and picture set.
 #pragma once
 
 #include "records/scorefile.h"
 
-// Copies a slot into Form1->Scores at the slot of the main window's current difficulty and picture
-// set; only those 80 bytes change.
-void StoreScores(const TScoreSlot &slot);
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace pex
+{
+
+class RecordBook
+{
+public:
+    // Creates score.dat when it is missing, then reads it. An existing file is never replaced here,
+    // whatever it holds.
+    void load();
+
+    // A single player's result: entered into the table as the file holds it now (another copy of
+    // the game may have saved records since this one read it), saved, and, when it earned a place,
+    // the records window opens with that place blinking. A failed save raises its error; the
+    // result is kept and saved with the next one that succeeds.
+    void CheckRecord(bool hardMode, int pictureSet, int misses, const QString &name);
+
+    // The records as read at start-up and as entered since.
+    const TScoreRecord &scores() const { return Scores; }
+
+private:
+    // Copies a slot into Scores at the slot of that difficulty and picture set; only those 80
+    // bytes change.
+    void StoreScores(int slot, const TScoreSlot &entries);
+
+    struct Result {
+        int slot;
+        int32_t misses;
+        std::array<char, 12> name;
+    };
+
+    TScoreRecord Scores{};
+    // Results that earned a place but whose save failed: Scores holds them, and the next save that
+    // succeeds writes them too.
+    std::vector<Result> unsaved;
+};
+
+// The records window (a window of its own), showing the table of that difficulty and picture set;
+// the row of blinkPlace (1 to 5) blinks, none for 0.
+void showRecords(bool hardMode, int pictureSet, int blinkPlace = 0);
+
+} // namespace pex

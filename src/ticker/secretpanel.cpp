@@ -78,16 +78,16 @@ void SecretPanel::setInterval(int ms)
 {
     wake();
     ms = std::max(ms, 0);
-    if (ms == interval)
+    if (ms == interval_)
         return;
-    interval = ms;
+    interval_ = ms;
     updateTimer();
 }
 
 void SecretPanel::updateTimer()
 {
-    if (active_ && interval > 0)
-        timer_.start(interval);
+    if (active_ && interval_ > 0)
+        timer_.start(interval_);
     else
         timer_.stop();
 }
@@ -114,8 +114,8 @@ void SecretPanel::step()
     if (!active_)
         return;
     // After a wake the first step came at its own moment; the steps after it come at the interval.
-    if (timer_.isActive() && timer_.interval() != interval)
-        timer_.start(interval);
+    if (timer_.isActive() && timer_.interval() != interval_)
+        timer_.start(interval_);
     ++position_;
     if (position_ >= cycleLength()) {
         position_ = 0;
@@ -205,9 +205,9 @@ void SecretPanel::sleepUnder(QWidget *over)
 
 SecretPanel::Ahead SecretPanel::ahead() const
 {
-    if (!asleepSince || interval <= 0)
+    if (!asleepSince || interval_ <= 0)
         return { position_, active_ };
-    const qint64 steps = (pex::clock::now() - *asleepSince) / interval;
+    const qint64 steps = (pex::clock::now() - *asleepSince) / interval_;
     const qint64 reached = position_ + steps;
     const int cycle = cycleLength();
     if (reached < cycle)
@@ -221,7 +221,7 @@ void SecretPanel::wake()
 {
     if (!asleepSince)
         return;
-    const qint64 late = (pex::clock::now() - *asleepSince) % interval;
+    const qint64 late = (pex::clock::now() - *asleepSince) % interval_;
     const Ahead now = ahead();
     asleepSince.reset();
     if (cover) {
@@ -236,7 +236,7 @@ void SecretPanel::wake()
     }
     position_ = now.position;
     // The next step comes when it would have come had the steps gone on.
-    timer_.start(int(interval - late));
+    timer_.start(int(interval_ - late));
     areaRepaintPending = true;
     repaint(textArea());
 }

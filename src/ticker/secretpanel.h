@@ -26,13 +26,13 @@ public:
     QStringList lines() const { return lines_; }
 
     // Becoming active starts from an empty area; becoming inactive clears the area.
-    bool Active() const { return ahead().active; }
+    bool isActive() const { return ahead().active; }
     void setActive(bool on);
     // Milliseconds between steps; 0 stops stepping and keeps the position.
-    int Interval() const { return interval; }
+    int interval() const { return interval_; }
     void setInterval(int ms);
     // Whether the text starts over after it has scrolled through; otherwise the panel goes inactive.
-    bool Cycled() const { return cycled_; }
+    bool isCycled() const { return cycled_; }
     void setCycled(bool on) { cycled_ = on; }
 
     // One step: the text moves up one pixel. The timer calls it; tests call it to move on exactly.
@@ -80,7 +80,7 @@ private:
     pex::Timer timer_;
     bool active_ = false;
     bool cycled_ = true;
-    int interval = 70;
+    int interval_ = 70;
     int position_ = 0;
     bool areaRepaintPending = false;   // a whole repaint of the area is asked for and not yet painted
     bool steppedInPlace = false;       // a step went to the backing store after the last paint event

@@ -7,6 +7,7 @@
 #include "platform/widgets/controls.h"
 #include "ticker/secretpanel.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QObject>
 #include <QtGlobal>
@@ -62,6 +63,16 @@ inline pex::Timer *timer(const QObject *w, const char *name)
 inline SecretPanel *ticker(const QObject *w)
 {
     return find<SecretPanel>(w, "sp");
+}
+
+// A window of the program by its classic name (its objectName), such as "Form3" or "PreviewForm";
+// null while none is open.
+inline QWidget *openWindow(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 } // namespace ui

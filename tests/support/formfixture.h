@@ -1,8 +1,7 @@
 // A main window in a temporary folder of its own, as a fresh start of the program would make it.
 #pragma once
 
-#include "app/form1.h"
-#include "game/state.h"
+#include "app/mainwindow.h"
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 
@@ -11,16 +10,16 @@
 
 struct FormFixture {
     QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<pex::MainWindow> form;
 
     FormFixture() { pex::setExeDirForTests(dir.path()); }
     // Creates the window (after the test has placed its data.ini or score.dat in dir).
-    TForm1 *create()
+    // Deals come from chance (none: the game's own).
+    pex::MainWindow *create(std::unique_ptr<pex::Chance> chance = nullptr)
     {
         form.reset();
-        pex::resetGameState();
         pex::res::registerFonts();
-        form = std::make_unique<TForm1>();
+        form = std::make_unique<pex::MainWindow>(std::move(chance));
         return form.get();
     }
     QString path(const QString &name) const { return dir.filePath(name); }

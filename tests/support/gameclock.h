@@ -1,14 +1,15 @@
-// Tests on the game's virtual clock (platform/clock.h), with the chance of the deal pinned.
+// Tests on the game's virtual clock (platform/process/clock.h), with the chance of the deal pinned.
 #pragma once
 
-#include "game/state.h"
 #include "platform/process/clock.h"
+#include "support/pinnedchance.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // The virtual clock for as long as it lives: at 0, nothing scheduled. Made before the window whose
 // timers are to run on it.
@@ -25,26 +26,29 @@ inline void atMoment(qint64 moment, QObject *context, std::function<void()> fn)
     pex::Timer::singleShot(int(std::max<qint64>(moment - pex::clock::now(), 0)), context, std::move(fn));
 }
 
-// Every deal made while it lives lays out this board (see pex::fixDealForTests), and the row shifts
-// take these rows first; afterwards chance is the clock's again.
+// A board pinned for the window a test opens: every deal lays out this board, and the row shifts
+// take these rows first. The window owns the chance; this keeps a hand on it.
 class PinnedDeal
 {
 public:
     explicit PinnedDeal(const QString &layout, const QList<int> &rows = {})
     {
-        ok_ = pex::fixDealForTests(layout);
-        pex::fixShiftRowsForTests(rows);
-    }
-    ~PinnedDeal()
-    {
-        pex::fixDealForTests(QString());
-        pex::fixShiftRowsForTests({});
-        pex::seedDealsForTests(std::nullopt);
+        const std::optional<pex::Layout> pinned = layoutFromText(layout);
+        ok_ = pinned.has_value();
+        auto owned = std::make_unique<PinnedChance>(pinned, rows);
+        chance_ = owned.get();
+        owned_ = std::move(owned);
     }
     PinnedDeal(const PinnedDeal &) = delete;
     PinnedDeal &operator=(const PinnedDeal &) = delete;
     bool ok() const { return ok_; }
+    // For the window (once).
+    std::unique_ptr<pex::Chance> take() { return std::move(owned_); }
+    // The rows of the next shifts; valid while the window that took the chance lives.
+    void setRows(const QList<int> &rows) { chance_->setRows(rows); }
 
 private:
     bool ok_ = false;
+    PinnedChance *chance_ = nullptr;
+    std::unique_ptr<pex::Chance> owned_;
 };

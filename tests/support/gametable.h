@@ -26,7 +26,7 @@ protected:
 
     // Closes what an earlier test left open, then creates the window (not yet shown) on that deal;
     // null when the board's text is not a deal.
-    TForm1 *openTable(const char *board, bool virtualTime = true)
+    pex::MainWindow *openTable(const char *board, bool virtualTime = true)
     {
         closeTable();
         if (virtualTime)
@@ -36,7 +36,7 @@ protected:
             return nullptr;
         sounds = std::make_unique<SoundLog>();
         fx = std::make_unique<FormFixture>();
-        return fx->create();
+        return fx->create(deal->take());
     }
 
     // The window goes first, while the clock it ran on still stands.

@@ -3,9 +3,9 @@
 // the virtual clock.
 #pragma once
 
-#include "app/form1.h"
+#include "app/mainwindow.h"
+#include "game/board.h"
 #include "game/boardfocus.h"
-#include "game/state.h"
 #include "platform/process/clock.h"
 
 #include <QApplication>
@@ -27,11 +27,11 @@ inline void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt
 
 // Walks the focus mark to the tile at that position with the arrow keys, as a player finds a tile
 // on the board; false when the mark cannot get there.
-inline bool walkTo(TForm1 *w, int position)
+inline bool walkTo(pex::MainWindow *w, int position)
 {
     for (int i = 0; i < 60; ++i) {
-        const pex::Image *at = w->boardFocus->current();
-        const pex::Image *to = Tiles[position];
+        const pex::Image *at = w->boardFocus()->current();
+        const pex::Image *to = w->board().tile(position);
         if (!at || !to || to->isHidden())
             return false;
         if (at == to)

@@ -1,0 +1,106 @@
+// The main window: the idle screen with its settings, the board of a game and its counters, and the
+// buttons that open the other windows.
+//
+// Its controls are private and named by what they are; each keeps its classic name as objectName,
+// which the tests and the classic look go by (the table at the top of mainwindow.cpp maps them).
+// The rules of a game are the board's (game/board.h, rules/game.h), the settings' handlers are
+// settings/settings.h's and the records the record book's: this window lays out, wires and shows.
+#pragma once
+
+#include "game/board.h"
+#include "records/records.h"
+#include "rules/chance.h"
+#include "settings/settings.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class SecretPanel;
+class QGroupBox;
+
+namespace pex
+{
+class Board;
+class BoardFocus;
+class Chance;
+class Edit;
+class Image;
+class Label;
+class Panel;
+class RadioButton;
+class RadioGroup;
+class Settings;
+class SpeedButton;
+class Timer;
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Creates the window and reads data.ini and score.dat (an error is shown in the error box, and
+    // the window opens all the same). Deals come from chance; none: from the clock, as the game's own.
+    explicit MainWindow(std::unique_ptr<Chance> chance = nullptr, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // A single player's result into the records of the current difficulty and picture set, under
+    // the name in the player's name box.
+    void CheckRecord(int misses);
+
+    // What the window keeps, to be read (by the program's other parts and by tests).
+    const Board &board() const { return *board_; }
+    const Settings &settings() const { return *settings_; }
+    const RecordBook &records() const { return records_; }
+    BoardFocus *boardFocus() const { return boardFocus_; }
+
+Q_SIGNALS:
+    // "Играть" is pressed down: a game is coming, and the sound may get ready.
+    void playPressed();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void createControls();
+    void nameControls();
+    void wireHandlers();
+    void wireKeyboard();
+    void wireCounters();
+
+    void playClick();
+    void finishClick();
+    void gameEnd();
+    void returnToIdle();
+    void restartTickerClick();
+    void exitClick();
+
+    std::unique_ptr<Chance> chance;
+
+    // The controls, by role (classic names in mainwindow.cpp).
+    Panel *boardPanel;
+    Label *secondMissesCaption, *secondMisses;
+    Image *endPicture;
+    Timer *endScreenTimer;
+    RadioGroup *difficulty;
+    QGroupBox *playersGroup;
+    RadioButton *onePlayer, *twoPlayers;
+    Edit *firstPlayerName, *secondPlayerName;
+    Label *secondPlayerLabel, *secondHitsCaption, *secondHits;
+    Label *firstMissesCaption, *firstMisses, *firstPlayerLabel, *firstHitsCaption, *firstHits;
+    Label *winnerLine;
+    SpeedButton *authorsButton, *helpButton, *restartTickerButton, *previewButton;
+    RadioGroup *pictureSet;
+    SpeedButton *playButton, *finishButton, *exitButton, *recordsButton;
+    Edit *playerName;
+    SecretPanel *ticker;
+
+    Board *board_ = nullptr;
+    Settings *settings_ = nullptr;
+    BoardFocus *boardFocus_ = nullptr;
+    RecordBook records_;
+    // When "Играть" was last clicked with the mouse (the release's time stamp), for the double-click guard.
+    std::optional<quint64> playClickedAt;
+};
+
+} // namespace pex
