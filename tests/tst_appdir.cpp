@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,62 @@ private Q_SLOTS:
         const QString dataHome = path(QStringLiteral("data-home"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
         QCOMPARE(pex::playerDataDir(), dataHome + QStringLiteral("/pexilon/"));
+        // A relative path is invalid by those rules and ignored, whatever the working folder.
+        qputenv("XDG_DATA_HOME", "data-home");
+        QCOMPARE(pex::playerDataDir(), playerFolder());
+        qputenv("XDG_DATA_HOME", "");
+        QCOMPARE(pex::playerDataDir(), playerFolder());
+    }
+
+    // A copy run from the folder it was installed to keeps its files in the player's folder, root's
+    // copy too, though it could write beside itself; files an administrator put beside the
+    // executable are the first start's starting point, copied once and never written.
+    void installedCopies_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<bool>("prepared"); // data.ini and score.dat, read-only, beside the executable
+        QTest::newRow("installed, run by root") << true << 0755 << true << false;
+        QTest::newRow("installed, run by root, prepared files") << true << 0755 << true << true;
+        QTest::newRow("installed, run by a player, prepared files") << true << 0755 << false << true;
+        QTest::newRow("read-only share, prepared files") << false << 0555 << false << true;
+    }
+    void installedCopies()
+    {
+        QFETCH(bool, installed);
+        QFETCH(int, folderMode);
+        QFETCH(bool, asRoot);
+        QFETCH(bool, prepared);
+        const QByteArray ini("[sets]\r\nhard=1\r\npl1=Class\r\n");
+        const QByteArray score = QByteArray(800, 'r') + QByteArray("\x07\0\0\0", 4);
+        if (prepared) {
+            writeBytes(exe + QStringLiteral("/data.ini"), ini);
+            writeBytes(exe + QStringLiteral("/score.dat"), score);
+            setMode(exe + QStringLiteral("/data.ini"), 0444);
+            setMode(exe + QStringLiteral("/score.dat"), 0444);
+        }
+        setMode(exe, mode_t(folderMode));
+        const QStringList before = entries(exe);
+        auto choose = [&] {
+            std::optional<AsOrdinaryUser> user;
+            if (!asRoot)
+                user.emplace();
+            return pex::chooseDataDir(exe, installed ? exe : QString());
+        };
+        QCOMPARE(choose(), playerFolder());
+        QCOMPARE(entries(exe), before);
+        QCOMPARE(fileBytes(playerFolder() + QStringLiteral("data.ini")), prepared ? ini : NoFile);
+        QCOMPARE(fileBytes(playerFolder() + QStringLiteral("score.dat")), prepared ? score : NoFile);
+        if (!prepared)
+            return;
+        // The copies are the player's to write; the next start leaves what the player made of them.
+        QCOMPARE(modeOf(playerFolder() + QStringLiteral("data.ini")) & 0200, mode_t(0200));
+        writeBytes(playerFolder() + QStringLiteral("data.ini"), "[sets]\r\nhard=0\r\n");
+        QFile::remove(playerFolder() + QStringLiteral("score.dat"));
+        QCOMPARE(choose(), playerFolder());
+        QCOMPARE(fileBytes(playerFolder() + QStringLiteral("data.ini")), QByteArray("[sets]\r\nhard=0\r\n"));
+        QCOMPARE(fileBytes(playerFolder() + QStringLiteral("score.dat")), score);
     }
 
     void choice_data()
@@ -194,7 +251,10 @@ private Q_SLOTS:
             pex::MainWindow *w = fx.create();
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
-            boxes.clear(); // the records file could not be made either; its texts name no file
+            // The records file could not be made either; the start-up's error names it.
+            QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("Invalid filename: ") + playerFolder() +
+                                                 QStringLiteral("score.dat.") });
+            boxes.clear();
             QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         }
         QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("Unable to write to ") + playerFolder() +

@@ -10,9 +10,12 @@
 #include "support/filetools.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -109,6 +112,7 @@ private Q_SLOTS:
         const QString unable = QStringLiteral("Unable to write to <path>");
         const QString denied = QStringLiteral("File access denied");
         const QString notFound = QStringLiteral("File not found");
+        const QString loop = QStringLiteral("Too many levels of symbolic links");
         const QString none;
         struct Row {
             const char *kind;
@@ -128,9 +132,28 @@ private Q_SLOTS:
             { "FIFO", unable, "same", "Player1", none, "same", denied, "same", denied, "same" },
             { "link to /dev/null", unable, "same", "Player1", none, "same", denied, "same", denied, "same" },
             { "link to /dev/zero", unable, "same", "Player1", none, "same", denied, "same", denied, "same" },
-            { "link to a file", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
-            { "dangling link", none, "new", "Player1", none, "new", notFound, "same", none, "new" },
+            // Links: followed only where the link and its target are the player's, and never to
+            // create a file.
+            { "own link to own file", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
+            { "another's link to a file", unable, "same", "Player1", none, "same", denied, "same", denied,
+              "same" },
+            { "own link to another's file", unable, "same", "Player1", none, "same", denied, "same", denied,
+              "same" },
+            { "own dangling link", unable, "same", "Player1", denied, "same", notFound, "same", denied,
+              "same" },
+            { "another's dangling link", unable, "same", "Player1", denied, "same", denied, "same", denied,
+              "same" },
+            { "own link loop", unable, "same", "Player1", loop, "same", loop, "same", loop, "same" },
             { "huge file", unable, "same", "Player1", none, "same", denied, "same", denied, "same" },
+            // One size bound for reading and writing: a change that would take the file past it is
+            // refused, the file left as it was.
+            { "file at the size bound", unable, "same", "Player1", none, "same", none, "loaded", none,
+              "new" },
+            // The lock: another copy's save holds it (the wait is cut short here); a lock file of a
+            // stranger's, held, holds nothing up.
+            { "lock held by another copy", unable, "same", "Ann", none, "same", none, "loaded", denied,
+              "same" },
+            { "stranger's lock file, held", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
             { "leftover temp file", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
         };
         for (const Row &r : rows) {
@@ -165,6 +188,16 @@ private Q_SLOTS:
 
         QStringList leftovers, decoys;
         RunningCopy runningCopy;
+        int heldLock = -1;
+        struct Release {
+            int &fd;
+            ~Release()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+                pex::setLockWaitForTests(5000);
+            }
+        } release{ heldLock };
         if (kind == "read-only file") {
             regular(path, before, 0444);
         } else if (kind == "read-only folder, writable file" || kind == "huge file") {
@@ -177,13 +210,41 @@ private Q_SLOTS:
             QVERIFY(::mkfifo(native.constData(), 0666) == 0);
         } else if (kind == "link to /dev/null" || kind == "link to /dev/zero") {
             QVERIFY(QFile::link(kind.mid(8), path));
-        } else if (kind == "link to a file") {
-            regular(folder + QStringLiteral("/real-") + name, before, 0666);
-            QVERIFY(::symlink(QFile::encodeName(QStringLiteral("real-") + name).constData(),
-                              native.constData()) == 0);
-        } else if (kind == "dangling link") {
-            QVERIFY(::symlink(QFile::encodeName(QStringLiteral("gone-") + name).constData(),
-                              native.constData()) == 0);
+        } else if (kind.contains(QLatin1String("link to")) || kind.contains(QLatin1String("dangling")) ||
+                   kind.contains(QLatin1String("loop"))) {
+            // Made by root, then given to the player where the row says so.
+            const bool ownLink = kind.startsWith(QLatin1String("own "));
+            const QString target = kind.contains(QLatin1String("loop")) ? name
+                                   : kind.contains(QLatin1String("dangling"))
+                                       ? QStringLiteral("gone-") + name
+                                       : QStringLiteral("real-") + name;
+            if (kind.contains(QLatin1String("file"))) {
+                regular(folder + QStringLiteral("/real-") + name, before, 0666);
+                if (kind == "own link to own file")
+                    giveTo(folder + QStringLiteral("/real-") + name, PlayerUid);
+            }
+            QVERIFY(::symlink(QFile::encodeName(target).constData(), native.constData()) == 0);
+            if (ownLink)
+                giveTo(path, PlayerUid);
+        } else if (kind == "file at the size bound") {
+            // Full up to two bytes below the bound; a new key does not fit.
+            QByteArray full = ini ? QByteArray("[sets]\r\nhard=0\r\n") : scoreBefore();
+            full += ';';
+            full += QByteArray(pex::MaxFileBytes - 2 - full.size() - 2, 'x') + "\r\n";
+            regular(path, full, 0666);
+        } else if (kind == "lock held by another copy" || kind == "stranger's lock file, held") {
+            regular(path, before, 0666);
+            const QString lockPath = folder + QLatin1Char('/') + QLatin1String(pex::LockFileName);
+            heldLock = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            QVERIFY(heldLock >= 0);
+            QVERIFY(::fchmod(heldLock, 0666) == 0);
+            if (kind.startsWith(QLatin1String("stranger")))
+                QVERIFY(::fchown(heldLock, StrangerUid, StrangerUid) == 0);
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            QVERIFY(::fcntl(heldLock, F_OFD_SETLK, &fl) == 0);
+            pex::setLockWaitForTests(100);
         } else if (kind == "leftover temp file") {
             regular(path, before, 0666);
             const QString dead = QString::number(deadPid());
@@ -210,7 +271,8 @@ private Q_SLOTS:
         const QString was = whatIsAt(path);
         // What the file held that an access could read: a regular file within the size bound.
         const bool readable = kind == "read-only file" || kind == "read-only folder, writable file" ||
-                              kind == "link to a file" || kind == "leftover temp file";
+                              kind == "own link to own file" || kind == "leftover temp file" ||
+                              kind == "lock held by another copy" || kind == "stranger's lock file, held";
 
         pex::setExeDirForTests(folder);
         QString got;
@@ -239,6 +301,9 @@ private Q_SLOTS:
                 got = errorOf([&] { pex::viewScoreFile(viewed); });
         }
         QVERIFY2(!rescue.finish(), "the access waited on the FIFO");
+        // The start-up's accesses name the file.
+        if (!error.isEmpty() && (access == "create" || access == "load"))
+            error += QStringLiteral(": <path>");
         QCOMPARE(got, QString(error).replace(QLatin1String("<path>"), path));
 
         if (access == "read") {
@@ -248,7 +313,7 @@ private Q_SLOTS:
         }
         if (after == "loaded") {
             if (access == "load")
-                QCOMPARE(pex::scoreRecordBytes(loaded), before);
+                QCOMPARE(pex::scoreRecordBytes(loaded), before.left(804));
             else
                 QCOMPARE(pex::scoreRecordBytes(TScoreRecord{ viewed, 0 }).left(800), before.left(800));
             QCOMPARE(whatIsAt(path), was);
@@ -263,8 +328,9 @@ private Q_SLOTS:
             } else if (access == "create") {
                 expected = pex::scoreRecordBytes(pex::defaultScoreRecord());
             } else {
-                TScoreRecord r = pex::scoreRecordFromBytes(readable ? before : QByteArray());
-                enterBob(r, readable);
+                const bool scoreReadable = readable || kind == "file at the size bound";
+                TScoreRecord r = pex::scoreRecordFromBytes(scoreReadable ? before : QByteArray());
+                enterBob(r, scoreReadable);
                 expected = pex::scoreRecordBytes(r);
             }
             QCOMPARE(fileBytes(path), expected);
@@ -330,10 +396,11 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(path), pex::ini::withValue(IniBefore, "sets", "pl1", "Bob"));
         QCOMPARE(QFileInfo(path).ownerId(), 0u); // still root's file: written in place, not replaced
         QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files),
-                 QStringList{ QStringLiteral("data.ini") });
+                 QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
     }
 
-    // The name a link stands for: relative links from the link's folder, chains, a missing last name.
+    // The name a link stands for: relative links from the link's folder, chains; a link that leads
+    // nowhere, a loop, and a link or target of another user's are errors.
     void followLinks()
     {
         QTemporaryDir tmp;
@@ -343,11 +410,222 @@ private Q_SLOTS:
         QVERIFY(::symlink("../c", QFile::encodeName(b).constData()) == 0);
         int error = -1;
         QCOMPARE(QFileInfo(pex::followLinks(a, error)).absoluteFilePath(), tmp.filePath(QStringLiteral("c")));
+        QCOMPARE(error, ENOENT);
+        writeBytes(tmp.filePath(QStringLiteral("c")), "c");
+        QCOMPARE(QFileInfo(pex::followLinks(a, error)).absoluteFilePath(), tmp.filePath(QStringLiteral("c")));
         QCOMPARE(error, 0);
+        const QString plain = tmp.filePath(QStringLiteral("plain"));
+        QCOMPARE(pex::followLinks(plain, error), plain); // a missing file that is no link
+        QCOMPARE(error, 0);
+        giveTo(b, StrangerUid);
+        pex::followLinks(a, error);
+        QCOMPARE(error, EACCES);
+        giveTo(b, 0);
+        giveTo(tmp.filePath(QStringLiteral("c")), StrangerUid);
+        pex::followLinks(a, error);
+        QCOMPARE(error, EACCES);
         const QString loop = tmp.filePath(QStringLiteral("loop"));
         QVERIFY(QFile::link(loop, loop));
         pex::followLinks(loop, error);
         QCOMPARE(error, ELOOP);
+    }
+
+    // The lock file gets the data file's owner and rights, but only those who may write the data
+    // may open it: no one else can take its lock, not even a read lock.
+    void onlyWritersCanOpenTheLockFile_data()
+    {
+        QTest::addColumn<int>("dataMode");
+        QTest::addColumn<int>("lockMode");
+        QTest::addColumn<bool>("groupMayOpen");
+        QTest::newRow("the player's alone to write") << 0644 << 0600 << false;
+        QTest::newRow("the group may write") << 0664 << 0660 << true;
+        QTest::newRow("read-only for the group") << 0640 << 0600 << false;
+    }
+    void onlyWritersCanOpenTheLockFile()
+    {
+        QFETCH(int, dataMode);
+        QFETCH(int, lockMode);
+        QFETCH(bool, groupMayOpen);
+        QTemporaryDir tmp;
+        const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0755);
+        giveTo(folder, PlayerUid);
+        const QString path = folder + QStringLiteral("/data.ini");
+        writeBytes(path, IniBefore);
+        setMode(path, mode_t(dataMode));
+        giveTo(path, PlayerUid);
+        {
+            AsOrdinaryUser player;
+            pex::IniFile(path).writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+        }
+        const QString lock = folder + QLatin1Char('/') + QLatin1String(pex::LockFileName);
+        QCOMPARE(modeOf(lock), mode_t(lockMode));
+        QCOMPARE(QFileInfo(lock).ownerId(), uint(PlayerUid));
+        QCOMPARE(modeOf(path), mode_t(dataMode));
+        QCOMPARE(QFileInfo(path).ownerId(), uint(PlayerUid));
+        // Another user of the player's group, and a stranger.
+        for (const bool sameGroup : { true, false }) {
+            ::setfsgid(sameGroup ? gid_t(PlayerUid) : gid_t(StrangerUid));
+            ::setfsuid(StrangerUid);
+            const int rd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+            ::setfsuid(0);
+            ::setfsgid(0);
+            if (rd >= 0)
+                ::close(rd);
+            QCOMPARE(rd >= 0, sameGroup && groupMayOpen);
+        }
+    }
+
+    // While a save waits for another copy's lock, the program's events keep coming (the window
+    // paints, its timers run), and after the bounded wait the save fails with the file as it was.
+    void theWaitForTheLockRunsTheEvents()
+    {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("score.dat"));
+        writeBytes(path, scoreBefore());
+        const int other =
+            ::open(QFile::encodeName(tmp.filePath(QLatin1String(pex::LockFileName))).constData(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(other >= 0);
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        QVERIFY(::fcntl(other, F_OFD_SETLK, &fl) == 0);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        pex::setLockWaitForTests(400);
+        QElapsedTimer took;
+        took.start();
+        const QString error = errorOf([&] { pex::saveScoreFile(path, pex::defaultScoreRecord()); });
+        const qint64 ms = took.elapsed();
+        pex::setLockWaitForTests(5000);
+        QCOMPARE(error, QStringLiteral("File access denied"));
+        QCOMPARE(fileBytes(path), scoreBefore());
+        QVERIFY2(ms >= 400 && ms < 1500, qPrintable(QString::number(ms)));
+        // Forty at best; a blocking wait would let none through. A loaded machine lets fewer come.
+        qInfo("%d timer events of 10 ms in the %lld ms the save waited", ticks, ms);
+        QVERIFY2(ticks >= 5, qPrintable(QStringLiteral("%1 timer events in %2 ms").arg(ticks).arg(ms)));
+
+        // Freed while the save waits: the save goes ahead at once.
+        QTimer::singleShot(100, [&] { ::close(other); });
+        took.restart();
+        QCOMPARE(errorOf([&] { pex::saveScoreFile(path, pex::defaultScoreRecord()); }), QString());
+        QVERIFY2(took.elapsed() < 400, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(fileBytes(path), pex::scoreRecordBytes(pex::defaultScoreRecord()));
+    }
+
+    // Root writing in a player's folder leaves the player's files the player's, with their group
+    // and rights; a new file root makes there is the folder owner's; and a file nobody may write is
+    // read-only for root too.
+    void rootKeepsThePlayersFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("data.ini 0640") << "data.ini" << 0640 << QString();
+        QTest::newRow("score.dat 0600") << "score.dat" << 0600 << QString();
+        QTest::newRow("data.ini new") << "data.ini" << 0 << QString();
+        QTest::newRow("data.ini 0444") << "data.ini" << 0444 << "Unable to write to <path>";
+        QTest::newRow("score.dat 0444") << "score.dat" << 0444 << "File access denied";
+    }
+    void rootKeepsThePlayersFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QFETCH(QString, error);
+        if (::geteuid() != 0)
+            QSKIP("needs root");
+        QTemporaryDir tmp;
+        const QString folder = reachableFolder(tmp, QStringLiteral("home"), 0700);
+        giveTo(folder, PlayerUid);
+        const QString path = folder + QLatin1Char('/') + name;
+        const bool ini = name == QLatin1String("data.ini");
+        const QByteArray before = ini ? IniBefore : scoreBefore();
+        if (mode) {
+            writeBytes(path, before);
+            setMode(path, mode_t(mode));
+            giveTo(path, PlayerUid);
+        }
+        const QString was = whatIsAt(path);
+        const QString got = errorOf([&] {
+            if (ini)
+                pex::IniFile(path).writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                               QStringLiteral("Bob"));
+            else
+                pex::updateScoreFile(path, enterBob);
+        });
+        QCOMPARE(got, QString(error).replace(QLatin1String("<path>"), path));
+        if (!error.isEmpty()) {
+            QCOMPARE(whatIsAt(path), was);
+            return;
+        }
+        QCOMPARE(QFileInfo(path).ownerId(), uint(PlayerUid));
+        QCOMPARE(QFileInfo(path).groupId(), uint(PlayerUid));
+        if (mode)
+            QCOMPARE(modeOf(path), mode_t(mode));
+        // And the player goes on saving.
+        AsOrdinaryUser player;
+        QCOMPARE(errorOf([&] {
+                     if (ini)
+                         pex::IniFile(path).writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+                     else
+                         pex::saveScoreFile(path, pex::defaultScoreRecord());
+                 }),
+                 QString());
+    }
+
+    // On a full disk a save whose file does not grow is written in place rather than lost; one
+    // that would grow fails with the file as it was.
+    void fullDiskWritesInPlaceWhenTheFileDoesNotGrow()
+    {
+        QTemporaryDir tmp;
+        const QString mount = tmp.filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkdir(mount));
+        if (QProcess::execute(QStringLiteral("mount"),
+                              { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                QStringLiteral("size=64k"), QStringLiteral("tmpfs"), mount }) != 0)
+            QSKIP("no small file system can be mounted here");
+        struct Unmount {
+            QString at;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), { at }); }
+        } unmount{ mount };
+        const QString score = mount + QStringLiteral("/score.dat");
+        const QString ini = mount + QStringLiteral("/data.ini");
+        writeBytes(score, scoreBefore());
+        writeBytes(ini, IniBefore);
+        // The lock file first, then everything else is filled up.
+        pex::saveScoreFile(score, pex::scoreRecordFromBytes(scoreBefore()));
+        {
+            QFile filler(mount + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        TScoreRecord r = pex::scoreRecordFromBytes(scoreBefore());
+        QVERIFY(pex::enterResult(r.Table.Slots[3], 0, CopyName12(QStringLiteral("Full"))) == 1);
+        QCOMPARE(errorOf([&] { pex::saveScoreFile(score, r); }), QString());
+        QCOMPARE(fileBytes(score), pex::scoreRecordBytes(r));
+        // The same length: "Ann" becomes "Bob" in place.
+        QCOMPARE(errorOf([&] {
+                     pex::IniFile(ini).writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                                   QStringLiteral("Bob"));
+                 }),
+                 QString());
+        QCOMPARE(fileBytes(ini), pex::ini::withValue(IniBefore, "sets", "pl1", "Bob"));
+        // Longer does not fit: the error, and the file as it was.
+        const QByteArray was = fileBytes(ini);
+        const QString longer = QString(5000, QLatin1Char('n'));
+        QCOMPARE(errorOf([&] {
+                     pex::IniFile(ini).writeString(QStringLiteral("sets"), QStringLiteral("pl2"), longer);
+                 }),
+                 QStringLiteral("Unable to write to ") + ini);
+        QCOMPARE(fileBytes(ini), was);
+        QCOMPARE(QDir(mount).entryList(QDir::Hidden | QDir::Files),
+                 QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini"),
+                               QStringLiteral("filler"), QStringLiteral("score.dat") }));
     }
 };
 

@@ -1,4 +1,5 @@
 // The INI file: what a read finds, the bytes a write leaves, and writes that cannot be done.
+#include "platform/files/cp1251.h"
 #include "platform/files/inifile.h"
 #include "platform/process/errors.h"
 #include "support/filetools.h"
@@ -20,6 +21,24 @@ namespace ini = pex::ini;
 
 namespace
 {
+
+// A key as the program reads it at start-up: the file's bytes as readBytes() gives them, the value
+// findValue() finds there, taken as text or parsed by parseInteger(), the default where any of it
+// fails (a boolean is an integer with the default 0 or 1, true when not 0).
+QString storedText(const IniFile &f, const char *section, const char *key, const QString &defaultValue)
+{
+    const auto raw = ini::findValue(f.readBytes(), section, key);
+    return raw ? pex::fromCp1251(*raw) : defaultValue;
+}
+int storedInteger(const IniFile &f, const char *section, const char *key, int defaultValue)
+{
+    const auto raw = ini::findValue(f.readBytes(), section, key);
+    return raw ? ini::parseInteger(*raw).value_or(defaultValue) : defaultValue;
+}
+bool storedBool(const IniFile &f, const char *section, const char *key, bool defaultValue)
+{
+    return storedInteger(f, section, key, defaultValue ? 1 : 0) != 0;
+}
 
 // Limits the size of any file this process writes, as a full disk would: the write past the limit
 // fails. (The signal that would end the process at that point is ignored.)
@@ -302,10 +321,8 @@ private Q_SLOTS:
         const IniFile f(dir.filePath(QStringLiteral("data.ini")));
         f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), name);
         QCOMPARE(fileBytes(f.fileName()), QByteArray("[sets]\r\n") + line + "\r\n");
-        QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Player1")),
-                 readBack);
-        QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("hard"), QStringLiteral("none")),
-                 QStringLiteral("none"));
+        QCOMPARE(storedText(f, "sets", "pl1", QStringLiteral("Player1")), readBack);
+        QCOMPARE(storedText(f, "sets", "hard", QStringLiteral("none")), QStringLiteral("none"));
     }
 
     void readsIntegersAndBooleans_data()
@@ -332,10 +349,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const IniFile f(dir.filePath(QStringLiteral("data.ini")));
         writeBytes(f.fileName(), file);
-        const QString s = QStringLiteral("sets"), k = QStringLiteral("k");
-        QCOMPARE(f.readInteger(s, k, 5), integer);
-        QCOMPARE(f.readBool(s, k, false), asFalse);
-        QCOMPARE(f.readBool(s, k, true), asTrue);
+        QCOMPARE(storedInteger(f, "sets", "k", 5), integer);
+        QCOMPARE(storedBool(f, "sets", "k", false), asFalse);
+        QCOMPARE(storedBool(f, "sets", "k", true), asTrue);
     }
 
     void writesNumbersAndKeepsTheRest()
@@ -352,7 +368,7 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(f.fileName()),
                  QByteArray("; Pexilon\r\n[window]\r\nleft=10\r\n\r\n[Sets]\r\n; how hard\r\nHard=1\r\n"
                             "colour=blue\ncol=0\r\nnabor=-3\r\n\r\n[other]\r\nnabor=3\r\n"));
-        QCOMPARE(f.readInteger(QStringLiteral("SETS"), QStringLiteral("NABOR"), 0), -3);
+        QCOMPARE(storedInteger(f, "SETS", "NABOR", 0), -3);
     }
 
     void releasesTheFileAfterEachCall()
@@ -361,13 +377,14 @@ private Q_SLOTS:
         const IniFile f(dir.filePath(QStringLiteral("data.ini")));
         f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
         QCOMPARE(openHandlesOn(f.fileName()), 0);
-        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 0), 1);
+        QCOMPARE(storedInteger(f, "sets", "hard", 0), 1);
         QCOMPARE(openHandlesOn(f.fileName()), 0);
         // Another program may replace the file between two calls; the next read sees the new file.
         writeBytes(f.fileName(), "[sets]\r\nhard=0\r\n");
-        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1), 0);
+        QCOMPARE(storedInteger(f, "sets", "hard", 1), 0);
+        // Nothing but the file and the lock file that saves take.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{ QStringLiteral("data.ini") });
+                 QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
     }
 
     void failedWritesRaiseAndKeepTheFile_data()
@@ -405,12 +422,39 @@ private Q_SLOTS:
             QSKIP("a read-only folder still takes new files for this user");
         QCOMPARE(errorOf([&] { f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1); }),
                  QStringLiteral("Unable to write to ") + path);
-        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 9),
-                 how == QLatin1String("read-only file") ? 0 : 9);
+        QCOMPARE(storedInteger(f, "sets", "hard", 9), how == QLatin1String("read-only file") ? 0 : 9);
         if (how == QLatin1String("read-only file"))
             QCOMPARE(fileBytes(path), before);
         else
             QVERIFY(!QFileInfo(path).isFile());
+    }
+
+    // One bound for reading and writing: a write may fill the file up to pex::MaxFileBytes, which
+    // the reader still takes whole, and not one byte further.
+    void writesStayWithinTheReadersBound()
+    {
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        const QByteArray head = "[sets]\r\n;";
+        const QByteArray file =
+            head + QByteArray(int(pex::MaxFileBytes) - int(head.size()) - 2 - 100, 'x') + "\r\n";
+        writeBytes(f.fileName(), file);
+        const int room = int(pex::MaxFileBytes - file.size()) - int(sizeof "pl1=\r\n" - 1);
+        QCOMPARE(errorOf([&] {
+                     f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                   QString(room, QLatin1Char('a')));
+                 }),
+                 QString());
+        QCOMPARE(fileBytes(f.fileName()).size(), pex::MaxFileBytes);
+        QCOMPARE(storedText(f, "sets", "pl1", QStringLiteral("none")), QString(room, QLatin1Char('a')));
+        const QByteArray full = fileBytes(f.fileName());
+        QCOMPARE(errorOf([&] {
+                     f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                   QString(room + 1, QLatin1Char('a')));
+                 }),
+                 QStringLiteral("Unable to write to ") + f.fileName());
+        QCOMPARE(fileBytes(f.fileName()), full);
+        QCOMPARE(storedText(f, "sets", "pl1", QStringLiteral("none")), QString(room, QLatin1Char('a')));
     }
 
     void failedWriteLeavesTheOldFileWhole()
@@ -429,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("Unable to write to ") + f.fileName());
         QCOMPARE(fileBytes(f.fileName()), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{ QStringLiteral("data.ini") });
+                 QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
     }
 
     void readOnlyFolderIsWrittenInPlace()
@@ -606,9 +650,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const IniFile f(dir.filePath(QStringLiteral("data.ini")));
         QVERIFY(QDir().mkdir(f.fileName()));
-        QCOMPARE(f.readInteger(QStringLiteral("sets"), QStringLiteral("hard"), 3), 3);
-        QCOMPARE(f.readString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Player1")),
-                 QStringLiteral("Player1"));
+        QCOMPARE(storedInteger(f, "sets", "hard", 3), 3);
+        QCOMPARE(storedText(f, "sets", "pl1", QStringLiteral("Player1")), QStringLiteral("Player1"));
     }
 };
 

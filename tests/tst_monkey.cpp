@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QPointer>
@@ -99,14 +100,20 @@ long residentKiB()
     return got == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+// The four modes, in the order the reports give them.
+const char *const ModeNames[4] = { "1 player easy", "1 player hard", "2 players easy", "2 players hard" };
+
 struct Report {
     quint64 events = 0;
     std::map<QString, int> kinds;   // events by kind
     std::map<QString, int> faults;  // fault text -> times seen
     QStringList firstFaults;        // the first few, with the events that led to them
     std::array<int, 4> games{};     // deals by mode: 1 player easy, 1 hard, 2 easy, 2 hard
+    std::array<int, 4> finished{};  // games ended by their last pair, by mode
     int gamesToTheEnd = 0;          // ended by their last pair
+    int recordsEntered = 0;         // results that changed score.dat
     std::map<QString, int> windows; // modal windows seen, by name
+    qint64 warmAtMs = -1;           // when the run was warm (-1: never)
     qint64 maxInputOffMs = 0;
     qint64 inputOffLimitMs = 0;
     long rssStartKiB = 0, rssWarmKiB = 0, rssEndKiB = 0;
@@ -122,12 +129,14 @@ public:
     // last pair comes first); a short run keeps its games short, so that it plays every mode.
     // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
     // -1 takes the modes in turn.
-    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs,
-           int onlyMode = -1)
+    // scorePath is the records file, whose changes tell the results entered.
+    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1,
+           const QString &scorePath = QString())
         : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
-          onlyMode(onlyMode)
+          onlyMode(onlyMode), scorePath(scorePath)
     {
         report.inputOffLimitMs = inputOffLimitMs;
+        scoreBytes = readScore();
     }
 
     // Runs for ms milliseconds; progress (every minute) goes to stdout when asked for.
@@ -136,6 +145,9 @@ public:
         durationMs = ms;
         printProgress = progress;
         report.rssStartKiB = residentKiB();
+        // A game left on the board by an earlier run is that run's.
+        gameTiles = endTiles = lookedGame = tile(1);
+        endCounted = true;
         clock.start();
         wallClock.start();
         lastSampleMs = 0;
@@ -157,8 +169,8 @@ private:
         if (finished)
             return;
         const qint64 now = clock.elapsed();
-        // A run kept to one mode goes on until it has dealt a game in it (within reason).
-        const bool modeDone = onlyMode < 0 || report.games[size_t(onlyMode)] > 0 || now >= 8 * durationMs;
+        // A run kept to one mode goes on until it has played a game in it to its end (within reason).
+        const bool modeDone = onlyMode < 0 || report.finished[size_t(onlyMode)] > 0 || now >= 8 * durationMs;
         if (now >= durationMs && modeDone) {
             drain();
             return;
@@ -177,7 +189,13 @@ private:
         if (report.rssWarmKiB == 0 && warm()) {
             report.rssWarmKiB = residentKiB();
             report.heapWarmKiB = heapInUseKiB();
+            report.warmAtMs = now;
+            if (printProgress) {
+                std::printf("monkey: warm at %lld s\n", now / 1000);
+                std::fflush(stdout);
+            }
         }
+        look();
         check("before");
         act();
         check("after");
@@ -251,8 +269,8 @@ private:
     void clickSoon(int ms, int position)
     {
         pex::Timer::singleShot(ms, this, [this, position] {
-            if (!finished && gameBoard() && w->board().tile(position))
-                clickCentre(w->board().tile(position));
+            if (!finished && gameBoard() && tile(position))
+                clickCentre(tile(position));
         });
     }
 
@@ -306,23 +324,24 @@ private:
         modalSeen = nullptr;
         const int r = pick(1000);
         if (gameBoard() && ui::button(w, "Button2")->isVisible()) {
-            if (w->board().tile(1) != gameTiles) {
-                gameTiles = w->board().tile(1);
-                gameEndsAtMs = clock.elapsed() + pick(int(longestGameMs));
-                ++report.games[size_t((w->settings().playerCount() == 2 ? 2 : 0) +
-                                      (w->settings().hardMode() ? 1 : 0))];
+            if (tile(1) != gameTiles) {
+                gameTiles = tile(1);
+                // A quarter of the games are given up with Finish at some moment; the others are
+                // played until their last pair (or for very long).
+                gameEndsAtMs = clock.elapsed() + (chance(25) ? pick(int(longestGameMs)) : 10 * longestGameMs);
+                ++report.games[size_t(shownMode())];
             }
             if (clock.elapsed() > gameEndsAtMs && chance(5))
                 finish();
-            else if (r < 330)
+            else if (r < 150)
                 clickTile();
-            else if (r < 580)
-                clickPartner();
             else if (r < 620)
+                playFromMemory();
+            else if (r < 640)
                 doubleClickTile();
-            else if (r < 650)
+            else if (r < 660)
                 twoQuickTiles();
-            else if (r < 652)
+            else if (r < 663)
                 openWindow();
             else if (r < 800)
                 clickWidget();
@@ -333,8 +352,8 @@ private:
             return;
         }
         if (ui::image(w, "Image1")->isVisible()) {
-            if (w->board().tile(1) != endTiles) {
-                endTiles = w->board().tile(1);
+            if (tile(1) != endTiles) {
+                endTiles = tile(1);
                 waitForTheTimer = chance(longestGameMs > 5000 ? 40 : 10);
             }
             if (!waitForTheTimer && r < 50) {
@@ -415,7 +434,7 @@ private:
     {
         std::vector<int> out;
         for (int p = 1; p <= 40; ++p)
-            if (w->board().tile(p) && !w->board().tile(p)->isHidden())
+            if (pex::Image *t = tile(p); t && !t->isHidden())
                 out.push_back(p);
         return out;
     }
@@ -424,30 +443,57 @@ private:
     {
         const int p = 1 + pick(40);
         note(QStringLiteral("tile"), QString::number(p));
-        if (w->board().tile(p))
-            clickAt(w->board().tile(p), QPoint(pick(34), pick(34)));
+        if (pex::Image *t = tile(p))
+            clickAt(t, QPoint(pick(34), pick(34)));
     }
 
-    // A player who remembers: the partner of the face-up first tile, or any tile.
-    void clickPartner()
+    // A player who remembers the pictures seen: the partner of the face-up first tile where it has
+    // been seen, else one of a pair seen, else a tile not seen yet. The board is read as the window
+    // shows it: the tiles by their names, a picture by what the tile shows.
+    void playFromMemory()
     {
+        const std::vector<int> shown = tilesShown();
+        if (shown.empty())
+            return;
+        std::vector<int> facesUp, unseen;
+        for (int p : shown) {
+            if (tile(p)->pictureName.toUpper() != QLatin1String("NULL"))
+                facesUp.push_back(p);
+            else if (!memory.count(p))
+                unseen.push_back(p);
+        }
         int target = 0;
-        if (!w->board().game().awaitingFirstPick() && w->board().game().firstPlace() >= 1 &&
-            w->board().game().firstPlace() <= 40) {
-            for (int p = 1; p <= 40 && !target; ++p)
-                if (p != w->board().game().firstPlace() &&
-                    w->board().game().picture(p) == w->board().game().picture(w->board().game().firstPlace()))
+        auto partnerOf = [&](int p) {
+            const auto seen = memory.find(p);
+            if (seen == memory.end())
+                return 0;
+            for (const auto &[q, picture] : memory)
+                if (q != p && picture == seen->second &&
+                    std::find(shown.begin(), shown.end(), q) != shown.end())
+                    return q;
+            return 0;
+        };
+        if (facesUp.size() >= 2) {
+            note(QStringLiteral("wait for the tiles"));
+            return;
+        }
+        if (facesUp.size() == 1) {
+            target = partnerOf(facesUp.front());
+        } else {
+            for (int p : shown)
+                if (memory.count(p) && partnerOf(p)) {
                     target = p;
+                    break;
+                }
         }
         if (!target) {
-            const std::vector<int> shown = tilesShown();
-            if (shown.empty())
+            const std::vector<int> &from = unseen.empty() ? shown : unseen;
+            target = from[size_t(pick(int(from.size())))];
+            if (facesUp.size() == 1 && target == facesUp.front())
                 return;
-            target = shown[size_t(pick(int(shown.size())))];
         }
-        note(QStringLiteral("partner tile"), QString::number(target));
-        if (w->board().tile(target))
-            clickCentre(w->board().tile(target));
+        note(QStringLiteral("remembered tile"), QString::number(target));
+        clickCentre(tile(target));
     }
 
     void doubleClickTile()
@@ -458,12 +504,12 @@ private:
         const int p = shown[size_t(pick(int(shown.size())))];
         if (chance(50)) {
             note(QStringLiteral("double-click"), QString::number(p));
-            clickAt(w->board().tile(p), QPoint(pick(34), pick(34)), true);
+            clickAt(tile(p), QPoint(pick(34), pick(34)), true);
         } else {
             const int later = pick(45);
             note(QStringLiteral("bouncing click"), QStringLiteral("%1 +%2 ms").arg(p).arg(later));
             clickSoon(later, p);
-            clickCentre(w->board().tile(p));
+            clickCentre(tile(p));
         }
     }
 
@@ -472,8 +518,8 @@ private:
         const int a = 1 + pick(40), b = 1 + pick(40), later = pick(40);
         note(QStringLiteral("two quick tiles"), QStringLiteral("%1 %2 +%3 ms").arg(a).arg(b).arg(later));
         clickSoon(later, b);
-        if (w->board().tile(a))
-            clickCentre(w->board().tile(a));
+        if (pex::Image *t = tile(a))
+            clickCentre(t);
     }
 
     void finish()
@@ -506,10 +552,7 @@ private:
         const int mode = onlyMode >= 0 ? onlyMode : int(playCount++ % 4);
         note(QStringLiteral("play"), QString::number(mode));
         // Steps that come inside these clicks may click the settings too: set them until they hold.
-        const auto inMode = [&] {
-            return (w->settings().playerCount() == 2) == (mode >= 2) &&
-                   w->settings().hardMode() == (mode % 2 == 1);
-        };
+        const auto inMode = [&] { return shownMode() == mode; };
         for (int attempt = 0; attempt < 5 && !inMode(); ++attempt) {
             clickCentre(mode < 2 ? static_cast<QWidget *>(ui::radioButton(w, "RadioButton1"))
                                  : ui::radioButton(w, "RadioButton2"));
@@ -557,17 +600,77 @@ private:
 
     // ---- the invariants -----------------------------------------------------------------------
 
-    bool gameBoard() const
+    bool gameBoard() const { return tile(1) != nullptr; }
+
+    // The tile of a position as the board shows it; null between games.
+    pex::Image *tile(int position) const
     {
-        return w->board().tile(1) && w->board().tile(1)->objectName().startsWith(QLatin1String("Tile"));
+        return board->findChild<pex::Image *>(QStringLiteral("Tile%1").arg(position),
+                                              Qt::FindDirectChildrenOnly);
     }
 
-    // Warm once a minute has passed, every kind of window has been open and a game has been
-    // played in every mode: fonts, glyphs and the windows' resources have been loaded once.
+    // The mode the settings show: 0 one player easy, 1 one player hard, 2 and 3 two players.
+    int shownMode() const
+    {
+        return (ui::radioButton(w, "RadioButton2")->isChecked() ? 2 : 0) +
+               (ui::radioGroup(w, "skill")->item(1)->isChecked() ? 1 : 0);
+    }
+
+    QByteArray readScore() const
+    {
+        QFile f(scorePath);
+        return !scorePath.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // What the player sees, after each step: the pictures of the tiles face up, remembered by
+    // position until their pair is found; a game played to its end (the end picture over a board
+    // whose tiles are all gone), by the mode it was dealt in; a result that changed score.dat.
+    void look()
+    {
+        if (gameBoard()) {
+            if (tile(1) != lookedGame) {
+                lookedGame = tile(1);
+                memory.clear();
+                lookedMode = shownMode();
+                endCounted = false;
+            }
+            bool allGone = true;
+            for (int p = 1; p <= 40; ++p) {
+                const pex::Image *t = tile(p);
+                if (!t)
+                    continue;
+                if (t->isHidden()) {
+                    memory.erase(p);
+                    continue;
+                }
+                allGone = false;
+                const QString picture = t->pictureName.toUpper();
+                if (picture != QLatin1String("NULL"))
+                    memory[p] = picture;
+            }
+            if (!endCounted && allGone && ui::image(w, "Image1")->isVisible()) {
+                endCounted = true;
+                ++report.finished[size_t(lookedMode)];
+                ++report.gamesToTheEnd;
+            }
+        }
+        if (!scorePath.isEmpty() &&
+            (QApplication::activeModalWidget() || ui::image(w, "Image1")->isVisible())) {
+            const QByteArray now = readScore();
+            if (now != scoreBytes) {
+                if (now.size() == 804 && scoreBytes.size() == 804)
+                    ++report.recordsEntered;
+                scoreBytes = now;
+            }
+        }
+    }
+
+    // Warm once a minute has passed, every kind of window has been open and a game has been played
+    // to its end in every mode: fonts, glyphs and the windows' resources have been loaded once.
     bool warm() const
     {
         return clock.elapsed() >= 60000 && report.windows.size() >= 4 &&
-               std::all_of(report.games.begin(), report.games.end(), [](int n) { return n > 0; });
+               std::all_of(report.finished.begin(), report.finished.end(), [](int n) { return n > 0; });
     }
 
     void fault(const QString &text)
@@ -690,15 +793,10 @@ private:
                     fault(QStringLiteral("a tile shown on the end screen"));
         }
         if (!ui::button(w, "Button2")->isVisible()) { // the game is over: by its last pair or by Finish
-            if (w->board().game().pairsLeft() == 0 && !gameEndSeen) {
-                gameEndSeen = true;
-                ++report.gamesToTheEnd;
-            }
             inputOffMs = 0;
             lastSampleMs = now;
             return;
         }
-        gameEndSeen = false;
         if (w->board().game().pairsLeft() == 0)
             fault(QStringLiteral("all pairs found and the game goes on"));
 
@@ -775,7 +873,13 @@ private:
     qint64 lastSampleMs = 0;
     qint64 inputOffMs = 0;
     bool modalWasOpen = false;
-    bool gameEndSeen = false;
+    QString scorePath;
+    QByteArray scoreBytes;
+    pex::Panel *board = ui::panel(w, "Panel1");
+    std::map<int, QString> memory; // position -> picture seen there, in the game being played
+    QPointer<pex::Image> lookedGame;
+    int lookedMode = 0;
+    bool endCounted = false;
     bool pressingFinish = false;
 };
 
@@ -792,14 +896,15 @@ QString describe(const Report &r)
     for (const auto &[k, n] : r.kinds)
         kinds << QStringLiteral("%1 %2").arg(k).arg(n);
     lines << QStringLiteral("  by kind: ") + kinds.join(QStringLiteral(", "));
-    lines << QStringLiteral(
-                 "games dealt: 1 player easy %1, 1 player hard %2, 2 players easy %3, 2 players hard %4; "
-                 "%5 played to their last pair")
-                 .arg(r.games[0])
-                 .arg(r.games[1])
-                 .arg(r.games[2])
-                 .arg(r.games[3])
-                 .arg(r.gamesToTheEnd);
+    QStringList dealt, finished;
+    for (size_t m = 0; m < 4; ++m) {
+        dealt << QStringLiteral("%1 %2").arg(QLatin1String(ModeNames[m])).arg(r.games[m]);
+        finished << QStringLiteral("%1 %2").arg(QLatin1String(ModeNames[m])).arg(r.finished[m]);
+    }
+    lines << QStringLiteral("games dealt: ") + dealt.join(QStringLiteral(", "));
+    lines << QStringLiteral("games finished (played to their last pair): ") +
+                 finished.join(QStringLiteral(", "));
+    lines << QStringLiteral("records entered: %1").arg(r.recordsEntered);
     QStringList windows;
     for (const auto &[k, n] : r.windows)
         windows << QStringLiteral("%1 %2").arg(k).arg(n);
@@ -807,6 +912,8 @@ QString describe(const Report &r)
     lines << QStringLiteral("longest time tile input was off: %1 ms (limit %2)")
                  .arg(r.maxInputOffMs)
                  .arg(r.inputOffLimitMs);
+    lines << (r.warmAtMs < 0 ? QStringLiteral("warm point: not reached")
+                             : QStringLiteral("warm point: at %1 s").arg(r.warmAtMs / 1000));
     lines << QStringLiteral("resident memory: %1 KiB at the start, %2 KiB once warm, %3 KiB at the end (%4%5 "
                             "KiB since warm)")
                  .arg(r.rssStartKiB)
@@ -832,6 +939,7 @@ QString describe(const Report &r)
 struct World {
     QTemporaryDir dir;
     std::unique_ptr<pex::MainWindow> form;
+    QString scorePath() const { return dir.filePath(QStringLiteral("score.dat")); }
     // Deals from the game's own shuffle, seeded from seed.
     explicit World(std::optional<quint32> seed = std::nullopt)
     {
@@ -865,16 +973,19 @@ private Q_SLOTS:
         SoundLog sounds;
         World world(20240611);
         quint64 events = 0;
+        int records = 0;
         for (int mode = 0; mode < 4; ++mode) {
-            Monkey monkey(world.form.get(), 20240611 + mode, 10000, kMissAndShiftMs, mode);
+            Monkey monkey(world.form.get(), 20240611 + mode, 10000, kMissAndShiftMs, mode, world.scorePath());
             const Report r = monkey.run(kShortRunMs, false);
             const QString text = describe(r);
             qInfo().noquote() << text;
             QVERIFY2(r.faults.empty(), qPrintable(text));
-            QVERIFY2(r.games[size_t(mode)] > 0, qPrintable(text));
+            QVERIFY2(r.finished[size_t(mode)] > 0, qPrintable(text));
+            records += r.recordsEntered;
             events += r.events;
         }
         QVERIFY(events >= 10000);
+        QVERIFY(records > 0);
         QVERIFY(sounds.texts().contains(QStringLiteral("TADA sync")));
         QVERIFY(sounds.texts().contains(QStringLiteral("FAIL async")));
     }
@@ -910,12 +1021,33 @@ int main(int argc, char *argv[])
                     residentKiB());
         std::fflush(stdout);
         World world;
-        Monkey monkey(world.form.get(), seed, 40000, kInputOffLimitMs);
+        Monkey monkey(world.form.get(), seed, 40000, kInputOffLimitMs, -1, world.scorePath());
         const Report r = monkey.run(qint64(minutes * 60000), true);
         std::printf("%s\n", qPrintable(describe(r)));
+        // What a run of ten minutes or more must show: every mode played to its end, every window
+        // opened, a result entered, the warm point reached, and after it no more than 1 MiB more
+        // heap in use (exact under AddressSanitizer, where ./dev monkey runs).
+        QStringList missing;
+        if (minutes >= 10) {
+            for (size_t m = 0; m < 4; ++m)
+                if (r.finished[m] == 0)
+                    missing
+                        << QStringLiteral("no game finished in the mode %1").arg(QLatin1String(ModeNames[m]));
+            if (r.windows.size() < 4)
+                missing << QStringLiteral("not every window opened");
+            if (r.recordsEntered == 0)
+                missing << QStringLiteral("no record entered");
+            if (r.warmAtMs < 0)
+                missing << QStringLiteral("the warm point was not reached");
+        }
+        if (r.warmAtMs >= 0 && r.heapEndKiB - r.heapWarmKiB > 1024)
+            missing << QStringLiteral("the heap grew by %1 KiB after the warm point")
+                           .arg(r.heapEndKiB - r.heapWarmKiB);
+        for (const QString &m : missing)
+            std::printf("monkey: FAILED: %s\n", qPrintable(m));
         world.form.reset();
         pex::shutdownSound();
-        return r.faults.empty() ? 0 : 1;
+        return r.faults.empty() && missing.isEmpty() ? 0 : 1;
     }
     QApplication app(argc, argv);
     TestMonkey test;

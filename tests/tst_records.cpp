@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<QByteArray>("trailerAfterSave");
-        const QStringList beyond{ "Read beyond end of file." };
+        const QStringList beyond{ "Read beyond end of file: <path>." }; // start-up errors name the file
         QTest::newRow("0 bytes") << 0 << beyond << QByteArray();
         QTest::newRow("800 bytes") << 800 << beyond << QByteArray("00000000");
         QTest::newRow("803 bytes") << 803 << beyond << QByteArray("07080900");
@@ -199,6 +199,7 @@ private Q_SLOTS:
         const QByteArray file = full.left(size);
         ErrorBoxWatcher boxes;
         pex::MainWindow *w = start(file);
+        errors.replaceInStrings(QStringLiteral("<path>"), scorePath());
         QCOMPARE(boxes.texts(), errors);
         // What the read brought in, then zeros.
         QByteArray expected = file.left(804);
@@ -227,9 +228,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("text");
         QTest::newRow("score.dat is a folder") << "folder"
-                                               << "File access denied.";
+                                               << "File access denied: <path>.";
         QTest::newRow("the program's folder is a file") << "under file"
-                                                        << "Invalid filename.";
+                                                        << "Invalid filename: <path>.";
     }
     void startupFailures()
     {
@@ -243,7 +244,8 @@ private Q_SLOTS:
         }
         ErrorBoxWatcher boxes;
         pex::MainWindow *w = fx->create();
-        QCOMPARE(boxes.texts(), QStringList{ text });
+        QCOMPARE(boxes.texts(),
+                 QStringList{ QString(text).replace(QStringLiteral("<path>"), pex::scoreFilePath()) });
         QVERIFY(w->isWindow());
         QCOMPARE(pex::scoreRecordBytes(w->records().scores()), QByteArray(804, '\0'));
     }
@@ -749,7 +751,7 @@ private Q_SLOTS:
     {
         ErrorBoxWatcher boxes;
         pex::MainWindow *w = start(distinctFile().left(800));
-        QCOMPARE(boxes.texts(), QStringList{ "Read beyond end of file." });
+        QCOMPARE(boxes.texts(), QStringList{ "Read beyond end of file: " + scorePath() + "." });
         ui::radioGroup(w, "nabor")->setItemIndex(1);
         WindowCatcher catcher;
         QStringList rows;

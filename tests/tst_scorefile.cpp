@@ -155,6 +155,11 @@ private Q_SLOTS:
         QTest::newRow("up to the first zero") << QByteArray("Bob\0xyz", 7) << "Bob";
         QTest::newRow("all twelve without terminator") << QByteArray("ABCDEFGHIJKL") << "ABCDEFGHIJKL";
         QTest::newRow("all zeros") << QByteArray() << "";
+        // Any bytes are a name, but control characters would draw stray glyphs or a second line
+        // between the records' rows: they show as nothing.
+        QTest::newRow("line breaks and tabs") << QByteArray("Bo\r\nb\tX") << "BobX";
+        QTest::newRow("escape and delete") << QByteArray("\x1b[2JAnn\x7f", 8) << "[2JAnn";
+        QTest::newRow("only control characters") << QByteArray("\x01\x02\x03\x1f") << "";
     }
     void nameText()
     {
@@ -210,6 +215,13 @@ private Q_SLOTS:
         QCOMPARE(names, expectedNames);
     }
 
+    // Any other system error has its number in the text.
+    void otherErrorsGiveTheirNumber()
+    {
+        QCOMPARE(pex::fileErrorText(EIO, QStringLiteral("/x/score.dat")), QStringLiteral("I/O error 5"));
+        QCOMPARE(pex::fileErrorText(EXDEV, QStringLiteral("/x/score.dat")), QStringLiteral("I/O error 18"));
+    }
+
     void fileExistsOnlyForFiles()
     {
         QVERIFY(!pex::fileExists(tmp.filePath("missing")));
@@ -249,8 +261,8 @@ private Q_SLOTS:
                                              << "Invalid filename";
         QTest::newRow("read, a folder") << folder << "read"
                                         << "File access denied";
-        QTest::newRow("read, other system error")
-            << loop << "read" << QStringLiteral("I/O error %1").arg(ELOOP);
+        QTest::newRow("read, link loop")
+            << loop << "read" << QStringLiteral("Too many levels of symbolic links");
         QTest::newRow("write, no folder") << missingFolder << "write"
                                           << "Invalid filename";
         QTest::newRow("write, a folder") << folder << "write"
@@ -264,7 +276,8 @@ private Q_SLOTS:
                                                    << "Invalid filename";
         QTest::newRow("replace, a folder") << folder << "replace"
                                            << "File access denied";
-        QTest::newRow("replace, link loop") << loop << "replace" << QStringLiteral("I/O error %1").arg(ELOOP);
+        QTest::newRow("replace, link loop")
+            << loop << "replace" << QStringLiteral("Too many levels of symbolic links");
     }
     void failuresHaveTheirTexts()
     {
@@ -408,22 +421,35 @@ private Q_SLOTS:
         struct stat after;
         QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);
+        // In place, and without a lock file: the folder takes no new file.
         QCOMPARE(QDir(folder).entryList(QDir::Hidden | QDir::Files),
                  QStringList{ QStringLiteral("score.dat") });
     }
 
-    // Another process that holds the folder's lock (another copy half-way through its save): a save
-    // waits for it, and when it never ends, fails as a file locked by another process does, leaving
-    // the file as it was. Reading goes on regardless.
+    // Another copy that holds the lock (half-way through its save; another open file of the lock
+    // file locks out this one as another process would): a save waits for it, and when it never
+    // ends, fails as a file locked by another process does, leaving the file as it was. Reading goes
+    // on regardless. A lock of the folder itself, which anyone who may read it can take, holds
+    // nothing up.
     void saveWhileAnotherHoldsTheLock()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("score.dat"));
         const QByteArray old = pex::scoreRecordBytes(pex::defaultScoreRecord());
         writeBytes(path, old);
-        const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        const int folderLock = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(folderLock >= 0);
+        QVERIFY(::flock(folderLock, LOCK_EX) == 0);
+        QCOMPARE(errorOf([&] { pex::saveScoreFile(path, pex::scoreRecordFromBytes(old)); }), QString());
+        ::close(folderLock);
+        const int other =
+            ::open(QFile::encodeName(dir.filePath(QLatin1String(pex::LockFileName))).constData(),
+                   O_RDWR | O_CLOEXEC);
         QVERIFY(other >= 0);
-        QVERIFY(::flock(other, LOCK_EX) == 0);
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        QVERIFY(::fcntl(other, F_OFD_SETLK, &fl) == 0);
         pex::setLockWaitForTests(150);
         TScoreRecord r = pex::defaultScoreRecord();
         r.Trailer = 9;

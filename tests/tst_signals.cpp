@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "game/board.h"
 #include "platform/files/appdir.h"
+#include "platform/files/fileio.h"
 #include "platform/files/inifile.h"
 #include "platform/media/resources.h"
 #include "platform/process/modal.h"
@@ -33,6 +34,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -155,6 +157,41 @@ int runChild(const QString &moment, const QString &folder)
             clickOn(form.board().tile(a));
             QTest::mouseClick(form.board().tile(b),
                               Qt::LeftButton); // a perfect game: a record, its window opens
+        } else if (moment == QLatin1String("save-waits")) {
+            // Another copy holds the lock of the data files (another open file of the lock, which
+            // locks out this one as another process would): the change of difficulty waits to save.
+            const QByteArray lockPath =
+                QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(pex::LockFileName));
+            const int other = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (other < 0 || ::fcntl(other, F_OFD_SETLK, &fl) != 0)
+                tell("could not take the lock");
+            static bool saving = false;
+            static int paints = 0;
+            // Looked at from inside the save's wait: there once the window has painted in it.
+            there = [] { return saving && paints >= 2; };
+            // The window keeps painting while the save waits: asked to repaint every 20 ms, it
+            // counts the paints that come.
+            struct PaintCounter : QObject {
+                bool eventFilter(QObject *, QEvent *e) override
+                {
+                    if (e->type() == QEvent::Paint && saving)
+                        ++paints;
+                    return false;
+                }
+            };
+            static PaintCounter counter;
+            form.installEventFilter(&counter);
+            static QTimer repaint;
+            QObject::connect(&repaint, &QTimer::timeout, &form, [&form] { form.update(); });
+            repaint.start(20);
+            saving = true;
+            clickOn(ui::radioGroup(&form, "skill")->item(1));
+            saving = false;
+            repaint.stop();
+            tell(qPrintable(QStringLiteral("paints while the save waited: %1").arg(paints)));
         } else if (moment == QLatin1String("help")) {
             QTest::mouseClick(ui::button(&form, "Button6"), Qt::LeftButton);
             return;
@@ -230,9 +267,20 @@ QProcessEnvironment headless()
 
 struct Ended {
     bool finished = false;
-    qint64 ms = 0;
+    qint64 ms = 0;    // from the signal to the end, on the wall clock
+    qint64 ownMs = 0; // the same less the time the process waited for a CPU that others held
     QByteArray out, err;
 };
+
+// How long a process has waited, ready to run, for a CPU in all (the scheduler's run delay), in
+// nanoseconds; -1 when it cannot be told.
+qint64 runDelayNs(qint64 pid)
+{
+    const QList<QByteArray> fields = fileBytes(QStringLiteral("/proc/%1/schedstat").arg(pid)).split(' ');
+    bool ok = false;
+    const qint64 ns = fields.size() >= 2 ? fields[1].toLongLong(&ok) : -1;
+    return ok ? ns : -1;
+}
 
 // The CPU time a process has used, in clock ticks, while it is asleep, from /proc/<pid>/stat;
 // -1 when it is not asleep or cannot be read.
@@ -274,29 +322,40 @@ struct Case {
     qint64 lastTicks = -1; // Program: its CPU time when last looked at, while asleep
     int idleLooks = 0;     // Program: looks in a row that found it asleep, its CPU time unchanged
     QElapsedTimer sinceSignal;
+    qint64 delayAtSignalNs = -1, lastDelayNs = -1; // runDelayNs() at the signal and when last read
     Ended ended;
+    bool started = false;
     bool done = false;
 };
 
-// Runs every case at once and sends each its signal as soon as it is there: the moments that last
-// only a moment (a miss's half-second, a row shift, the fanfare) are met while they last, and no
-// case waits for another.
+// Runs the cases a few at a time and sends each its signal as soon as it is there: the moments
+// that last only a moment (a miss's half-second, a row shift, the fanfare) are met while they last.
+// Twenty processes starting at once on two cores would mostly measure each other's queue; a few at
+// a time still overlap, and what the bound is checked against is the program's own time from the
+// signal to its end: the wall time less the time it stood ready to run while other processes had the
+// CPU (on a loaded machine, some hundreds of milliseconds).
 class Cases : public QObject
 {
 public:
+    static constexpr int AtOnce = 5;
     std::map<QString, std::unique_ptr<Case>> cases;
 
     Case &add(const QString &name, std::unique_ptr<Case> c) { return *(cases[name] = std::move(c)); }
 
     void runAll(int timeoutMs)
     {
-        for (auto &[name, c] : cases)
-            start(*c);
+        startMore();
         QTimer poll; // the real program tells nothing: it is looked at
         connect(&poll, &QTimer::timeout, this, [this] {
-            for (auto &[name, c] : cases)
+            for (auto &[name, c] : cases) {
+                if (!c->started)
+                    continue;
                 if (c->kind == Case::Program)
                     look(*c);
+                if (c->signalled && !c->done)
+                    if (const qint64 d = runDelayNs(c->process->processId()); d >= 0)
+                        c->lastDelayNs = d;
+            }
         });
         poll.start(5);
         QElapsedTimer t;
@@ -313,8 +372,21 @@ public:
     }
 
 private:
+    void startMore()
+    {
+        int running = 0;
+        for (auto &[name, c] : cases)
+            running += c->started && !c->done;
+        for (auto &[name, c] : cases)
+            if (!c->started && running < AtOnce) {
+                start(*c);
+                ++running;
+            }
+    }
+
     void start(Case &c)
     {
+        c.started = true;
         c.dir = std::make_unique<QTemporaryDir>();
         c.process = std::make_unique<QProcess>();
         QProcess &p = *c.process;
@@ -349,6 +421,7 @@ private:
     void signal(Case &c, int sig)
     {
         c.signalled = true;
+        c.delayAtSignalNs = c.lastDelayNs = runDelayNs(c.process->processId());
         c.sinceSignal.start();
         ::kill(pid_t(c.process->processId()), sig);
     }
@@ -405,9 +478,12 @@ private:
         c.done = true;
         c.ended.finished = c.signalled;
         c.ended.ms = c.signalled ? c.sinceSignal.elapsed() : -1;
+        const qint64 waitedNs = c.delayAtSignalNs >= 0 ? c.lastDelayNs - c.delayAtSignalNs : 0;
+        c.ended.ownMs = c.ended.ms - waitedNs / 1000000;
         c.out += c.process->readAllStandardOutput();
         c.ended.out = c.out;
         c.ended.err = c.process->readAllStandardError();
+        startMore();
     }
 };
 
@@ -441,9 +517,12 @@ class TestSignals : public QObject
                  "still running a few seconds after the signal:\n" + c.ended.err);
         QVERIFY2(p.exitStatus() == QProcess::NormalExit, "ended by the signal itself:\n" + c.ended.err);
         QCOMPARE(p.exitCode(), 0);
-        qInfo("ended %lld ms after the signal", c.ended.ms);
-        QVERIFY2(c.ended.ms < 1000,
-                 qPrintable(QStringLiteral("ended %1 ms after the signal").arg(c.ended.ms)));
+        qInfo("ended %lld ms after the signal, %lld ms of its own (the rest waiting for a CPU)", c.ended.ms,
+              c.ended.ownMs);
+        QVERIFY2(c.ended.ownMs < 1000,
+                 qPrintable(QStringLiteral("ended %1 ms after the signal, %2 ms of its own")
+                                .arg(c.ended.ms)
+                                .arg(c.ended.ownMs)));
     }
 
 private Q_SLOTS:
@@ -470,7 +549,7 @@ private Q_SLOTS:
             c->errorAtStart = errorAtStart;
             cases.add(name, std::move(c));
         }
-        cases.runAll(60000);
+        cases.runAll(180000);
     }
 
     void endsAtEveryMoment_data()
@@ -503,7 +582,15 @@ private Q_SLOTS:
         const QByteArray ini = fileBytes(dir.filePath(QStringLiteral("data.ini")));
         QCOMPARE(pex::ini::findValue(ini, "sets", "pl1").value_or("(missing)"), QByteArray("Signal"));
         QVERIFY(ini.endsWith("\r\n"));
-        if (moment == QLatin1String("row-shift"))
+        if (moment == QLatin1String("save-waits")) {
+            const qsizetype at = c->ended.out.indexOf("paints while the save waited: ");
+            QVERIFY2(at >= 0, c->ended.out);
+            const int paints = c->ended.out.mid(at + 30).split('\n').value(0).toInt();
+            qInfo("%d paints while the save waited", paints);
+            QVERIFY2(paints > 0, c->ended.out);
+        }
+        // The change whose save waited for the lock when the signal came is saved all the same.
+        if (moment == QLatin1String("row-shift") || moment == QLatin1String("save-waits"))
             QCOMPARE(pex::ini::findValue(ini, "sets", "hard").value_or("(missing)"), QByteArray("1"));
         const QByteArray score = fileBytes(dir.filePath(QStringLiteral("score.dat")));
         QCOMPARE(score.size(), 804);
@@ -513,7 +600,7 @@ private Q_SLOTS:
                              CopyName12(QStringLiteral("Signal")));
         QCOMPARE(score, pex::scoreRecordBytes(expected));
         QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
-                 QStringList({ "data.ini", "score.dat" }));
+                 QStringList({ QLatin1String(pex::LockFileName), "data.ini", "score.dat" }));
     }
 
     // A signal that the program was started with ignored (nohup, a script's background job)
@@ -554,10 +641,11 @@ private Q_SLOTS:
 private:
     static QStringList moments()
     {
-        return { "idle",    "miss-pause",         "row-shift", "fanfare",
-                 "records", "records-after-game", "help",      "authors" };
+        return { "idle", "miss-pause", "row-shift", "fanfare", "records", "records-after-game",
+                 "help", "authors",    "save-waits" };
     }
-    inline static const QStringList kAlsoByOtherSignals = { "idle", "miss-pause", "fanfare", "records" };
+    inline static const QStringList kAlsoByOtherSignals = { "idle", "miss-pause", "fanfare", "records",
+                                                            "save-waits" };
 
     struct ProgramCase {
         QString name;

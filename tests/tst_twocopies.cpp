@@ -238,8 +238,10 @@ private Q_SLOTS:
                                                 .arg(lost.size())
                                                 .arg(2 * IniKeys)
                                                 .arg(lost.mid(0, 20).join(QLatin1Char(' ')))));
+        // The lock file where the folder takes one; elsewhere the file itself is locked.
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{ QStringLiteral("data.ini") });
+                 refusing ? QStringList{ QStringLiteral("data.ini") }
+                          : QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
     }
 
     void recordsOfBothCopiesStay_data() { addRows(); }

@@ -306,7 +306,9 @@ void MainWindow::nameControls()
     access::describe(
         ticker, { .role = QAccessible::StaticText,
                   .name = [] { return QStringLiteral("Приветствие"); },
-                  .description = [this] { return ticker->lines().join(QLatin1Char(' ')).simplified(); } });
+                  .description = [t = QPointer<SecretPanel>(ticker)] {
+                      return t ? t->lines().join(QLatin1Char(' ')).simplified() : QString();
+                  } });
 
     // A counter says whose it is and what it counts with its number, and its number as its value.
     auto counter = [this](Label *label, Label *caption, Label *player) {
@@ -314,9 +316,10 @@ void MainWindow::nameControls()
             label,
             { .role = QAccessible::StaticText,
               .name =
-                  [this, label, caption, player] {
+                  // Not through this window: screen readers may ask while it is torn down.
+                  [settings = QPointer<Settings>(settings_), label, caption, player] {
                       const QString what = caption->caption().chopped(1).toLower();
-                      if (settings_->playerCount() == 2 && !player->caption().isEmpty())
+                      if (settings && settings->playerCount() == 2 && !player->caption().isEmpty())
                           return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
                       return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
                   },

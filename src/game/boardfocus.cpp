@@ -381,6 +381,10 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
             tell(News::End);
         return false;
     }
+    // Only these two matter here; the others include the one a tile sends while it is destroyed,
+    // when it is no Image any more and current_.data() would cast it to one.
+    if (event->type() != QEvent::Move && event->type() != QEvent::Hide)
+        return false;
     if (watched == current_.data()) {
         if (event->type() == QEvent::Move) {
             placeMark();

@@ -103,7 +103,11 @@ std::array<char, 12> CopyName12(const QString &name)
 QString pex::nameText(const std::array<char, 12> &name)
 {
     const auto end = std::find(name.begin(), name.end(), '\0');
-    return pex::fromCp1251(QByteArrayView(name.data(), end - name.begin()));
+    QString text = pex::fromCp1251(QByteArrayView(name.data(), end - name.begin()));
+    // Any bytes are accepted as a name, but a line break or another control character would draw a
+    // stray glyph or a second line between the rows: they show as nothing.
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return text;
 }
 
 int pex::enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name)
@@ -125,13 +129,31 @@ QString pex::scoreFilePath()
     return pex::dataDir() + QStringLiteral("score.dat");
 }
 
+namespace
+{
+// At start-up the player has no other clue to which folder the game keeps its files in (the player's
+// data folder or the executable's): the error names the file.
+template <typename F> void namingTheFile(const QString &path, F access)
+{
+    try {
+        access();
+    } catch (const pex::FileError &e) {
+        throw pex::FileError(e.errnum(), e.text() + QStringLiteral(": ") + path);
+    }
+}
+} // namespace
+
 void pex::createScoreFile(const TScoreRecord &record)
 {
-    createScoreFile(scoreFilePath(), record);
+    const QString path = scoreFilePath();
+    namingTheFile(path, [&] { createScoreFile(path, record); });
 }
 
 void pex::createScoreFile(const QString &path, const TScoreRecord &record)
 {
+    // The usual case, a file that is there, needs no lock: another copy's save does not hold it up.
+    if (pex::fileExists(path))
+        return;
     const pex::FileLock lock(path, pex::FileLock::Write);
     if (pex::fileExists(path))
         return;
@@ -166,7 +188,8 @@ pex::Patch changedRecordBytes(QByteArrayView old, QByteArrayView updated)
 
 void pex::loadScoreFile(TScoreRecord &into)
 {
-    loadScoreFile(scoreFilePath(), into);
+    const QString path = scoreFilePath();
+    namingTheFile(path, [&] { loadScoreFile(path, into); });
 }
 
 void pex::loadScoreFile(const QString &path, TScoreRecord &into)

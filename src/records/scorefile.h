@@ -54,7 +54,7 @@ std::array<char, 12> CopyName12(const QString &name);
 namespace pex
 {
 
-// A stored name as shown: the bytes up to the first zero byte, or all 12.
+// A stored name as shown: the bytes up to the first zero byte, or all 12, without control characters.
 QString nameText(const std::array<char, 12> &name);
 
 // Enters a result into a slot: the first place whose misses are greater takes it, the places below
@@ -65,8 +65,8 @@ int enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &na
 // score.dat beside the executable.
 QString scoreFilePath();
 
-// The four accesses of the file; each raises pex::Error with the file error's text. Those without a
-// path use scoreFilePath().
+// The four accesses of the file; each raises pex::FileError with the file error's text. Those without
+// a path use scoreFilePath(); the two of start-up (create and load) add ": <path>" to the text.
 //
 // Create: writes the whole record, in one atomic step, unless a file of that name exists by then
 // (asked under the lock that keeps other copies of the program out, so that one copy's new file never

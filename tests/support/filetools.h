@@ -16,17 +16,27 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+// The ordinary user the tests play as (nobody), and another one, a stranger to the player's files.
+constexpr uid_t PlayerUid = 65534;
+constexpr uid_t StrangerUid = 12345;
+
+// Gives what stands at path (a link itself, not its target) to a user and the group of that id.
+inline void giveTo(const QString &path, uid_t uid)
+{
+    QVERIFY2(::lchown(QFile::encodeName(path).constData(), uid, gid_t(uid)) == 0, qPrintable(path));
+}
+
 // File access as an ordinary user, for this thread. The tests run as root, to whom a folder's
 // permission bits mean nothing; an ordinary user's file system identity makes them bind again.
 class AsOrdinaryUser
 {
 public:
-    AsOrdinaryUser()
+    explicit AsOrdinaryUser(uid_t uid = PlayerUid)
     {
         if (::geteuid() != 0)
             return;
-        ::setfsgid(65534);
-        ::setfsuid(65534);
+        ::setfsgid(gid_t(uid));
+        ::setfsuid(uid);
         switched = true;
     }
     ~AsOrdinaryUser()
@@ -81,15 +91,17 @@ inline QString errorOf(const std::function<void()> &fn)
 
 // What stands at a path, as `ls -l` would tell it: "none", "folder", "FIFO", "device", "link to
 // <target>: <what the target is>", or for a regular file its size and a digest of its bytes.
-inline QString whatIsAt(const QString &path)
+inline QString whatIsAt(const QString &path, int hops = 0)
 {
+    if (hops > 40)
+        return QStringLiteral("a loop of links");
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
     if (::lstat(native.constData(), &st) != 0)
         return QStringLiteral("none");
     if (S_ISLNK(st.st_mode)) {
         const QString target = QFile::symLinkTarget(path);
-        return QStringLiteral("link to %1: %2").arg(target, whatIsAt(target));
+        return QStringLiteral("link to %1: %2").arg(target, whatIsAt(target, hops + 1));
     }
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("folder");

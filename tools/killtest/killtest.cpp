@@ -341,6 +341,11 @@ int main(int argc, char **argv)
         const QString file = folder + (c.ini ? "/data.ini" : "/score.dat");
         putFile(file, QByteArray());
         ::chmod(QFile::encodeName(file).constData(), 0666);
+        // The player's own file, as the game makes it: a save gives the new file the old one's owner,
+        // and where it cannot (another's file) writes in place, which the folder that takes no new
+        // file tries.
+        if (::geteuid() == 0)
+            (void)!::chown(QFile::encodeName(file).constData(), 65534, 65534);
         if (c.refusing)
             ::chmod(QFile::encodeName(folder).constData(), 0555);
         int left = 0;

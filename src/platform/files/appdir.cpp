@@ -1,15 +1,17 @@
 // The executable's folder and the folder of the game's two files.
 //
 // The classic game keeps data.ini and score.dat beside its executable. That still holds wherever the
-// player may write there; an installed game under /usr/games may not, and keeps them in the player's
-// data folder instead. Both files always share one folder, chosen once per run, so that settings and
-// records never split between two places in the middle of a game.
+// player may write there; an installed game may not (or, run by root, must not: the system's folders
+// are the package's), and keeps them in the player's data folder instead, starting from the files an
+// administrator put beside the executable. Both files always share one folder, chosen once per run,
+// so that settings and records never split between two places in the middle of a game.
 #include "platform/files/appdir.h"
+
+#include "platform/files/fileio.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -83,21 +85,66 @@ QString exeDir()
     return withSeparator(overrideDir().isEmpty() ? QCoreApplication::applicationDirPath() : overrideDir());
 }
 
-QString playerDataDir()
+QString installedDir()
 {
-    // The folder is named like the executable and the package, with no organisation level above
-    // it: fixed here rather than taken from the application's display name, which Qt would use.
-    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         QStringLiteral("/pexilon"));
+#ifdef PEXILON_INSTALLED_DIR
+    return QStringLiteral(PEXILON_INSTALLED_DIR);
+#else
+    return QString();
+#endif
 }
 
-QString chooseDataDir(const QString &besideExe)
+QString playerDataDir()
+{
+    // The XDG rules: a relative XDG_DATA_HOME is invalid and ignored, not taken against whatever
+    // folder the game was started from. The folder is named like the executable and the package,
+    // with no organisation level above it.
+    QString base = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    if (!base.startsWith(QLatin1Char('/')))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return withSeparator(base + QStringLiteral("/pexilon"));
+}
+
+namespace
+{
+bool sameFolder(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The first start in the player's folder begins with the files that stand beside the executable (a
+// prepared classroom copy, a read-only share), each copied when the player's folder has none yet. A
+// file that cannot be read or copied is left: the game then starts from its defaults as ever.
+void seedFrom(const QString &beside, const QString &own)
+{
+    for (const QString &name : { QStringLiteral("data.ini"), QStringLiteral("score.dat") }) {
+        int error = 0;
+        const QByteArray bytes = readWholeFile(beside + name, error);
+        if (error)
+            continue;
+        try {
+            const FileLock lock(own + name, FileLock::Write);
+            struct stat st;
+            if (::lstat(QFile::encodeName(own + name).constData(), &st) != 0 && errno == ENOENT)
+                replaceFile(own + name, bytes);
+        } catch (const Error &) {
+        }
+    }
+}
+} // namespace
+
+QString chooseDataDir(const QString &besideExe, const QString &installed)
 {
     const QString beside = withSeparator(besideExe);
-    if (folderTakesNewFiles(beside) || writableFileAt(beside + QStringLiteral("score.dat")))
+    const bool isInstalled = sameFolder(beside, installed);
+    if (!isInstalled && (folderTakesNewFiles(beside) || writableFileAt(beside + QStringLiteral("score.dat"))))
         return beside;
     const QString own = playerDataDir();
     makeFolder(own);
+    seedFrom(beside, own);
     return own;
 }
 
@@ -105,7 +152,7 @@ QString dataDir()
 {
     if (!overrideDir().isEmpty())
         return exeDir();
-    static const QString chosen = chooseDataDir(exeDir());
+    static const QString chosen = chooseDataDir(exeDir(), installedDir());
     return chosen;
 }
 

@@ -4,8 +4,14 @@
 // write at a file-size limit, or a failed flush), and it does not tell the error number.
 #include "platform/files/fileio.h"
 
+#include "platform/process/modal.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +20,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,10 +84,13 @@ int refusal(const struct stat &st)
     return 0;
 }
 
-// Opens a data file for reading: only a regular file of at most MaxFileBytes, and without ever
-// blocking. Returns the descriptor, or -1 with error set.
-int openForReading(const QByteArray &native, int &error)
+// Opens a data file for reading: only a regular file of at most MaxFileBytes, reached through no
+// link but the player's own, and without ever blocking. Returns the descriptor, or -1 with error set.
+int openForReading(const QByteArray &given, int &error)
 {
+    const QByteArray native = QFile::encodeName(followLinks(QFile::decodeName(given), error));
+    if (error)
+        return -1;
     struct stat st;
     if (::stat(native.constData(), &st) != 0) {
         error = errno;
@@ -89,9 +98,10 @@ int openForReading(const QByteArray &native, int &error)
     }
     if ((error = refusal(st)))
         return -1;
-    const int fd = openRetrying(native, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const int fd = openRetrying(native, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
-        error = errno;
+        // A link put in its place meanwhile is refused as any link of another's is.
+        error = errno == ELOOP ? EACCES : errno;
         return -1;
     }
     // The name may have been given to something else in between.
@@ -136,6 +146,22 @@ QByteArray folderOf(const QByteArray &native)
 QByteArray nameOf(const QByteArray &native)
 {
     return native.sliced(native.lastIndexOf('/') + 1);
+}
+
+// The process's file creation mask, without changing it (umask() itself would, for a moment, for
+// every thread); the usual 022 when the system does not tell it.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+    return 022;
 }
 
 // The new file of a save is ".<name>.<pid>.<n>" beside the file it replaces.
@@ -212,7 +238,7 @@ void removeLeftovers(const QByteArray &folder, const QByteArray &name)
     ::closedir(dir);
 }
 
-// ---- the folder lock ---------------------------------------------------------------------------
+// ---- the lock ---------------------------------------------------------------------------------
 
 int lockWaitMs = 5000;
 
@@ -233,31 +259,136 @@ std::vector<HeldLock> &heldLocks()
 
 enum class Got { Lock, Busy, Unsupported };
 
-Got acquire(int fd, bool exclusive)
+// A lock of the whole file that belongs to the open file, not to the process: the system gives it
+// only to a descriptor opened for writing (a write lock) or for reading (a read lock), so whoever
+// cannot open the lock file cannot hold it, and a second copy in this very process would wait too.
+Got tryLock(int fd, bool exclusive)
 {
-    const int op = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    timespec start;
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    long delayMs = 1;
+    struct flock fl = {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
     for (;;) {
-        if (::flock(fd, op) == 0)
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
             return Got::Lock;
         if (errno == EINTR)
             continue;
-        if (errno != EWOULDBLOCK)
-            return Got::Unsupported;
-        timespec now;
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long waited = long(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (waited >= lockWaitMs)
-            return Got::Busy;
-        // Another copy's save takes milliseconds; sleeping between tries keeps the wait off the CPU
-        // and still bounded, which a blocking flock() would not be.
-        const long ms = std::min(delayMs, long(lockWaitMs) - waited);
-        const timespec pause{ ms / 1000, (ms % 1000) * 1000000 };
-        ::nanosleep(&pause, nullptr);
-        delayMs = std::min(delayMs * 2, 32L);
+        return errno == EAGAIN || errno == EACCES ? Got::Busy : Got::Unsupported;
     }
+}
+
+// Lets ms milliseconds pass while another copy holds the lock. On the GUI thread the window keeps
+// painting and its timers run, but the player's input waits until the save is over, so that no
+// second change starts inside this one; a request to end the program ends the wait at once.
+void waitForLock(long ms)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(int(ms));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    const timespec pause{ ms / 1000, (ms % 1000) * 1000000 };
+    ::nanosleep(&pause, nullptr);
+}
+
+qint64 monotonicMs()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+Got acquire(int fd, bool exclusive)
+{
+    // A reader needs the lock less: a replaced file is whole at every moment, and so is one updated
+    // in place. It waits a fifth as long before it reads without.
+    const qint64 deadline = monotonicMs() + (exclusive ? lockWaitMs : lockWaitMs / 5);
+    for (;;) {
+        const Got got = tryLock(fd, exclusive);
+        if (got != Got::Busy)
+            return got;
+        // The program is to end: the save is made without the lock rather than lost, the way a
+        // save under way is always finished before the program ends (an error box now would hold
+        // the end up).
+        if (terminating())
+            return Got::Unsupported;
+        const qint64 left = deadline - monotonicMs();
+        if (left <= 0)
+            return Got::Busy;
+        // Another copy's save takes milliseconds: a few tries per frame find the lock free soon
+        // after, and the wait costs no CPU in between.
+        waitForLock(long(std::min<qint64>(left, 20)));
+    }
+}
+
+// The rights of the lock file: those of the data file, except that whoever may not write the data
+// may not read the lock file either, so that no read lock of theirs can hold a writer up.
+mode_t lockModeFor(mode_t data)
+{
+    mode_t m = data & 0666;
+    for (const mode_t w : { mode_t(0200), mode_t(020), mode_t(02) })
+        if (!(m & w))
+            m &= ~(w << 1);
+    return m;
+}
+
+} // namespace
+
+uid_t fileSystemUid()
+{
+    // Asking for an id that cannot be set changes nothing and answers the one in force.
+    return uid_t(::setfsuid(uid_t(-1)));
+}
+
+namespace
+{
+
+// Opens (for a write lock, creates) the lock file of the folder that holds `target`; -1 when there is
+// none to be had, and the access then goes on unlocked. Only a regular file that belongs to the
+// player, to the folder's owner or to the data file's owner counts: in a folder where others may
+// make files, a lock file of theirs would let them hold the player's saves up.
+int openLockFile(const QByteArray &target, bool exclusive)
+{
+    const QByteArray folder = folderOf(target);
+    const QByteArray lockPath = folder + '/' + LockFileName;
+    struct stat dirSt, dataSt;
+    if (::stat(folder.constData(), &dirSt) != 0)
+        return -1;
+    const bool dataExists = ::lstat(target.constData(), &dataSt) == 0 && S_ISREG(dataSt.st_mode);
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = openRetrying(lockPath, O_RDWR | flags);
+    if (fd < 0 && errno == ENOENT && exclusive) {
+        fd = openRetrying(lockPath, O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+        if (fd >= 0) {
+            // The data file's owner, group and rights; a new data file's are those the folder's
+            // owner would give it.
+            if (dataExists)
+                (void)::fchown(fd, dataSt.st_uid, dataSt.st_gid);
+            else if (fileSystemUid() == 0)
+                (void)::fchown(fd, dirSt.st_uid, dirSt.st_gid);
+            const mode_t umask = currentUmask();
+            (void)::fchmod(fd, lockModeFor(dataExists ? dataSt.st_mode : (0666 & ~umask)));
+        } else if (errno == EEXIST) {
+            fd = openRetrying(lockPath, O_RDWR | flags);
+        }
+    }
+    if (fd < 0 && !exclusive)
+        fd = openRetrying(lockPath, O_RDONLY | flags);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    const uid_t me = fileSystemUid();
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !(st.st_uid == me || st.st_uid == dirSt.st_uid || (dataExists && st.st_uid == dataSt.st_uid))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -277,6 +408,8 @@ QString fileErrorText(int errnum, const QString &path, bool creating)
     case ENOTDIR:
     case ENAMETOOLONG:
         return QStringLiteral("Invalid filename");
+    case ELOOP:
+        return QStringLiteral("Too many levels of symbolic links");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("Too many open files");
@@ -305,15 +438,25 @@ bool fileExists(const QString &path)
 QString followLinks(const QString &path, int &error)
 {
     QByteArray p = QFile::encodeName(path);
+    const uid_t me = fileSystemUid();
+    bool throughLink = false;
     // As many links as the system itself follows before it calls a chain a loop.
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat st;
         if (::lstat(p.constData(), &st) != 0) {
-            error = errno == ENOENT ? 0 : errno;
+            // A link that leads nowhere is no name to create a file by.
+            error = errno == ENOENT ? (throughLink ? ENOENT : 0) : errno;
             return QFile::decodeName(p);
         }
         if (!S_ISLNK(st.st_mode)) {
-            error = 0;
+            // Through links, only to the player's own file.
+            error = throughLink && st.st_uid != me ? EACCES : 0;
+            return QFile::decodeName(p);
+        }
+        // Only the player's own links are followed: whoever put a link of theirs into the folder
+        // would otherwise have the game write any file the player may write.
+        if (st.st_uid != me) {
+            error = EACCES;
             return QFile::decodeName(p);
         }
         char buffer[PATH_MAX];
@@ -326,6 +469,7 @@ QString followLinks(const QString &path, int &error)
         if (!link.startsWith('/'))
             link = folderOf(p) + '/' + link;
         p = link;
+        throughLink = true;
     }
     error = ELOOP;
     return path;
@@ -334,8 +478,20 @@ QString followLinks(const QString &path, int &error)
 FileLock::FileLock(const QString &path, Mode mode)
 {
     int error = 0;
-    const QByteArray folder = folderOf(QFile::encodeName(followLinks(path, error)));
-    const int fd = openRetrying(folder, O_RDONLY | O_DIRECTORY);
+    const QByteArray target = QFile::encodeName(followLinks(path, error));
+    const bool exclusive = mode == Write;
+    int fd = openLockFile(target, exclusive);
+    // A folder that takes no new file has no lock file, and there the file is never replaced, only
+    // updated in place: a write lock of the file itself keeps the writers apart. Readers need none
+    // there, since an in-place update leaves a file that reads whole at every moment.
+    if (fd < 0 && exclusive) {
+        fd = openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return;
     struct stat st;
@@ -345,14 +501,14 @@ FileLock::FileLock(const QString &path, Mode mode)
     }
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    const bool exclusive = mode == Write;
     auto &locks = heldLocks();
     const auto held = std::find_if(locks.begin(), locks.end(),
                                    [&](const HeldLock &l) { return l.dev == dev_ && l.ino == ino_; });
     if (held != locks.end()) {
         ::close(fd);
         if (exclusive && !held->exclusive) {
-            // Not done by the program itself; a shared lock becomes exclusive until it is released.
+            // Not done by the program itself; a read lock becomes a write lock until it is released
+            // (where the lock file could only be opened for reading, that copy goes on unlocked).
             const Got got = acquire(held->fd, true);
             if (got == Got::Busy)
                 raise(EACCES, path);
@@ -466,9 +622,9 @@ int applyPatch(int fd, const Patch &patch)
 void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlanner &planner)
 {
     const QByteArray native = QFile::encodeName(target);
-    const int fd = openRetrying(native, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    const int fd = openRetrying(native, O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
-        raise(errno, target);
+        raise(errno == ELOOP ? EACCES : errno, target);
     auto fail = [&](int err) {
         ::close(fd);
         raise(err, target);
@@ -495,6 +651,9 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
     qint64 extent = patch.length;
     for (const PatchWrite &w : patch.writes)
         extent = std::max(extent, w.offset + w.bytes.size());
+    // Not even for a moment beyond the bound: a process killed then would leave a file no reader takes.
+    if (extent > MaxFileBytes)
+        fail(EFBIG);
     if (extent > old.size()) {
         rlimit limit;
         if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
@@ -523,41 +682,58 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
 
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace)
 {
-    // A link is followed, so that the file it names gets the new content and the link stays.
+    // A link of the player's own is followed, so that the file it names gets the new content and the
+    // link stays; any other link, and one that leads nowhere, is refused.
     int error = 0;
     const QString target = followLinks(path, error);
     if (error)
-        raise(error, path, true);
+        raise(error == ENOENT ? EACCES : error, path, true);
+    // No file the readers would refuse: it would cost the player every setting at the next start.
+    if (data.size() > MaxFileBytes)
+        raise(EFBIG, target);
     const QByteArray native = QFile::encodeName(target);
     const QByteArray folder = folderOf(native);
     const QByteArray name = nameOf(native);
+    const PatchPlanner planner = inPlace ? inPlace : PatchPlanner(changedBytes);
     FileLock lock(target, FileLock::Write);
+    const uid_t me = fileSystemUid();
 
     // The file's own rights and kind count before any new file is made: renaming over a file
     // needs only the folder's rights, which would let a read-only file be replaced.
     struct stat st;
     bool exists = false;
-    if (::stat(native.constData(), &st) == 0) {
+    if (::lstat(native.constData(), &st) == 0) {
         exists = true;
+        if (S_ISLNK(st.st_mode)) // put there since the link was followed
+            raise(EACCES, target);
         if (const int err = refusal(st))
             raise(err, target);
         if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
             raise(errno, target);
+        // A file nobody may write is read-only for root as well, who may write anything.
+        if (me == 0 && !(st.st_mode & 0222))
+            raise(EACCES, target);
     } else if (errno != ENOENT) {
         raise(errno, target, true);
     }
     if (lock.held())
         removeLeftovers(folder, name);
+    // The in-place update, where the new file cannot take the old one's place with its owner, group
+    // and rights, or where a full disk leaves no room for a second copy of a file that does not grow.
+    auto writeInPlace = [&] { rewriteInPlace(target, data, planner); };
+    const auto isFull = [](int err) { return err == ENOSPC || err == EDQUOT; };
 
     // The new file lies in the same folder, so that the rename below neither copies nor crosses
-    // file systems; O_EXCL keeps it from taking over anything that is already there.
+    // file systems; O_EXCL keeps it from taking over anything that is already there, a link included.
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = tempName(folder, name, attempt);
-        fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && (errno == EACCES || errno == EPERM) && exists && inPlace) {
-            rewriteInPlace(target, data, inPlace);
+        fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, exists ? 0600 : 0666);
+        if (fd < 0 && exists &&
+            (errno == EACCES || errno == EPERM || errno == EROFS ||
+             (isFull(errno) && data.size() <= st.st_size))) {
+            writeInPlace();
             return;
         }
         if (fd < 0 && errno != EEXIST)
@@ -565,9 +741,6 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     }
     if (fd < 0)
         raise(EEXIST, target, true);
-    // The replacement keeps the access rights of the file it replaces.
-    if (exists)
-        (void)::fchmod(fd, st.st_mode & 07777);
 
     auto fail = [&](int err) {
         if (fd >= 0)
@@ -575,8 +748,43 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
         ::unlink(temp.constData());
         raise(err, target);
     };
-    if (const int err = writeAll(fd, data))
+    auto inPlaceInstead = [&] {
+        ::close(fd);
+        fd = -1;
+        ::unlink(temp.constData());
+        writeInPlace();
+    };
+    // The replacement keeps the owner, group and rights of the file it replaces, so that a save run
+    // by root in a player's folder leaves the player's file the player's. A new file that root makes
+    // in a folder of another's gets that owner's name and group.
+    struct stat dirSt;
+    const bool forFolderOwner =
+        !exists && me == 0 && ::stat(folder.constData(), &dirSt) == 0 && dirSt.st_uid != 0;
+    if (exists || forFolderOwner) {
+        const uid_t uid = exists ? st.st_uid : dirSt.st_uid;
+        const gid_t gid = exists ? st.st_gid : dirSt.st_gid;
+        struct stat now;
+        if (::fstat(fd, &now) != 0)
+            fail(errno);
+        if ((now.st_uid != uid || now.st_gid != gid) && ::fchown(fd, uid, gid) != 0) {
+            if (!exists)
+                fail(errno);
+            inPlaceInstead();
+            return;
+        }
+        if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) {
+            inPlaceInstead();
+            return;
+        }
+    }
+
+    if (const int err = writeAll(fd, data)) {
+        if (exists && isFull(err) && data.size() <= st.st_size) {
+            inPlaceInstead();
+            return;
+        }
         fail(err);
+    }
     // On disk before it takes the old file's place: a crash then leaves one whole file or the other.
     if (::fsync(fd) != 0 && errno != EINVAL)
         fail(errno);
@@ -588,9 +796,9 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
         const int err = errno;
         // A folder with the sticky bit lets us make files but not rename over another user's file,
         // which we may still write: the same case as a folder that takes no new file.
-        if ((err == EACCES || err == EPERM) && exists && inPlace) {
+        if ((err == EACCES || err == EPERM) && exists) {
             ::unlink(temp.constData());
-            rewriteInPlace(target, data, inPlace);
+            writeInPlace();
             return;
         }
         fail(err);

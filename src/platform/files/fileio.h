@@ -3,8 +3,10 @@
 // ("File not found", "File access denied", "Disk full", "I/O error 5", ...).
 //
 // Only regular files are read or written: a folder, FIFO, device or socket of that name is refused
-// without being opened, so nothing ever blocks on one. A symbolic link is followed and its target
-// read or written; the link itself stays. A file larger than MaxFileBytes is refused as well.
+// without being opened, so nothing ever blocks on one. A symbolic link is followed only where it and
+// its target belong to the player (the rule of the kernel's protected_symlinks, here in every folder),
+// and then its target is read or written and the link stays; a file is never created through a link.
+// A file larger than MaxFileBytes is neither read nor written.
 #pragma once
 
 #include "platform/process/errors.h"
@@ -29,6 +31,12 @@ namespace pex
 // cut someone's data down to 804 bytes.
 inline constexpr qint64 MaxFileBytes = 64 * 1024;
 
+// The lock file that saves take, in the folder of the data files (see FileLock).
+inline constexpr char LockFileName[] = ".pexilon.lock";
+
+// The user id the system checks file access against (the effective one, unless changed for files).
+uid_t fileSystemUid();
+
 // A failed file access: the classic text, and the system's error number it came from.
 class FileError : public Error
 {
@@ -48,21 +56,32 @@ QString fileErrorText(int errnum, const QString &path, bool creating = false);
 // True when something that is not a folder exists at path (a link counts by what it points to).
 bool fileExists(const QString &path);
 
-// The name a path stands for once its symbolic links are followed. The last one may name a file that
-// does not exist yet: writing creates it there, as writing through such a link always has. error is
-// 0, or the error number that stopped the search (ELOOP for a chain of links without end).
+// The name a path stands for once its symbolic links are followed. error is 0, or the error number
+// that stopped the search: ELOOP for a chain of links without end, EACCES for a link, or a file at its
+// end, that does not belong to the player, ENOENT for a link that leads nowhere (a missing file that
+// is no link is no error: the path itself comes back).
 QString followLinks(const QString &path, int &error);
 
 // An advisory lock that keeps other copies of the program out while one of them reads a data file
-// and writes it back. It locks the folder that holds the file (after following links) rather than
-// the file: a save replaces the file by another one, so a lock on the old file would not keep the
-// next writer out, and a folder can be locked even where it takes no new files. Locks nest within
-// the process: an inner lock on a folder already locked is free.
+// and writes it back. It is a lock of LockFileName in the folder that holds the file (after following
+// links), not of the file: a save replaces the file by another one, so a lock on the old file would
+// not keep the next writer out. The lock file has the data file's owner and rights, except that
+// those who may not write the data may not read it either; and the system gives a write lock only to
+// a descriptor opened for writing, a read lock only to one opened for reading. So only those who may
+// write the data can hold a save up. A lock file of a stranger (not the player's, the folder owner's
+// or the data file's owner's), or a link in its place, is not used. Where there is no lock file to be
+// had (a folder that takes no new file), a write lock is taken on the data file itself, which is only
+// ever updated in place there. Locks nest within the process: an inner lock on a folder already
+// locked is free.
 //
 // A Write lock waits a few seconds for another copy's save to end and then raises "File access
-// denied", the text for a file locked by another process; a Read lock then goes on without the lock.
-// Where the folder cannot be locked at all (no right to read it, a network file system without
-// locks) both go on unlocked: the lock protects against a race, it is no condition for saving.
+// denied", the text for a file locked by another process; a Read lock waits a fifth as long and then
+// goes on without the lock.
+// On the GUI thread the wait runs the window's events but not the player's input, so the window keeps
+// painting; a request to end the program ends the wait at once, and the access goes on unlocked, so
+// that the save is finished before the program ends, as any save under way is. Where no lock can be
+// had at all (a file system without locks) both go on unlocked: the lock protects against a race, it
+// is no condition for saving.
 class FileLock
 {
 public:
@@ -79,7 +98,7 @@ private:
     bool held_ = false;
 };
 
-// Test seam: how long a lock waits for another process before it gives up (5000 ms normally).
+// Test seam: how long a write lock waits for another process before it gives up (5000 ms normally).
 void setLockWaitForTests(int milliseconds);
 
 // An update of a file in place, made of writes done in order and then the file's new length. A write
@@ -112,14 +131,17 @@ Patch changedBytes(QByteArrayView old, QByteArrayView updated);
 void writeFile(const QString &path, QByteArrayView data);
 
 // Gives the file exactly the content data in one atomic step: the bytes go to a new file beside it,
-// which then takes the old file's place. A failure at any point, a full disk or a crash leaves the
-// old file as it was. Before anything is written the existing file's own rights and kind are honoured:
-// a file the user may not write, a folder, FIFO or device, or a file over MaxFileBytes raises the
-// error, and a link gets its target written. Leftover new files of an earlier save that was cut short
-// (".<name>.<pid>.<n>" of a process that no longer runs) are removed first.
+// which then takes the old file's place with the old file's owner, group and rights. A failure at any
+// point, a full disk or a crash leaves the old file as it was. Before anything is written the existing
+// file's own rights and kind are honoured: a file the user may not write (root included, for a file
+// nobody may write), a folder, FIFO or device, content over MaxFileBytes raise the error, and a link
+// of the player's own gets its target written. Leftover new files of an earlier save that was cut
+// short (".<name>.<pid>.<n>" of a process that no longer runs) are removed first.
 //
-// With inPlace, a folder that takes no new file (or refuses the rename) while the file itself is
-// writable gets the file updated in place instead, by the writes inPlace plans from the old content.
+// Where the new file cannot take the old one's place as it should (a folder that takes no new file
+// or refuses the rename, an owner or group the new file cannot be given, a full disk while the
+// content does not grow), the file is updated in place instead, by the writes inPlace plans from the
+// old content (changedBytes() when none is given).
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace = {});
 
 // Opens the existing file and reads into.size() bytes into `into`. A file that holds fewer bytes

@@ -312,30 +312,6 @@ QByteArray IniFile::readBytes() const
     return readWholeFile(path_, error);
 }
 
-std::optional<QByteArray> IniFile::readRaw(const QString &section, const QString &key) const
-{
-    return ini::findValue(readBytes(), toCp1251(section), toCp1251(key));
-}
-
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
-{
-    const auto raw = readRaw(section, key);
-    return raw ? fromCp1251(*raw) : defaultValue;
-}
-
-int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
-{
-    const auto raw = readRaw(section, key);
-    if (!raw)
-        return defaultValue;
-    return ini::parseInteger(*raw).value_or(defaultValue);
-}
-
-bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
-{
-    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
-}
-
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
 {
     writeRaw(section, key, ini::storedForm(toCp1251(value)));
@@ -363,6 +339,9 @@ void IniFile::writeRaw(const QString &section, const QString &key, const QByteAr
         if (error && error != ENOENT)
             writeFailed();
         const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
+        // The readers' own bound: a file past it would cost every setting at the next start.
+        if (updated.size() > MaxFileBytes)
+            writeFailed();
         // A value that is already there needs no write, so a settings file in a read-only folder
         // does not fail each time the same value is stored again.
         if (!error && updated == current)

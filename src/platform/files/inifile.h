@@ -77,15 +77,10 @@ public:
     // device, or larger than pex::MaxFileBytes), which every reader takes as a file without keys.
     QByteArray readBytes() const;
 
-    // A missing or unreadable file, section or key gives the default.
-    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
-    int readInteger(const QString &section, const QString &key, int defaultValue) const;
-    // Read as an integer (the default as 0 or 1); any non-zero integer is true.
-    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
-
     // Each write raises pex::Error("Unable to write to <path>") when the file cannot be written
-    // (also a read-only file in a writable folder, and a file that cannot be read, which would
-    // otherwise be replaced by one holding only this key); the file is then left as it was. The
+    // (also a read-only file in a writable folder, a file that cannot be read, which would otherwise
+    // be replaced by one holding only this key, and a change that would make the file larger than
+    // pex::MaxFileBytes, which no reader takes); the file is then left as it was. The
     // reading, the change and the writing happen under a lock that keeps other copies of the program
     // from writing the file in between, so no copy loses another's key. Text is stored in Windows-1251,
     // characters it cannot hold as
@@ -95,7 +90,6 @@ public:
     void writeBool(const QString &section, const QString &key, bool value) const;
 
 private:
-    std::optional<QByteArray> readRaw(const QString &section, const QString &key) const;
     void writeRaw(const QString &section, const QString &key, const QByteArray &stored) const;
     [[noreturn]] void writeFailed() const;
     QString path_;
