@@ -52,21 +52,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                          return std::equal(a.Places.begin(), a.Places.end(), b.Places.begin(), sameEntry);
                      }));
 
-    // Viewing: every place of every slot shows its name as the bytes up to the first zero byte,
-    // at most 12 characters, which encode back to exactly those bytes.
+    // Viewing: every place of every slot shows its name as the bytes up to the first zero byte, at
+    // most 12 characters, less the control characters (which would draw stray glyphs or lines).
+    auto visible = [](QString text) {
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        return text;
+    };
     for (const TScoreSlot &slot : record.Table.Slots)
         for (const TScoreEntry &e : slot.Places) {
             const QString shown = pex::nameText(e.Name);
             const qsizetype length = std::find(e.Name.begin(), e.Name.end(), '\0') - e.Name.begin();
-            check(shown.size() == length);
-            check(pex::toCp1251(shown) == QByteArrayView(e.Name.data(), length));
+            check(shown == visible(pex::fromCp1251(QByteArrayView(e.Name.data(), length))));
+            check(shown.size() <= length);
+            check(std::none_of(shown.begin(), shown.end(),
+                               [](QChar c) { return c.category() == QChar::Other_Control; }));
         }
 
     const std::array<char, 12> stored = CopyName12(name);
     const QByteArray encoded = pex::toCp1251(name);
     check(QByteArrayView(stored.data(), qMin<qsizetype>(encoded.size(), 12)) == encoded.left(12));
     if (!encoded.contains('\0') && !encoded.contains('?'))
-        check(pex::nameText(stored) == pex::fromCp1251(encoded.left(12)));
+        check(pex::nameText(stored) == visible(pex::fromCp1251(encoded.left(12))));
 
     const TScoreSlot before = record.Table.Slots[slotIndex];
     TScoreSlot after = before;
