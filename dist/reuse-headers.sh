@@ -9,7 +9,8 @@
 # Media and data files say it in .reuse/dep5 instead. Needs the Debian package reuse.
 #
 #   dist/reuse-headers.sh FILE...   these files
-#   dist/reuse-headers.sh --all     every source file git knows (C++, CMake, shell, Python, Markdown,
+#   dist/reuse-headers.sh --all     every source file git knows (C++, CMake, shell, Python, Markdown
+#                                   but the README, which .reuse/dep5 covers,
 #                                   .gitignore, .clang-format); then drops the paragraph of
 #                                   .reuse/dep5 that stood in for the headers, remakes dist/copyright
 #                                   and runs reuse lint
@@ -25,7 +26,7 @@ if [[ $1 == --all ]]; then
   all=true
   cd "$top"
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h' 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake' \
-    '*.sh' '*.py' '*.md' dev .ci/run .gitignore .clang-format | grep -v '^LICENSES/')
+    '*.sh' '*.py' '*.md' dev .ci/run .gitignore .clang-format | grep -v '^LICENSES/' | grep -vx 'README.md')
 else
   files=("$@")
 fi
