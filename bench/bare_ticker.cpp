@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor under the welcome ticker: the bare window with a black panel of the ticker's size and
 // place that moves its pixels up one row every 70 ms (QWidget::scroll) and paints nothing in the row
 // that comes in. What this costs idle is what Qt's repaint manager, its event loop and the display

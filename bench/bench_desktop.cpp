@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Benchmark: what the desktop integration adds to a start of the game: silencing the libraries'
 // chatter (first call in a fresh process, as the game makes it) and choosing the folder of the
 // game's files, beside a writable executable's folder and in the player's folder. Prints medians.

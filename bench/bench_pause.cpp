@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // CPU cost of waiting: Pause(500) and a whole row shift (38 steps of 15 ms) must cost next to
 // nothing, since both only wait for a timer while the window stays responsive.
 #include "app/mainwindow.h"

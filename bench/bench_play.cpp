@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // In play: what a player waits for and what the game burns while it waits, in process and
 // offscreen, on the real main window with a dealt board.
 //  - click to face: from a click on a face-down tile (Qt's own mouse path, QTest) to the end of the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What sound costs the game: the first call, the time until the device can play, the GUI thread's
 // CPU while it waits for a synchronous sound, the cost of the audio thread while the device is
 // open and after it has closed for quiet, and how late a sound comes when it has to open it again.

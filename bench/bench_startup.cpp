@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: time from the application object to the main window's first paint, the resident
 // memory after each step, and the memory the program holds then and after a dealt game. Run it
 // offscreen or on a real display.

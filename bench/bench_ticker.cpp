@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the welcome ticker costs: one step drawn whole against one step as the timer takes it (the
 // old picture moved, the new row painted), the pixels painted per step, whether the screen then
 // shows exactly what a whole repaint draws, and the processor time of scrolling at the game's

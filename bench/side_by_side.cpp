@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Side by side: starts each program as a fresh process from a fresh folder, round after round, on
 // the X display named by DISPLAY, and prints the median, the spread and the ratio to the first
 // program of what a user meets: how soon the window comes up, the memory it holds, and what it

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the clip: any bytes opened in the animation control, as the authors window opens
 // its clip, with every frame decoded, keyed and one of them drawn.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the bitmap reader: any bytes as a stored picture.
 //
 // Checks, beside what the sanitizers see (a read outside the bytes, undefined behaviour), that a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the INI text rules: any bytes as a settings file, any value to store.
 //
 // Checks that reading never fails or returns more than 2047 characters, that a stored value reads

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the records' rules: any bytes as score.dat, any result and any typed name.
 //
 // Checks that the file's bytes read back as they were written (804 of them, missing bytes as

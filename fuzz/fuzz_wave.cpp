@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the wave reader: any bytes as a wave sound.
 //
 // Checks, beside what the sanitizers see, that a sound the reader takes has a format the player can

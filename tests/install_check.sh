@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Pexilon developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks of what `cmake --install` puts on a system, run by CTest (defined in dist/CMakeLists.txt):
 #
 #   install_check.sh files BUILD SCRATCH EXPECTED   install BUILD into SCRATCH (as DESTDIR, prefix /usr)

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game for a screen reader: every control's name in Russian, the roles and states of the board
 // and its tiles, the table of the pictures' names, and what a screen reader hears of whole games
 // played from the keyboard (the accessibility events, recorded by an update handler).

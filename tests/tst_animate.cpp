@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of the AVI reader and the animation control: what is read from a clip, which frame is
 // shown after how many steps, the colour key, and clips that cannot be opened.
 #include "platform/media/resources.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where data.ini and score.dat live: beside the executable where the player may write there, in the
 // player's own data folder where not (an installed game). Each case is tried as an ordinary user,
 // first on the choice itself, then on a main window, then on the real program.

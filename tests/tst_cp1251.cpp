@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Windows-1251: every byte against Qt's own converter, and what happens to characters it cannot hold.
 #include "platform/files/cp1251.h"
 

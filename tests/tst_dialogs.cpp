@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of the help, authors and preview windows, opened from the main window's buttons as a
 // user opens them, and read back from what they show.
 #include "dialogs/authorswindow.h"

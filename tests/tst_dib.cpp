@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of the bitmap reader: pixels, row order and padding of 24-bit pictures, and a table of
 // hostile headers that it must refuse without undefined behaviour or a read out of bounds.
 #include "platform/media/dib.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every kind of thing that can stand where data.ini or score.dat belongs, met by each access of the
 // program as an ordinary user: the error the player sees (the error box adds a full stop), what the
 // access reads, and what stands there afterwards: after a failure, exactly what stood there before.

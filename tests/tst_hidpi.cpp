@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pictures on screens of device pixel ratio 2: the faces, the tile back, the end pictures, the
 // clip's frames, the glyphs and the window icon come from the pictures drawn at twice the size, in
 // the same logical places and sizes, while at ratio 1 the stored bitmaps are shown exactly as before.

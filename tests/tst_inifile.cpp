@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The INI file: what a read finds, the bytes a write leaves, and writes that cannot be done.
 #include "platform/files/cp1251.h"
 #include "platform/files/inifile.h"

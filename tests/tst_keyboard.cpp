@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game from the keyboard: Tab through the idle screen, radio groups and buttons as the classic
 // toolkit has them, the desktop's shortcuts, the guard against a double-click on "Играть", and a
 // game played on the board with the arrows, Space and Enter: the focus mark as it is drawn, where

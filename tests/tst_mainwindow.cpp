@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window: idle and playing layouts, every control's place and every label's looks as
 // drawn, the deal and its chance, the end screen's three seconds, error boxes, Pause and the
 // program's end. The window's timers run on the virtual clock, except where a test says otherwise.

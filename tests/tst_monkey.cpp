@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The monkey: a real main window under thousands of seeded random clicks, keys, dialog openings and
 // closings, Finish and Play, in all four modes, with every timer running, and the game's invariants
 // checked around every event.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Playing: picks, pairs and misses, their sounds, turns, the row shift, the game end and the return
 // to idle, all driven through clicks on the board as a player makes them.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A quiet console: the libraries beneath the game print nothing on a normal start, with or without a
 // sound device, while Qt's notes about real faults still get through.
 #include "platform/process/quiet.h"

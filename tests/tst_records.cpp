@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Records on the main window and in the records window: start-up, record entry, what the window
 // shows, its blinking row, how it closes, and a whole game that earns a place.
 #include "app/mainwindow.h"

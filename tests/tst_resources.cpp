@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The resource store and the media in it: names, sizes and stored layouts, the faces' frame,
 // the end pictures' text box, the sounds' and the clip's headers, the icon, glyphs and fonts.
 #include "platform/media/avi.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of the RIFF chunk walker and the bounded little-endian fields under every media reader:
 // chunks in order, pad bytes, chunks cut short, sizes near 2^32, lists, and fields past the end.
 #include "platform/media/lebytes.h"

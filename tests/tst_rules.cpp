@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The rules of a game alone, with no window: boards written as text, moves as a list of picks.
 #include "rules/chance.h"
 #include "rules/game.h"

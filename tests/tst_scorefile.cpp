@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // score.dat's byte layout, names, places of a slot, and the file accesses with their error texts.
 #include "platform/files/fileio.h"
 #include "platform/process/errors.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings: what a stored data.ini puts into the controls and the game, and what each change of
 // a control leaves in the file.
 #include "app/mainwindow.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's end on SIGTERM, SIGINT and SIGHUP, and its deafness to Qt's command-line options.
 //
 // Each case runs a child process: this test program started again with "--child <moment> <folder>"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of the sound output, with SDL's dummy driver (real-time, silent), its disk driver (writes
 // what the device would play into a file) and drivers that cannot open.
 #include "platform/media/resources.h"

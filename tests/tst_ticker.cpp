@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of the welcome ticker: where the text stands after a number of steps, read from the pixels
 // the panel shows; the empty area after the text, the restart, the freeze; the ticker on the main
 // window across a game; that what reaches the screen step by step (the backing store's pixels,

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Two copies of the game in one folder, saving in turn and at once: neither loses what the other
 // saved. The copies are child processes, this test program run again with "--child ...": for the
 // records each is a whole main window that loads score.dat at start-up and then enters results the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests of the wave reader: the format and samples it finds in a wave file, the game's three
 // sounds, and a table of damaged and hostile files that it must refuse without a read out of bounds.
 #include "platform/media/resources.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/identity.h"
 #include "app/mainwindow.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window: its controls, their places and the wiring of their handlers.
 //
 // The controls by their classic names (each control's objectName) and their roles:

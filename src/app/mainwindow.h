@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window: the idle screen with its settings, the board of a game and its counters, and the
 // buttons that open the other windows.
 //

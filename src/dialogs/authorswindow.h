@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The authors window: who made the game, its name and version, and a small dancing skeleton.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help, authors and preview windows, each opened modally by one call that returns once the
 // window has closed and is gone: a fresh window at every opening, nothing kept between them.
 #pragma once

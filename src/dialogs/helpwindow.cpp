@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help window.
 //
 // The title is a label that paints its caption two-toned itself (TwoToneLabel), so the window

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The preview window.
 //
 // It has no classic controls of its own beyond its forty pictures, named "Preview1" to "Preview40"

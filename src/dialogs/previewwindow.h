@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The preview window: the twenty pictures of one picture set, each twice and beside its twin, in the
 // board's geometry, so that the players can look at a set before they play it.
 #pragma once

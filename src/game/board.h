@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game on the board: the tiles of a dealt game and the flow of a move. The rules (rules/game.h)
 // say what a pick does; this side turns the pictures, plays the sounds and waits between the steps
 // (Pause: clicks and timers run inside a wait, so a pick can come in the middle of another move).

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Play from the keyboard and by ear: the focus mark, its keys, and what a screen reader hears.
 #include "game/boardfocus.h"
 

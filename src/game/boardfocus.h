@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Play from the keyboard and by ear: the focus mark on the board, the keys that move it and pick a
 // tile, and what a screen reader hears of a game.
 //

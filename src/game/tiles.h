@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The forty tile controls of a board (the game's and the preview's) and where they stand.
 #pragma once
 

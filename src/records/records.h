@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The records as the main window keeps them: score.dat read at start-up, and a single player's
 // result entered into the table of its difficulty and picture set.
 #pragma once

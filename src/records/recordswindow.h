@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The records window: the five places of one difficulty and picture set, read from score.dat at
 // every opening, with the row of a new entry blinking.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // score.dat: its byte layout, its default content, the places of a slot and the file's accesses.
 #include "records/scorefile.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // score.dat: the records of single-player games, 804 bytes of fixed little-endian layout.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's own chance: the classic shuffle of 267 exchanges.
 #include "rules/chance.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What chance decides in a game: how the pictures are dealt and which row a shift moves. The rules
 // take it as an input, so that the program deals from the clock and a test from a board it wrote.
 #pragma once

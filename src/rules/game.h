@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The rules of a game: the deal, the faces, which tiles are gone, the picks, hits and misses of each
 // player, whose turn it is, the pairs left, the row shift's rule and the end. No widget and no
 // clock: the window asks for each step of a move at its moment (the waits between them, the sounds

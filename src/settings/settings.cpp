@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings handlers of the main window and the reading of data.ini at start-up.
 #include "settings/settings.h"
 

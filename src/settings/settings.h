@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings of the main window: the setting controls are their store. Each change of a control,
 // by the player or by the start-up code, runs its handler here, which applies the setting and writes
 // its key to data.ini at once. Reading at start-up only sets the controls; the event rules of the

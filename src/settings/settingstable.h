@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every stored setting once: its key in data.ini, its kind, its default and the values it can take.
 //
 // The defaults are also the setting controls' state when the main window is created, which is why a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reading of data.ini at start-up, on the file's bytes.
 #include "settings/storedsettings.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What start-up puts into the setting controls, read from the bytes of data.ini: a pure function,
 // so that tests and the fuzz target run the very reading the program does.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The welcome ticker.
 //
 // A step moves what the text area already shows up by one pixel and paints only the row that

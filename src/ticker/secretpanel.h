@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The welcome ticker: a panel whose text scrolls upwards, one pixel per step.
 //
 // The text runs through a text area 4 pixels in from each edge of the panel. On becoming active

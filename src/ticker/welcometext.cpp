@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The welcome text of the idle screen, as it scrolls by in the ticker.
 #include "ticker/welcometext.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A window's controls found by their classic names (their objectName), as the look and the tests
 // know them: a test reads what the window shows without depending on how the window's code names
 // its members. A name the window does not have stops the test with a message naming it.

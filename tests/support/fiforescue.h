@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Frees a test that would otherwise hang on a FIFO: a program that opens a FIFO for reading waits
 // for a writer for ever. After a grace time this opens the FIFO as a writer and closes it again,
 // which ends the wait with an empty read, and notes that it had to.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File helpers shared by the tests: reading and writing whole files, ordinary users' rights, what
 // stands at a path.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A main window in a temporary folder of its own, as a fresh start of the program would make it.
 #pragma once
 

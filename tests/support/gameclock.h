@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Tests on the game's virtual clock (platform/process/clock.h), with the chance of the deal pinned.
 #pragma once
 

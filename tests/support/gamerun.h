@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The built game as a player starts it: a copy of the executable in a folder of the test's choosing,
 // a home and a temporary folder of the test's own, and an ordinary user's identity when the tests
 // run as root. For the tests that need the real program rather than its objects.

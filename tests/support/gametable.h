@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A main window set up for a played game in a test: a fresh folder of its own, a pinned deal, every
 // sound recorded, and the game's virtual clock (unless the test needs the real one). A test class
 // derives from GameTable, opens the table in init() and closes it in cleanup().

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Playing from the keyboard in tests: every key goes where a player's key goes, to the widget with
 // the focus, and what it sets off (a queued pick, its pauses, a row shift) is handled at once on
 // the virtual clock.

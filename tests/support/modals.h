@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Modal windows in tests: the one way a test gets inside a window the game shows modally.
 //
 // A watcher sees each modal window as it is shown and runs the test's body from that window's own

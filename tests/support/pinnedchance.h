@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Chance as a test pins it: a board written as text, the rows of the next shifts, a seed.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Looking at what the tests' windows draw: a fresh picture of a widget, and where two pictures differ.
 #pragma once
 

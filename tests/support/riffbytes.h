@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Building the bytes of media files in tests: little-endian numbers and RIFF chunks.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hears the game's sounds in a test: every sound played goes to this log instead of the device,
 // with its name, its mode and the moment it started on the game's clock. A synchronous sound lets
 // its own length pass on that clock with no event handled, as the real device blocks the GUI thread.

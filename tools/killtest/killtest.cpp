@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The kill test: saves of score.dat and data.ini, each made by a child process with the program's own
 // code and killed with SIGKILL at a random moment, in a writable folder and in one that takes no new
 // file (where both files are written in place). After each kill the file must hold its old or its new

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The authors window's clip: a skeleton dancing on black, ten frames of one loop.
 #include "media.h"
 

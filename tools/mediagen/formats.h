@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Byte layouts of the stored media: headerless 24-bit DIBs, 8-bit PCM waves, an uncompressed
 // AVI clip and a classic 256-colour icon. The game reads these exact layouts back.
 #pragma once

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // mediagen: writes every medium of the game under <root>/resources, the program icon for the
 // desktop's icon theme under <root>/dist/icons and a contact sheet of the media under <root>/docs.
 // Beside each picture it writes the same picture drawn at twice the size, for screens of device

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the generator draws and synthesizes; main.cpp writes it out.
 //
 // Every picture is drawn once at its stored size and once more at twice that size for screens of

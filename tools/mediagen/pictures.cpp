@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pictures: five sets of faces, the tile back, the end pictures, the icon and the glyphs.
 #include "media.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The three sounds of a move, synthesized at 11025 Hz into unsigned 8-bit samples.
 #include "media.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The executable's folder and the folder of the game's two files.
 //
 // The classic game keeps data.ini and score.dat beside its executable. That still holds wherever the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The executable's folder, and the folder that holds data.ini and score.dat: beside the executable
 // where the player may write there (a portable copy, the build folder), in the player's own data
 // folder where not, and always for a copy run from the folder it was installed to (/usr/games).

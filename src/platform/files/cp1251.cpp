@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Windows-1251 by table: the lower half is ASCII, the upper half maps through 128 entries.
 #include "platform/files/cp1251.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Windows-1251, the one-byte code page of data.ini and of the names in score.dat.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File access by path on the system's own calls, so that every failure keeps its error number and
 // maps to the classic texts. QSaveFile was not used for the atomic replace: Qt 6.4's commit()
 // reports success and puts a torn file in place when the data could not all be written (a short

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File access by path for the program's data files: every access opens the file, makes one
 // transfer and closes it again, and every failure is raised as a pex::Error with the classic texts
 // ("File not found", "File access denied", "Disk full", "I/O error 5", ...).

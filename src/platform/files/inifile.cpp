@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // INI files as the classic Windows profile functions keep them.
 #include "platform/files/inifile.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // INI files as the classic Windows profile functions keep them: one key read or written per call.
 //
 // Our own code on the raw bytes, because the settings file must stay what the old profile functions

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // AVI clips: the reader of the uncompressed video clips that the animation control plays.
 //
 // A clip is a RIFF file of form "AVI " with one stream of uncompressed 24-bit frames: a header

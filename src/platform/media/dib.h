@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Device-independent bitmaps, as the game stores its pictures and the clip its frames: the one
 // reader of their information header and of their rows of 24-bit pixels.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Little-endian fields of the stored media, read from a byte view that they never leave.
 //
 // The media readers take whatever bytes they are given. A field that does not lie wholly inside

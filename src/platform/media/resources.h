@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The resource store: every medium of the game, compiled into the executable and found by name.
 //
 // Names match without regard to case ("null" finds "NULL"). Bitmaps are stored as device-independent

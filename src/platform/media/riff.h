@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // RIFF files, the container of the wave sounds and of the AVI clip: the one walker of their chunks.
 //
 // A RIFF file is a 12-byte header ("RIFF", the size of what follows, a form type such as "WAVE")

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Wave sounds: the one reader of RIFF/WAVE files, the form in which the game's sounds are stored.
 //
 // Lenient where a player can afford to be (a data chunk longer than the file gives what is there,

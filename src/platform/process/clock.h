@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's clock: the time its waits, its timers and its synchronous sound take.
 //
 // The program runs on the real clock and nothing here changes its timing: a timer is a QTimer, a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Errors of the program and the one place where they are shown.
 //
 // Handlers report failures by throwing pex::Error. Qt's own frames are not exception-safe,

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Windows other than the main one are created on demand, shown modally and destroyed again.
 #pragma once
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Silencing the libraries' chatter: ALSA through its error handler, Qt through a message filter.
 #include "platform/process/quiet.h"
 

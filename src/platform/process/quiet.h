@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keeps the libraries beneath the game from writing to the terminal on a normal start.
 //
 // Without a sound card ALSA prints eight error lines at every start; Qt notes that XDG_RUNTIME_DIR

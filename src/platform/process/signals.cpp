@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's end on SIGTERM, SIGINT and SIGHUP, taken from the event loop through a self-pipe.
 #include "platform/process/signals.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's end when the system asks for it: SIGTERM (a logout, `kill`), SIGINT (Ctrl+C in a
 // terminal) and SIGHUP (the terminal went away) end the program as the close box does.
 //

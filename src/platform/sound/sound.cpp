@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sound output through SDL's audio subsystem.
 //
 // SDL is not linked: it is loaded the first time a sound is wanted. Loading it brings some thirty

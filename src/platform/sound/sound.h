@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Sound output: plays the game's wave resources through SDL's audio subsystem.
 //
 // One sound at a time, as a desktop sound service does it: a new sound cuts off the one still

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What screen readers are told beyond what Qt's own accessibility interfaces say of a widget.
 #include "platform/widgets/access.h"
 

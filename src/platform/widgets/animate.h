@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The animation control: plays a short uncompressed video clip from the resources in a loop.
 //
 // The clips are RIFF/AVI files holding one stream of uncompressed 24-bit frames (read by

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Controls with the event rules the game's handlers rely on.
 //
 // The handlers are written against these rules, so they are kept here once:

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's dialog windows: their frame, key preview and window clicks.
 #include "platform/widgets/dialog.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the toolkit gave each of the game's dialog windows, kept here once: the fixed black frame,
 // the key preview, and a click handler for the window itself.
 #pragma once
