@@ -73,9 +73,11 @@ def pump(seconds, until=lambda: False):
         if left <= 0:
             return False
         # Wakes the loop at least every 100 ms to look at the condition again.
-        source = GLib.timeout_add(min(100, int(left * 1000) + 1), lambda: False)
+        fired = []
+        source = GLib.timeout_add(min(100, int(left * 1000) + 1), lambda: fired.append(1) and False)
         context.iteration(True)
-        GLib.source_remove(source) if context.find_source_by_id(source) else None
+        if not fired:
+            GLib.source_remove(source)
     return True
 
 
@@ -348,6 +350,8 @@ key("ctrl+h")
 records = await_spoken(mark, r"Рекорды: Усложнено, Игры\.")
 if not re.search(r"1 место: .+, промахов \d+\.", records):
     fail(f"the records' table was not read: {records!r}")
+if not any(kind == "window:activate" and role == "dialog" and text == "Рекорды" for kind, role, text in heard[mark:]):
+    fail("the records window did not come up as the active dialog \"Рекорды\"")
 key("Escape")
 pump(0.5)
 
