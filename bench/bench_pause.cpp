@@ -9,6 +9,7 @@
 #include "game/pause.h"
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,6 +52,6 @@ int main(int argc, char **argv)
     });
     ui::radioGroup(&form, "skill")->setItemIndex(1);
     Q_EMIT ui::button(&form, "Button1")->Click();
-    measure("ShiftRandomRow (hard)", 5, [&] { form.ShiftRandomRow(); });
+    measure("ShiftRandomRow (hard)", 5, [&] { form.findChild<pex::Board *>()->ShiftRandomRow(); });
     return 0;
 }

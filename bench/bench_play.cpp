@@ -26,6 +26,7 @@
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 #include "platform/sound/sound.h"
+#include "support/controls.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>
@@ -226,7 +227,8 @@ int main(int argc, char **argv)
         const double ms = clickToPaint(app, tile);
         if (!std::isnan(ms))
             first.push_back(ms);
-        form.board().game().awaitingFirstPick() = true;
+        const int place = 1 + k % 40;
+        form.findChild<pex::Board *>()->game().turnBack({ pex::Game::Step::Miss, place, place, -1 });
         tile->loadBitmap(QStringLiteral("null"));
         settle();
     }
@@ -268,7 +270,7 @@ int main(int argc, char **argv)
     std::vector<Split> shifts;
     for (int k = 0; k < 5; ++k)
         shifts.push_back(split(app, [&] {
-            form.ShiftRandomRow();
+            form.findChild<pex::Board *>()->ShiftRandomRow();
             settle();
         }));
     printSplit("a row shift", shifts);
@@ -276,11 +278,12 @@ int main(int argc, char **argv)
     settle();
 
     // As in the game, the main window's ticker goes on behind them; and alone, with it stopped.
-    modalWindow("help window, ticker behind", seconds, [&] { form.Button6Click(); });
-    modalWindow("authors window, ticker behind", seconds, [&] { form.Button5Click(); });
+    modalWindow("help window, ticker behind", seconds, [&] { Q_EMIT ui::button(&form, "Button6")->Click(); });
+    modalWindow("authors window, ticker behind", seconds,
+                [&] { Q_EMIT ui::button(&form, "Button5")->Click(); });
     ui::ticker(&form)->setInterval(0);
-    modalWindow("help window alone", seconds, [&] { form.Button6Click(); });
-    modalWindow("authors window alone", seconds, [&] { form.Button5Click(); });
+    modalWindow("help window alone", seconds, [&] { Q_EMIT ui::button(&form, "Button6")->Click(); });
+    modalWindow("authors window alone", seconds, [&] { Q_EMIT ui::button(&form, "Button5")->Click(); });
     ui::ticker(&form)->setInterval(70);
 
     pex::shutdownSound();

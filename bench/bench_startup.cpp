@@ -15,6 +15,7 @@
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 #include "platform/sound/sound.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QDir>

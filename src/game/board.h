@@ -53,13 +53,15 @@ public:
 
     // A pick of the tile (its Click, queued): the whole move, with its waits, sounds and shift.
     void TileClick(Image *sender);
+    // The row shift of the hard game after a move: a row drawn by chance moves one column to the
+    // left, its first tile round to its right end, in 38 steps of 15 ms.
+    void ShiftRandomRow();
 
 Q_SIGNALS:
     // The last pair of a game that was not finished early has gone.
     void lastPairFound();
 
 private:
-    void ShiftRandomRow();
     QString faceName(int place) const;
     void showFace(int place);
     void showBack(int place);
