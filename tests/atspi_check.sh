@@ -22,14 +22,7 @@ need Xvfb xvfb; need xdotool xdotool; need dbus-run-session dbus-daemon
 
 game=$1
 here=$(cd "$(dirname "$0")" && pwd)
-scratch=$(mktemp -d -t pexilon-atspi.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source "$(cd "$(dirname "$0")" && pwd)/support/scratch.sh" atspi
 cp "$game" "$scratch/pexilon"
 # "Усложнено": a row moves after every move.
 printf '[sets]\r\nhard=1\r\n' >"$scratch/data.ini"

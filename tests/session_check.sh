@@ -23,14 +23,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
 
 mode=$1 game=$2 id=$3
-scratch=$(mktemp -d -t pexilon-session.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source "$(cd "$(dirname "$0")" && pwd)/support/scratch.sh" session
 cp "$game" "$scratch/pexilon"
 console=$scratch/console
 export SDL_AUDIODRIVER=dummy HOME=$scratch XDG_DATA_HOME=$scratch/data
