@@ -268,17 +268,19 @@ void BoardFocus::moveTo(Image *tile)
 void BoardFocus::focusOn(Image *tile)
 {
     access::focusMoved(tile);
-    spokenFocus = tile;
-    tellRenamed();
+    if (!focusedHere.contains(tile))
+        focusedHere.append(tile);
 }
 
 void BoardFocus::renamed(Image *tile)
 {
-    // A screen reader says the name change of what has the focus as a message of its own, and Qt
-    // 6.4 sends that change with the object where its new name belongs (Orca: "bad content"). The
-    // tile with the focus is told by the news as it turns; its name change goes out once the focus
-    // has left it, so that a screen reader that kept its old name reads it anew.
-    if (tile == spokenFocus.data() && boardHasFocus()) {
+    // A screen reader says the name change of what it takes for the focus as a message of its own,
+    // and Qt 6.4 sends that change with the object where its new name belongs (Orca: "bad content").
+    // Which tile a screen reader takes for the focus is not known here: a loaded one drops a focus
+    // event whose tile has lost the focus again by the time it gets to it. So a tile that has had
+    // the focus since the board took it is renamed only once the board has lost the focus, after
+    // what Qt tells of the new focus; a turned tile is told by the news meanwhile.
+    if (boardHasFocus() && focusedHere.contains(tile)) {
         if (!unspokenNames.contains(tile))
             unspokenNames.append(tile);
         return;
@@ -288,15 +290,12 @@ void BoardFocus::renamed(Image *tile)
 
 void BoardFocus::tellRenamed()
 {
+    if (boardHasFocus())
+        return;
     const QList<QPointer<Image>> waiting = std::exchange(unspokenNames, {});
-    for (const QPointer<Image> &t : waiting) {
-        if (!t)
-            continue;
-        if (t == spokenFocus.data() && boardHasFocus())
-            unspokenNames.append(t);
-        else
+    for (const QPointer<Image> &t : waiting)
+        if (t)
             access::nameChanged(t);
-    }
 }
 
 void BoardFocus::placeMark()
@@ -428,8 +427,8 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::FocusOut:
             placeMark();
-            // The names held back while a tile had the focus, after the focus Qt tells next.
-            spokenFocus = nullptr;
+            // The names held back while the board had the focus, after the focus Qt tells next.
+            focusedHere.clear();
             if (!unspokenNames.isEmpty())
                 QMetaObject::invokeMethod(
                     this, [this] { guard([this] { tellRenamed(); }); }, Qt::QueuedConnection);

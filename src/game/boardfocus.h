@@ -96,8 +96,8 @@ private:
     bool inGame = false;
     bool settlePosted = false;
     bool focusPending = false;            // the tile's focus event waits for the news of the same moment
-    QPointer<Image> spokenFocus;          // the tile a screen reader has as its focus
-    QList<QPointer<Image>> unspokenNames; // renamed while they had the focus
+    QList<QPointer<Image>> focusedHere;   // the tiles that had the focus since the board took it
+    QList<QPointer<Image>> unspokenNames; // renamed meanwhile
     bool keysDue = false;                 // the keys go with the next news
     bool keysTold = false;                // once a run of the program
     QList<std::pair<News, int>> news;

@@ -287,7 +287,7 @@ void Announcer::say(const QString &text)
     const qint64 now = clock::now();
     // What has been replaced long enough ago goes: a screen reader has read it by then.
     said.removeIf([now](const Said &s) {
-        if (s.message && s.replacedAt && now - s.replacedAt < 30000)
+        if (s.message && (s.replacedAt < 0 || now - s.replacedAt < 30000))
             return false;
         delete s.message.data();
         return true;
@@ -303,7 +303,7 @@ void Announcer::say(const QString &text)
     message->setFocusPolicy(Qt::NoFocus);
     message->setGeometry(0, 0, 1, 1);
     message->lower();
-    said.append({ message, 0 });
+    said.append({ message, -1 });
     // Shown, it is a notification that appears: read out at once (AT-SPI). An alert is what other
     // systems read.
     message->show();

@@ -88,7 +88,7 @@ private:
     QString text_;
     struct Said {
         QPointer<QWidget> message;
-        qint64 replacedAt = 0;
+        qint64 replacedAt = -1; // on the game's clock; -1 while it is the last one
     };
     QList<Said> said;
 };
