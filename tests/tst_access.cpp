@@ -872,6 +872,24 @@ private Q_SLOTS:
         QVERIFY(!ui::groupBox(w, qPrintable(group))->toolTip().isEmpty());
     }
 
+    // The rules name no key and stay as they are; a screen reader hears the keys in the window's
+    // description, read with its title.
+    void helpWindowTellsTheKeys()
+    {
+        QString description, rules;
+        ModalWatcher watcher([&](QWidget *window) {
+            description = iface(window)->text(QAccessible::Description);
+            rules = ui::memo(window, "Memo1")->toPlainText();
+            window->close();
+        });
+        press(w, Qt::Key_F1);
+        QVERIFY(watcher.ran());
+        for (const char *key : { "F1", "Ctrl+N", "Ctrl+H", "Ctrl+Q", "Escape", "Home", "End", "Enter" })
+            QVERIFY2(description.contains(QLatin1String(key)), key);
+        QVERIFY(!rules.contains(QStringLiteral("Ctrl")));
+        QCOMPARE(rules.split(QLatin1Char('\n')).size(), 25);
+    }
+
     // The authors window reads as sentences, to its end: its description, and no loose label.
     void authorsWindowIsReadInSentences()
     {
