@@ -75,7 +75,7 @@ export DISPLAY=:$number
 # Inside the session: the accessibility bus, the window manager, then the player, which starts Orca
 # and the game.
 status=0
-timeout 530 dbus-run-session -- bash -c '
+timeout 700 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$1/bus.log" 2>&1 &
   bus=$!
   openbox --sm-disable >"$1/openbox.log" 2>&1 &

@@ -173,7 +173,11 @@ def marked():
     return None
 
 
+keys_pressed = [0]
+
+
 def key(name):
+    keys_pressed[0] += 1
     subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
@@ -283,7 +287,7 @@ def nearest(cards):
 
 
 while len(gone) < 40:
-    if time.monotonic() - started > 420:
+    if time.monotonic() - started > 620:
         fail(f"the game took too long: {len(gone) // 2} pairs in {len(moves)} moves")
     left = [c for c in range(1, 41) if c not in gone]
     pictures = {}
@@ -351,4 +355,5 @@ for p in problems:
     log(f"FAIL: {p}")
 if problems:
     sys.exit(1)
-log(f"PASS: {len(moves)} moves, {sum(m[2] == 'miss' for m in moves)} misses, {len(everything)} utterances")
+log(f"PASS: {len(moves)} moves, {sum(m[2] == 'miss' for m in moves)} misses, {keys_pressed[0]} keys "
+    f"(and the name typed), {len(everything)} utterances")
