@@ -36,6 +36,11 @@ def text_of(event):
         return ""
 
 
+# How long after a notification's event its name is read, as Orca reads it: when it gets to the event,
+# which on a busy machine, or behind a long utterance, is this much later.
+READ_DELAY_MS = 700
+
+
 def on_event(event):
     kind = event.type
     if kind.startswith("object:state-changed:") and not event.detail1:
@@ -44,6 +49,23 @@ def on_event(event):
         role = event.source.getRoleName()
     except Exception:
         role = "?"
+    if role == "notification" and kind in ("object:state-changed:showing", "object:announcement"):
+        # Orca speaks the notification's name as it is when it gets to the event, not the text the
+        # event carried: a notification renamed meanwhile is heard with its later text.
+        entry = [kind, role, None]
+        heard.append(entry)
+        source = event.source
+
+        def read_late():
+            try:
+                entry[2] = source.name or ""
+            except Exception:
+                entry[2] = ""
+            print(f"{time.monotonic() - started:6.2f} {kind} [{role}] {entry[2]}", flush=True)
+            return False
+
+        GLib.timeout_add(READ_DELAY_MS, read_late)
+        return
     if kind.startswith("object:children-changed"):
         text = ""
         try:
@@ -53,7 +75,7 @@ def on_event(event):
             pass
     else:
         text = text_of(event)
-    heard.append((kind, role, text))
+    heard.append([kind, role, text])
     print(f"{time.monotonic() - started:6.2f} {kind} [{role}] {text}", flush=True)
 
 
@@ -91,13 +113,13 @@ def fail(why):
 
 def spoken():
     """The notifications' texts: what the game says on top of the focus, each once as it appears."""
-    return [text for kind, role, text in heard
-            if role == "notification" and kind in ("object:state-changed:showing", "object:announcement")]
+    return spoken_since(0)
 
 
 def spoken_since(mark):
     return [text for kind, role, text in heard[mark:]
-            if role == "notification" and kind in ("object:state-changed:showing", "object:announcement")]
+            if role == "notification" and kind in ("object:state-changed:showing", "object:announcement")
+            and text is not None]
 
 
 def await_spoken(mark, pattern, seconds=20):
@@ -344,14 +366,35 @@ while pairs == 0 or misses == 0:
     # The shift is told once the row stands still; the next pick waits for the board's input.
     pump(0.3)
 
-# --- the records window reads its table ----------------------------------------------------------
+# --- the records window reads its table, as its description after its title ---------------------
 mark = len(heard)
 key("ctrl+h")
-records = await_spoken(mark, r"Рекорды: Усложнено, Игры\.")
-if not re.search(r"1 место: .+, промахов \d+\.", records):
-    fail(f"the records' table was not read: {records!r}")
-if not any(kind == "window:activate" and role == "dialog" and text == "Рекорды" for kind, role, text in heard[mark:]):
+records_window = []
+
+
+def records_up():
+    for entry in heard[mark:]:
+        if entry[0] == "window:activate" and entry[1] == "dialog" and entry[2] == "Рекорды":
+            return True
+    return False
+
+
+if not pump(20, records_up):
     fail("the records window did not come up as the active dialog \"Рекорды\"")
+dialog = None
+desktop_app = find_app()
+for i in range(desktop_app.childCount):
+    child = desktop_app.getChildAtIndex(i)
+    if child is not None and child.name == "Рекорды":
+        dialog = child
+if dialog is None:
+    fail("the records window is not in the tree")
+records = dialog.description or ""
+if not re.match(r"Усложнено, Игры\. 1 место: .+, промахов \d+\.", records):
+    fail(f"the records' table was not its description: {records!r}")
+pump(1.5)
+if any("Рекорды" in t for t in spoken_since(mark)):
+    fail(f"a notification said the records window's title again: {spoken_since(mark)}")
 key("Escape")
 pump(0.5)
 

@@ -279,7 +279,7 @@ private Q_SLOTS:
         QAccessibleInterface *finish = iface(ui::button(w, "Button2"));
         QCOMPARE(finish->role(), QAccessible::Button);
         QCOMPARE(finish->text(QAccessible::Description), QStringLiteral("Закончить игру"));
-        QCOMPARE(iface(w->boardFocus()->announcer())->role(), QAccessible::Notification);
+        QCOMPARE(iface(w->boardFocus()->announcer()->message())->role(), QAccessible::Notification);
     }
 
     void idleControls()
@@ -410,17 +410,25 @@ private Q_SLOTS:
         QVERIFY(byKey != look(sets->item(3)));
     }
 
-    // The records window is read out as it opens: which table, each place, the new one; and a key
-    // still closes it.
+    // The records window is read as it opens: its title once, then its description, the table (which
+    // table, each place, the new one); no label of it is read besides, as a dialog's loose labels
+    // are (each stands in a relation); and a key still closes it.
     void recordsWindowIsReadOut()
     {
-        QString spoken, title;
+        QString title, description;
+        QStringList loose;
         bool closedByKey = false;
         ModalWatcher watcher([&](QWidget *window) {
             title = iface(window)->text(QAccessible::Name);
+            description = iface(window)->text(QAccessible::Description);
+            for (QWidget *c : window->findChildren<QWidget *>()) {
+                QAccessibleInterface *i = iface(c);
+                if (i && (i->role() == QAccessible::StaticText || i->role() == QAccessible::Notification) &&
+                    i->relations().isEmpty())
+                    loose << i->text(QAccessible::Name);
+            }
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
-            spoken = heard(g_events).join(QLatin1Char('|'));
             press(window, Qt::Key_Tab);
             QCoreApplication::processEvents();
             closedByKey = !window->isVisible();
@@ -429,10 +437,13 @@ private Q_SLOTS:
         pex::showRecords(w, true, 4, 3);
         QVERIFY(watcher.ran());
         QCOMPARE(title, QStringLiteral("Рекорды"));
-        QCOMPARE(spoken, QStringLiteral("Рекорды: Усложнено, Программы. 1 место: Player, промахов 99. "
-                                        "2 место: Player, промахов 99. 3 место, новый рекорд: Player, "
-                                        "промахов 99. 4 место: Player, промахов 99. 5 место: Player, "
-                                        "промахов 99."));
+        QCOMPARE(description, QStringLiteral("Усложнено, Программы. 1 место: Player, промахов 99. "
+                                             "2 место: Player, промахов 99. 3 место, новый рекорд: Player, "
+                                             "промахов 99. 4 место: Player, промахов 99. 5 место: Player, "
+                                             "промахов 99."));
+        QCOMPARE(loose, QStringList());
+        // Nothing more is announced over it, which would say its title again.
+        QCOMPARE(heard(g_events).filter(QStringLiteral("Рекорды")), QStringList());
         QVERIFY(closedByKey);
         QVERIFY(!watcher.leftOpen());
     }
@@ -441,15 +452,12 @@ private Q_SLOTS:
     {
         QString spoken;
         ModalWatcher watcher([&](QWidget *window) {
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
-            spoken = heard(g_events).join(QLatin1Char('|'));
+            spoken = iface(window)->text(QAccessible::Description);
             window->close();
         });
-        g_events.clear();
         QTest::mouseClick(ui::button(w, "Button10"), Qt::LeftButton);
         QVERIFY(watcher.ran());
-        QVERIFY2(spoken.startsWith(QStringLiteral("Рекорды: Легко, Игры. 1 место: Player, промахов 99.")),
+        QVERIFY2(spoken.startsWith(QStringLiteral("Легко, Игры. 1 место: Player, промахов 99.")),
                  qPrintable(spoken));
         QVERIFY(!spoken.contains(QStringLiteral("новый")));
         QCOMPARE(spoken.count(QStringLiteral("место")), 5);
@@ -578,12 +586,14 @@ private Q_SLOTS:
         ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         g_events.clear();
         QStringList expected;
+        const QString keys = QStringLiteral("Стрелки выбирают карточку, Home и End — первую и последнюю в "
+                                            "ряду, пробел или Enter открывает её");
         // Anna starts; Space on "Играть" deals, and the focus goes to the board.
         press(w, Qt::Key_Space);
         expected << "Закончить" // where the focus goes as "Играть" leaves, for a moment
                  << "Игровое поле"
-                 << "Новая игра, 40 карточек. Ходит Anna."
-                 << "Карточка 1, закрыта";
+                 << "Карточка 1, закрыта"
+                 << "Новая игра, 40 карточек. Ходит Anna. " + keys + ". Отметка на карточке 1.";
         QCOMPARE(heard(g_events), expected);
         // Anna turns 1 and 2: each picture is told with its place as it turns; a miss, and the turn
         // passes.
@@ -595,7 +605,8 @@ private Q_SLOTS:
             << "Карточка 2, закрыта"
             << "Карточка 2, ряд 1, место 2: космический пришелец. Промах. Anna, промахов: 1. Ходит Boris.";
         QCOMPARE(heard(g_events), expected);
-        // Boris remembers the gamepad: 1, then 21. The pair names its picture once.
+        // Boris remembers the gamepad: 1, then 21. The second tile is told with the pair, in one
+        // message, and the mark's new tile after it.
         press(w, Qt::Key_Left);
         press(w, Qt::Key_Space);
         pick(21);
@@ -607,9 +618,9 @@ private Q_SLOTS:
                  << "Карточка 19, закрыта"
                  << "Карточка 20, закрыта"
                  << "Карточка 21, закрыта"
-                 << "Карточка 21, ряд 3, место 5: геймпад."
-                 << "Пара. Boris, попаданий: 1. Осталось пар: 19."
-                 << "Карточка 22, закрыта";
+                 << "Карточка 22, закрыта"
+                 << "Карточка 21, ряд 3, место 5: геймпад. Пара. Boris, попаданий: 1. Осталось пар: 19. "
+                    "Отметка на карточке 22.";
         QCOMPARE(heard(g_events), expected);
         // Boris misses (22 and 23), and Anna finds every pair left.
         press(w, Qt::Key_Space);
@@ -628,14 +639,17 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet("PEXILON_PRINT_HEARD"))
             for (const QString &line : all)
                 std::printf("%s\n", qPrintable(line));
-        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Пара\\."))).size(), 20);
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral(": [^.]+\\. Пара\\."))).size(), 20);
         // Every picture turned was told once, with its place: 40 of the pairs, 4 of the misses.
         QCOMPARE(
             all.filter(QRegularExpression(QStringLiteral("^Карточка \\d+, ряд \\d, место \\d: "))).size(),
             44);
         QCOMPARE(all.filter(QRegularExpression(QStringLiteral(": [^.]+\\. Промах\\."))).size(), 2);
-        QVERIFY(all.contains(QStringLiteral("Пара. Anna, попаданий: 2. Осталось пар: 17.")));
-        QCOMPARE(all.last(), QStringLiteral("Пара. Anna, попаданий: 19. Игра закончена. Победитель: Anna."));
+        QVERIFY(
+            all.contains(QStringLiteral("Карточка 23, ряд 3, место 7: джойстик. Пара. Anna, попаданий: 2. "
+                                        "Осталось пар: 17. Отметка на карточке 24.")));
+        QCOMPARE(all.last(), QStringLiteral("Карточка 40, ряд 5, место 8: ракета. Пара. Anna, попаданий: 19. "
+                                            "Игра закончена. Победитель: Anna."));
         QCOMPARE(ui::label(w, "Label13")->text(), QStringLiteral("Победитель: Anna"));
         // The counters told their values as they changed.
         QList<std::pair<QString, int>> values;
@@ -670,9 +684,10 @@ private Q_SLOTS:
         const QStringList all = heard(g_events);
         QVERIFY(all.contains(
             QStringLiteral("Карточка 2, ряд 1, место 2: космический пришелец. Промах. Промахов: 1.")));
-        QVERIFY(all.contains(QStringLiteral("Пара. Осталось пар: 19.")));
+        QVERIFY(all.contains(QStringLiteral("Карточка 21, ряд 3, место 5: геймпад. Пара. Осталось пар: 19. "
+                                            "Отметка на карточке 22.")));
         QCOMPARE(all.filter(QRegularExpression(QStringLiteral("Игра закончена"))),
-                 QStringList{ "Пара. Игра закончена. Промахов: 1." });
+                 QStringList{ "Карточка 40, ряд 5, место 8: ракета. Пара. Игра закончена. Промахов: 1." });
         QCOMPARE(recordsTitle, QStringList{ "Form4" });
     }
 
@@ -690,6 +705,211 @@ private Q_SLOTS:
         g_events.clear();
         pex::clock::advance(3000);
         QCOMPARE(heard(g_events), QStringList{ "Играть" });
+    }
+
+    // Each message is a notification of its own whose name never changes: a screen reader that
+    // reads the first one late still reads its own text, not the next one's.
+    void messagesKeepTheirText()
+    {
+        startGame(1);
+        pex::access::Announcer *news = w->boardFocus()->announcer();
+        QWidget *first = news->message();
+        QVERIFY(first);
+        const QString firstText = nameOf(first);
+        pick(1);
+        QWidget *second = news->message();
+        QVERIFY(second && second != first);
+        QCOMPARE(nameOf(first), firstText);
+        QCOMPARE(nameOf(second), QStringLiteral("Карточка 1, ряд 1, место 1: геймпад."));
+        QVERIFY(!first->isVisible() && second->isVisible());
+        // No message was renamed: every name change of the game went to other objects.
+        for (const Event &e : g_events)
+            QVERIFY2(!(e.type == QAccessible::NameChanged && e.role == QAccessible::Notification),
+                     qPrintable(e.name));
+    }
+
+    // No tile that has had the focus sends a name change while the board has it (Qt 6.4 sends such a
+    // change with an object where the name belongs, which Orca cannot speak when it still takes the
+    // tile for its focus); the changes go out once the focus has left the board, after the new
+    // focus, so that a screen reader reads those tiles anew when it comes back.
+    void noNameChangeForTheFocusedTile()
+    {
+        startGame(1);
+        g_events.clear();
+        press(w, Qt::Key_Space); // tile 1 turns while it has the focus
+        press(w, Qt::Key_Right);
+        press(w, Qt::Key_Space); // tile 2: a miss, and both turn back
+        auto changes = [](const QString &tile) {
+            qsizetype n = 0;
+            for (const Event &e : g_events)
+                n += e.type == QAccessible::NameChanged && e.object == tile;
+            return n;
+        };
+        QCOMPARE(changes(QStringLiteral("Tile1")) + changes(QStringLiteral("Tile2")), 0);
+        typeKey(w, Qt::Key_Tab);
+        pex::clock::advance(0);
+        QVERIFY(focus() != ui::panel(w, "Panel1"));
+        QCOMPARE(changes(QStringLiteral("Tile1")), 1);
+        QCOMPARE(changes(QStringLiteral("Tile2")), 1);
+        qsizetype newFocus = -1, change1 = -1;
+        for (qsizetype i = 0; i < g_events.size(); ++i) {
+            if (g_events[i].type == QAccessible::Focus && g_events[i].object == focus()->objectName())
+                newFocus = i;
+            if (g_events[i].type == QAccessible::NameChanged && g_events[i].object == QLatin1String("Tile1"))
+                change1 = i;
+        }
+        QVERIFY(newFocus >= 0 && change1 > newFocus);
+        QCOMPARE(nameOf(w->board().tile(1)), QStringLiteral("Карточка 1, закрыта"));
+    }
+
+    // Back on the board by Tab or Shift+Tab: the board, then the marked tile, which is what a
+    // screen reader ends on.
+    void backOnTheBoardTheMarkedTileIsHeard_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("Shift+Tab") << true;
+        QTest::newRow("Tab") << false;
+    }
+
+    void backOnTheBoardTheMarkedTileIsHeard()
+    {
+        QFETCH(bool, backwards);
+        startGame(1);
+        QVERIFY(walkTo(w, 5));
+        // Away from the board to the neighbouring stop, and back.
+        typeKey(w, backwards ? Qt::Key_Tab : Qt::Key_Backtab, backwards ? Qt::NoModifier : Qt::ShiftModifier);
+        QVERIFY(focus() != ui::panel(w, "Panel1"));
+        pex::clock::advance(0);
+        g_events.clear();
+        typeKey(w, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        pex::clock::advance(0);
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
+        QCOMPARE(heard(g_events), (QStringList{ "Игровое поле", "Карточка 5, закрыта" }));
+    }
+
+    // The keys are told once, when a player first comes to a dealt board by a key: not to a player
+    // who dealt with the mouse, until a Tab brings the board; and not again. The board's description
+    // keeps them.
+    void theKeysAreToldOnce()
+    {
+        const QString keys = QStringLiteral("Стрелки выбирают карточку");
+        auto toldKeys = [&] { return heard(g_events).filter(keys).size(); };
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
+        pex::clock::advance(0);
+        QVERIFY(w->board().tile(40));
+        QCOMPARE(toldKeys(), 0);
+        QVERIFY(iface(ui::panel(w, "Panel1"))->text(QAccessible::Description).startsWith(keys));
+        typeKey(w, Qt::Key_Tab);
+        typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        pex::clock::advance(0);
+        QCOMPARE(toldKeys(), 1);
+        QVERIFY(heard(g_events).last().startsWith(keys));
+        // Again by Tab, and a new game dealt by a key: nothing more.
+        typeKey(w, Qt::Key_Tab);
+        typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
+        pex::clock::advance(3000);
+        press(w, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(w->board().tile(40));
+        QCOMPARE(toldKeys(), 1);
+    }
+
+    // A key that cannot move the mark says the marked tile again, instead of nothing.
+    void aKeyThatCannotMoveSaysTheTileAgain_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Home at a row's first") << 1 << int(Qt::Key_Home);
+        QTest::newRow("Left at the first") << 1 << int(Qt::Key_Left);
+        QTest::newRow("Up in the top row") << 3 << int(Qt::Key_Up);
+        QTest::newRow("End at a row's last") << 16 << int(Qt::Key_End);
+        QTest::newRow("Down in the bottom row") << 35 << int(Qt::Key_Down);
+        QTest::newRow("Right at the last") << 40 << int(Qt::Key_Right);
+    }
+
+    void aKeyThatCannotMoveSaysTheTileAgain()
+    {
+        QFETCH(int, at);
+        QFETCH(int, key);
+        startGame(1);
+        QVERIFY(walkTo(w, at));
+        g_events.clear();
+        press(w, key);
+        QCOMPARE(heard(g_events), QStringList{ QStringLiteral("Карточка %1, закрыта, ряд %2, место %3.")
+                                                   .arg(at)
+                                                   .arg((at - 1) / 8 + 1)
+                                                   .arg((at - 1) % 8 + 1) });
+    }
+
+    // A choice says its place in its group; the group's title is said once, as the focus comes in:
+    // no choice is labelled by it, and its hint, which says the title again, is not its description.
+    void choicesSayTheirPlace_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("Цифры") << "nabor" << 1 << "2 из 5";
+        QTest::newRow("Программы") << "nabor" << 4 << "5 из 5";
+        QTest::newRow("Легко") << "skill" << 0 << "1 из 2";
+        QTest::newRow("2 игрока") << "colvo" << 1 << "2 из 2";
+    }
+
+    void choicesSayTheirPlace()
+    {
+        QFETCH(QString, group);
+        QFETCH(int, item);
+        QFETCH(QString, place);
+        QWidget *choice =
+            group == QLatin1String("colvo")
+                ? static_cast<QWidget *>(ui::radioButton(w, item ? "RadioButton2" : "RadioButton1"))
+                : ui::radioGroup(w, qPrintable(group))->item(item);
+        QCOMPARE(iface(choice)->text(QAccessible::Description), place);
+        QVERIFY(iface(choice)->relations(QAccessible::Label).isEmpty());
+        QAccessibleInterface *box = iface(ui::groupBox(w, qPrintable(group)));
+        QCOMPARE(box->role(), QAccessible::Grouping);
+        QVERIFY(box->text(QAccessible::Description).isEmpty());
+        // The mouse still sees the hint.
+        QVERIFY(!ui::groupBox(w, qPrintable(group))->toolTip().isEmpty());
+    }
+
+    // The rules name no key and stay as they are; a screen reader hears the keys in the window's
+    // description, read with its title.
+    void helpWindowTellsTheKeys()
+    {
+        QString description, rules;
+        ModalWatcher watcher([&](QWidget *window) {
+            description = iface(window)->text(QAccessible::Description);
+            rules = ui::memo(window, "Memo1")->toPlainText();
+            window->close();
+        });
+        press(w, Qt::Key_F1);
+        QVERIFY(watcher.ran());
+        for (const char *key : { "F1", "Ctrl+N", "Ctrl+H", "Ctrl+Q", "Escape", "Home", "End", "Enter" })
+            QVERIFY2(description.contains(QLatin1String(key)), key);
+        QVERIFY(!rules.contains(QStringLiteral("Ctrl")));
+        QCOMPARE(rules.split(QLatin1Char('\n')).size(), 25);
+    }
+
+    // The authors window reads as sentences, to its end: its description, and no loose label.
+    void authorsWindowIsReadInSentences()
+    {
+        QString description;
+        QStringList loose;
+        ModalWatcher watcher([&](QWidget *window) {
+            description = iface(window)->text(QAccessible::Description);
+            for (QWidget *c : window->findChildren<pex::Label *>())
+                if (iface(c)->relations().isEmpty())
+                    loose << c->objectName();
+            window->close();
+        });
+        QTest::mouseClick(ui::button(w, "Button5"), Qt::LeftButton);
+        QVERIFY(watcher.ran());
+        QCOMPARE(description,
+                 QStringLiteral("Шмель (Андрей Шмелёв): написание кода, графика. Граф (Григорий "
+                                "Орлов): помощь в создании, полезные советы, проверка орфографии. "
+                                "Тихон (Тимофей Тихонов): указание на ошибки, бета-тестер. Димон "
+                                "(Дмитрий Шмелёв): подстрекание. Pexilon V 1.0."));
+        QCOMPARE(loose, QStringList());
     }
 
     // A row shift says which row moved and which way; the tiles of the row then say their new places.

@@ -12,6 +12,7 @@
 #include "app/mainwindow.h"
 #include "game/board.h"
 #include "game/boardfocus.h"
+#include "platform/files/cp1251.h"
 #include "platform/process/modal.h"
 #include "support/controls.h"
 #include "support/filetools.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace
 {
@@ -95,6 +97,16 @@ class TestKeyboard : public QObject, protected GameTable
                     return false;
         }
         return img.pixel(tile.topLeft()) == kAqua && img.pixel(tile.bottomRight()) == kAqua;
+    }
+    // The dotted focus frame of a speed button: its right side, inside the edge, in the text colour.
+    bool frameShown(QWidget *button) const
+    {
+        const QImage img = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ink = button->palette().color(QPalette::ButtonText).rgb();
+        int dots = 0;
+        for (int y = 3; y <= img.height() - 4; ++y)
+            dots += img.pixel(img.width() - 4, y) == ink;
+        return dots >= (img.height() - 7) / 3;
     }
     int marksOn(const QImage &img) const
     {
@@ -313,15 +325,134 @@ private Q_SLOTS:
         QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
     }
 
-    void shortcutsShownInTooltips()
+    // A mouse player sees the hints as the classic window gave them, with no key in them and none
+    // on "Рекорды"; the keys are told to screen readers, in the buttons' descriptions.
+    void hintsAsTheyWereKeysForScreenReaders_data()
     {
-        QCOMPARE(ui::button(w, "Button6")->toolTip(), QStringLiteral("Справка (F1)"));
-        QCOMPARE(ui::button(w, "Button1")->toolTip(), QStringLiteral("Начать игру (Ctrl+N)"));
-        QCOMPARE(ui::button(w, "Button10")->toolTip(), QStringLiteral("Рекорды (Ctrl+H)"));
-        QCOMPARE(ui::button(w, "Button9")->toolTip(), QStringLiteral("Выход из программы (Ctrl+Q)"));
-        // The others keep their hints as they were.
-        QCOMPARE(ui::button(w, "Button2")->toolTip(), QStringLiteral("Закончить игру"));
-        QCOMPARE(ui::button(w, "Button5")->toolTip(), QStringLiteral("Творители программы"));
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("hint");        // the tooltip a hovering mouse brings up
+        QTest::addColumn<QString>("description"); // what a screen reader says beyond the caption
+        QTest::newRow("Сначала") << "Button7"
+                                 << "Бегучка сначала"
+                                 << "";
+        QTest::newRow("Помощь") << "Button6"
+                                << "Справка"
+                                << "Справка (F1)";
+        QTest::newRow("Авторы") << "Button5"
+                                << "Творители программы"
+                                << "";
+        QTest::newRow("Просмотр") << "Button8"
+                                  << "Просмотр набора"
+                                  << "";
+        QTest::newRow("Выход") << "Button9"
+                               << "Выход из программы"
+                               << "Выход из программы (Ctrl+Q)";
+        QTest::newRow("Рекорды") << "Button10"
+                                 << ""
+                                 << "Таблица рекордов (Ctrl+H)";
+        QTest::newRow("Играть") << "Button1"
+                                << "Начать игру"
+                                << "Начать игру (Ctrl+N)";
+        QTest::newRow("Закончить") << "Button2"
+                                   << "Закончить игру"
+                                   << "";
+        QTest::newRow("Игроки") << "colvo"
+                                << "Кол-во играков"
+                                << "";
+        QTest::newRow("Сложность") << "skill"
+                                   << "Сложность"
+                                   << "";
+        QTest::newRow("Набор картинок") << "nabor"
+                                        << "Набор картинок"
+                                        << "";
+    }
+
+    void hintsAsTheyWereKeysForScreenReaders()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, hint);
+        QFETCH(QString, description);
+        QWidget *c = w->findChild<QWidget *>(control);
+        QVERIFY(c);
+        if (control == QLatin1String("Button2")) {
+            startByKey();
+            pex::clock::advance(0);
+        }
+        QToolTip::hideText();
+        QHelpEvent hover(QEvent::ToolTip, c->rect().center(), c->mapToGlobal(c->rect().center()));
+        QApplication::sendEvent(c, &hover);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), hint);
+        QToolTip::hideText();
+        if (auto *b = qobject_cast<pex::SpeedButton *>(c))
+            QCOMPARE(b->accessibleDescription(), description);
+    }
+
+    // The dotted focus frame of a speed button is for the keyboard: none when the window comes to
+    // the front with the focus on "Сначала", none on "Играть" after a game played with the mouse,
+    // none once the mouse presses the button; a key brings it.
+    void speedButtonFrameIsForTheKeyboard()
+    {
+        pex::SpeedButton *first = ui::button(w, "Button7");
+        QCOMPARE(focus(), static_cast<QWidget *>(first));
+        QVERIFY(!frameShown(first));
+        press(w, Qt::Key_Tab);
+        press(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus(), static_cast<QWidget *>(first));
+        QVERIFY(frameShown(first));
+        QTest::mousePress(first, Qt::LeftButton);
+        QVERIFY(!frameShown(first));
+        QTest::mouseRelease(first, Qt::LeftButton);
+        // A game with the mouse: back at idle, the focus waits on "Играть" without a frame.
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
+        pex::clock::advance(0);
+        QTest::mouseClick(w->board().tile(1), Qt::LeftButton);
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
+        pex::clock::advance(3000);
+        QVERIFY(idle());
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::button(w, "Button1")));
+        QVERIFY(!frameShown(ui::button(w, "Button1")));
+        // A game from the keyboard: the frame shows there.
+        startByKey();
+        press(w, Qt::Key_Space);
+        for (int i = 0; i < 10 && focus() != ui::button(w, "Button2"); ++i)
+            typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        press(w, Qt::Key_Space);
+        pex::clock::advance(3000);
+        QVERIFY(idle());
+        QCOMPARE(focus(), static_cast<QWidget *>(ui::button(w, "Button1")));
+        QVERIFY(frameShown(ui::button(w, "Button1")));
+    }
+
+    // A name the program puts into a box (here from data.ini) shows from its first letter, as a
+    // short one does; a player who types sees the end of what is typed.
+    void aNameSetByTheProgramShowsFromItsFirstLetter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Latin") << "ABCDEFGHIJKL";
+        QTest::newRow("Cyrillic") << "Тестировщик1";
+    }
+
+    void aNameSetByTheProgramShowsFromItsFirstLetter()
+    {
+        QFETCH(QString, name);
+        closeTable();
+        FormFixture fixture;
+        QFile ini(fixture.path(QStringLiteral("data.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[sets]\r\npl1=" + pex::toCp1251(name) + "\r\n");
+        ini.close();
+        pex::MainWindow *form = fixture.create();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        pex::Edit *box = ui::edit(form, "Edit3");
+        QCOMPARE(box->text(), name);
+        // The same box holding the name's first letters only, which fit: the left part is the same.
+        const QImage whole = box->grab().toImage();
+        box->setTextByCode(name.left(6));
+        const QImage start = box->grab().toImage();
+        // The box's edge and its first three letters.
+        const QRect left(0, 0, 4 + box->fontMetrics().horizontalAdvance(name.left(3)), box->height());
+        QCOMPARE(whole.copy(left), start.copy(left));
     }
 
     void shortcutsDuringAGame()

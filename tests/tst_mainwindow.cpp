@@ -177,12 +177,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("align");
         QTest::addColumn<QString>("font"); // face/pixels
         control("Button7", QRect(2, 8, 80, 22), "Сначала", "Бегучка сначала");
-        control("Button6", QRect(88, 8, 80, 22), "Помощь", "Справка (F1)");
+        control("Button6", QRect(88, 8, 80, 22), "Помощь", "Справка");
         control("Button5", QRect(174, 8, 80, 22), "Авторы", "Творители программы");
         control("Button8", QRect(260, 7, 80, 22), "Просмотр", "Просмотр набора");
-        control("Button9", QRect(121, 40, 93, 24), "Выход", "Выход из программы (Ctrl+Q)");
-        control("Button10", QRect(233, 40, 93, 22), "Рекорды", "Рекорды (Ctrl+H)");
-        control("Button1", QRect(121, 69, 93, 24), "Играть", "Начать игру (Ctrl+N)");
+        control("Button9", QRect(121, 40, 93, 24), "Выход", "Выход из программы");
+        control("Button10", QRect(233, 40, 93, 22), "Рекорды", "");
+        control("Button1", QRect(121, 69, 93, 24), "Играть", "Начать игру");
         control("Button2", QRect(121, 69, 93, 24), "Закончить", "Закончить игру");
         control("colvo", QRect(9, 35, 101, 129), "Игроки", "Кол-во играков");
         control("skill", QRect(121, 99, 93, 65), "Сложность", "Сложность");

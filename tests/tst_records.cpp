@@ -656,7 +656,7 @@ private Q_SLOTS:
         w->CheckRecord(71); // between s7p2 (71) and s7p3 (72): place 3, as the later of equals
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(reading,
-                 QStringLiteral("Рекорды: Усложнено, Цвета. 1 место: s7p1, промахов 70. 2 место: s7p2, "
+                 QStringLiteral("Усложнено, Цвета. 1 место: s7p1, промахов 70. 2 место: s7p2, "
                                 "промахов 71. 3 место, новый рекорд: Вася, промахов 71. 4 место: s7p3, "
                                 "промахов 72. 5 место: s7p4, промахов 73."));
     }

@@ -53,6 +53,13 @@ void type(QWidget *w, const QString &text)
     }
 }
 
+// The same after End: a name the program put in shows from its first letter, with the caret there.
+void typeAtTheEnd(QWidget *w, const QString &text)
+{
+    QTest::keyClick(w, Qt::Key_End);
+    type(w, text);
+}
+
 // Counts the new versions of data.ini that land in a folder: created whole (linked in), renamed into
 // place, or written in place (closed after writing, when not just created).
 class WriteCounter
@@ -334,10 +341,10 @@ private Q_SLOTS:
         else if (action == QLatin1String("players"))
             QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         else if (action == QLatin1String("name"))
-            type(ui::edit(w, "Edit3"), QStringLiteral("X"));
+            typeAtTheEnd(ui::edit(w, "Edit3"), QStringLiteral("X"));
         else {
             QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
-            type(ui::edit(w, "Edit2"), QStringLiteral("X"));
+            typeAtTheEnd(ui::edit(w, "Edit2"), QStringLiteral("X"));
         }
         QCOMPARE(fileBytes(iniPath()), after);
     }
@@ -371,7 +378,7 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         WriteCounter writes(fx->dir.path());
-        type(ui::edit(w, "Edit3"), QStringLiteral("abcdefgh"));
+        typeAtTheEnd(ui::edit(w, "Edit3"), QStringLiteral("abcdefgh"));
         QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1abcde"));
         QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1abcde"));
         QCOMPARE(writes.take(), 5);
@@ -521,15 +528,15 @@ private Q_SLOTS:
             QCOMPARE(w->settings().playerCount(), 2);
             QVERIFY(ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
         } else if (action == QLatin1String("Edit1")) {
-            type(ui::edit(w, "Edit1"), QStringLiteral("x"));
+            typeAtTheEnd(ui::edit(w, "Edit1"), QStringLiteral("x"));
             QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1x"));
             QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
         } else if (action == QLatin1String("Edit3")) {
-            type(ui::edit(w, "Edit3"), QStringLiteral("x"));
+            typeAtTheEnd(ui::edit(w, "Edit3"), QStringLiteral("x"));
             QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1x"));
             QCOMPARE(ui::edit(w, "Edit1")->text(), QStringLiteral("Player1x"));
         } else {
-            type(ui::edit(w, "Edit2"), QStringLiteral("x"));
+            typeAtTheEnd(ui::edit(w, "Edit2"), QStringLiteral("x"));
             QCOMPARE(ui::edit(w, "Edit2")->text(), QStringLiteral("Player2x"));
         }
         QCOMPARE(boxes.texts(),

@@ -306,13 +306,24 @@ void MainWindow::nameControls()
     playerName->setAccessibleName(QStringLiteral("Имя игрока"));
     firstPlayerName->setAccessibleName(QStringLiteral("Имя первого игрока"));
     secondPlayerName->setAccessibleName(QStringLiteral("Имя второго игрока"));
-    recordsButton->setAccessibleDescription(QStringLiteral("Таблица рекордов"));
-    access::describe(
-        ticker, { .role = QAccessible::StaticText,
-                  .name = [] { return QStringLiteral("Приветствие"); },
-                  .description = [t = QPointer<SecretPanel>(ticker)] {
-                      return t ? t->lines().join(QLatin1Char(' ')).simplified() : QString();
-                  } });
+    recordsButton->setDescription(QStringLiteral("Таблица рекордов"));
+    // A group says its title once, as the focus enters it; a hint that only says the title again
+    // is for the mouse, and the choices in it are not labelled by it over again.
+    for (QGroupBox *group :
+         { static_cast<QGroupBox *>(difficulty), playersGroup, static_cast<QGroupBox *>(pictureSet) }) {
+        const QPointer<QGroupBox> g = group;
+        access::describe(
+            group, { .role = QAccessible::Grouping,
+                     .name = [g] { return g ? g->title() : QString(); },
+                     .description = [] { return QString(); },
+                     .relations = [] { return QList<std::pair<QWidget *, QAccessible::Relation>>(); } });
+    }
+    access::describe(ticker, { .role = QAccessible::StaticText,
+                               .name = [] { return QStringLiteral("Приветствие"); },
+                               .description =
+                                   [t = QPointer<SecretPanel>(ticker)] {
+                                       return t ? t->lines().join(QLatin1Char(' ')).simplified() : QString();
+                                   } });
 
     // A counter says whose it is and what it counts with its number, and its number as its value.
     auto counter = [this](Label *label, Label *caption, Label *player) {
@@ -321,12 +332,12 @@ void MainWindow::nameControls()
             { .role = QAccessible::StaticText,
               .name =
                   // Not through this window: screen readers may ask while it is torn down.
-                  [settings = QPointer<Settings>(settings_), label, caption, player] {
-                      const QString what = caption->caption().chopped(1).toLower();
-                      if (settings && settings->playerCount() == 2 && !player->caption().isEmpty())
-                          return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
-                      return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
-                  },
+              [settings = QPointer<Settings>(settings_), label, caption, player] {
+                  const QString what = caption->caption().chopped(1).toLower();
+                  if (settings && settings->playerCount() == 2 && !player->caption().isEmpty())
+                      return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
+                  return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
+              },
               .value = [label]() -> std::optional<int> {
                   bool ok = false;
                   const int n = label->caption().toInt(&ok);
@@ -339,8 +350,10 @@ void MainWindow::nameControls()
     counter(secondHits, secondHitsCaption, secondPlayerLabel);
     counter(secondMisses, secondMissesCaption, secondPlayerLabel);
     // A player's name says when it is that player's turn, as its sky-blue box shows it.
-    for (auto [name, who] : { std::pair(firstPlayerLabel, QStringLiteral("Первый игрок")),
-                              std::pair(secondPlayerLabel, QStringLiteral("Второй игрок")) }) {
+    for (const auto &entry : { std::pair(firstPlayerLabel, QStringLiteral("Первый игрок")),
+                               std::pair(secondPlayerLabel, QStringLiteral("Второй игрок")) }) {
+        Label *name = entry.first;
+        const QString who = entry.second;
         access::describe(name, { .role = QAccessible::StaticText, .name = [name, who] {
                                     // Before the first deal the box holds no name yet.
                                     const QString player =

@@ -23,10 +23,12 @@
 #include "dialogs/authorswindow.h"
 
 #include "platform/process/errors.h"
+#include "platform/widgets/access.h"
 #include "platform/widgets/animate.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialog.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace pex
@@ -71,6 +73,38 @@ Label *product(QWidget *parent, const char *name, int left, int top, const QStri
     return l;
 }
 
+// What each contributor did, one role a line in the window.
+QStringList roleList(int contributor)
+{
+    static const QStringList roles[4] = {
+        { QStringLiteral("Написание кода"), QStringLiteral("Графика") },
+        { QStringLiteral("Помощь в создании"), QStringLiteral("Полезные советы"),
+          QStringLiteral("Проверка орфографии") },
+        { QStringLiteral("Указание на ошибки"), QStringLiteral("Бета-тестер") },
+        { QStringLiteral("Подстрекание") },
+    };
+    return roles[contributor];
+}
+
+// The one labels the other, for screen readers.
+void relate(Label *labelling, Label *labelled)
+{
+    using Relations = QList<std::pair<QWidget *, QAccessible::Relation>>;
+    const QPointer<Label> a = labelling, b = labelled;
+    access::describe(labelling, { .role = QAccessible::StaticText,
+                                  .name = [a] { return a ? a->text() : QString(); },
+                                  .relations =
+                                      [b] {
+                                          return Relations{ { b.data(), QAccessible::Labelled } };
+                                      } });
+    access::describe(labelled, { .role = QAccessible::StaticText,
+                                 .name = [b] { return b ? b->text() : QString(); },
+                                 .relations =
+                                     [a] {
+                                         return Relations{ { a.data(), QAccessible::Label } };
+                                     } });
+}
+
 } // namespace
 
 AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
@@ -92,15 +126,13 @@ AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
 
     creditLabels[0] = credit(this, "Label1", 9, 8, QStringLiteral("Шмель (Андрей Шмелёв):"));
-    roleLabels[0] = roles(this, "Label4", 134, 24, 108, 33, QStringLiteral("Написание кода Графика"));
+    roleLabels[0] = roles(this, "Label4", 134, 24, 108, 33, roleList(0).join(QLatin1Char(' ')));
     creditLabels[1] = credit(this, "Label21", 9, 62, QStringLiteral("Граф (Григорий Орлов):"));
-    roleLabels[1] = roles(this, "Label6", 134, 78, 153, 50,
-                          QStringLiteral("Помощь в создании Полезные советы Проверка орфографии"));
+    roleLabels[1] = roles(this, "Label6", 134, 78, 153, 50, roleList(1).join(QLatin1Char(' ')));
     creditLabels[2] = credit(this, "Label28", 9, 134, QStringLiteral("Тихон (Тимофей Тихонов):"));
-    roleLabels[2] =
-        roles(this, "Label29", 134, 150, 134, 33, QStringLiteral("Указание на ошибки Бета-тестер"));
+    roleLabels[2] = roles(this, "Label29", 134, 150, 134, 33, roleList(2).join(QLatin1Char(' ')));
     creditLabels[3] = credit(this, "Label2", 9, 190, QStringLiteral("Димон (Дмитрий Шмелёв):"));
-    roleLabels[3] = roles(this, "Label3", 134, 206, 103, 19, QStringLiteral("Подстрекание"));
+    roleLabels[3] = roles(this, "Label3", 134, 206, 103, 19, roleList(3).join(QLatin1Char(' ')));
 
     productLabel = product(this, "Label12", 158, 247, QStringLiteral("Pexilon"));
     versionLabel = product(this, "Label13", 188, 263, QStringLiteral("V 1.0"));
@@ -112,8 +144,25 @@ AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
 
     closeButton->setFocus();
     new KeyPreview(this, [this](int key) { return keyDown(key); });
+    describeForScreenReaders();
     // A clip that cannot be opened is reported in the error box; the window opens all the same.
     guard([this] { startClip(); });
+}
+
+void AuthorsWindow::describeForScreenReaders()
+{
+    // A screen reader reads a dialog's loose labels as one run, and leaves out those of fewer than
+    // three words ("Подстрекание", "Pexilon"). So each credit line labels its roles, the name the
+    // version, and the window's description reads them all, in sentences, to the end.
+    QStringList sentences;
+    for (int i = 0; i < 4; ++i) {
+        sentences << QStringLiteral("%1 %2.").arg(creditLabels[i]->text(),
+                                                  roleList(i).join(QStringLiteral(", ")).toLower());
+        relate(creditLabels[i], roleLabels[i]);
+    }
+    sentences << QStringLiteral("%1 %2.").arg(productLabel->text(), versionLabel->text());
+    relate(productLabel, versionLabel);
+    setAccessibleDescription(sentences.join(QLatin1Char(' ')));
 }
 
 void AuthorsWindow::startClip()

@@ -25,6 +25,7 @@ public:
 
 private:
     void startClip();
+    void describeForScreenReaders();
     // Escape closes the window, whatever has the focus; other keys go on to the button.
     bool keyDown(int key);
 

@@ -11,8 +11,11 @@
 //
 // | classic name | member     | role                                   |
 // |--------------|------------|----------------------------------------|
-// | titleLabel       | titleLabel | the two-toned title "Помощь"           |
-// | rulesText        | rulesText  | the rules, read-only, holds the focus  |
+// | Label1       | titleLabel | the two-toned title "Помощь"           |
+// | Memo1        | rulesText  | the rules, read-only, holds the focus  |
+//
+// The rules name no key, and stay as they are; a screen reader, which reads the window's
+// description with its title, hears the keys there.
 #include "dialogs/helpwindow.h"
 
 #include "platform/media/resources.h"
@@ -93,6 +96,10 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     rulesText->setFocus();
 
     new KeyPreview(this, [this](int key) { return keyDown(key); });
+    setAccessibleDescription(QStringLiteral(
+        "Клавиши: Tab и Shift+Tab обходят окно, стрелки выбирают в группе и на поле, Home и End — первую "
+        "и последнюю карточку ряда, пробел или Enter нажимает кнопку и открывает карточку; F1 — помощь, "
+        "Ctrl+N — новая игра, Ctrl+H — рекорды, Ctrl+Q — выход, Escape закрывает это окно."));
 }
 
 bool HelpWindow::keyDown(int key)

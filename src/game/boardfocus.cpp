@@ -11,10 +11,12 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace pex
 {
@@ -86,6 +88,13 @@ QString placeOf(const Image *t)
     return QStringLiteral("ряд %1, место %2").arg(row).arg(qBound(1, column, 8));
 }
 
+// The keys of the board, in its description and told once when a player first comes to it by a key.
+QString keysText()
+{
+    return QStringLiteral("Стрелки выбирают карточку, Home и End — первую и последнюю в ряду, пробел "
+                          "или Enter открывает её");
+}
+
 bool isPlayerTurn(const Label *name)
 {
     return name->color() == colors::clSkyBlue;
@@ -104,20 +113,14 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
     c.boardPanel->installEventFilter(this);
     c.endPicture->installEventFilter(this);
 
-    access::describe(c.boardPanel,
-                     { .role = QAccessible::Grouping,
-                       .name = [] { return QStringLiteral("Игровое поле"); },
-                       .description =
-                           [this] {
-                               return inGame ? QStringLiteral("Стрелки выбирают карточку, пробел или Enter "
-                                                              "открывает её")
-                                             : QString();
-                           },
-                       .focusChild = [this]() -> QWidget * {
-                           if (this->c.endPicture->isVisible())
-                               return this->c.endPicture;
-                           return current_.data();
-                       } });
+    access::describe(c.boardPanel, { .role = QAccessible::Grouping,
+                                     .name = [] { return QStringLiteral("Игровое поле"); },
+                                     .description = [] { return keysText(); },
+                                     .focusChild = [this]() -> QWidget * {
+                                         if (this->c.endPicture->isVisible())
+                                             return this->c.endPicture;
+                                         return current_.data();
+                                     } });
     // Every tile of the board and of the preview says where it stands and what it shows.
     access::describeAll(this, [this](QWidget *w) -> std::optional<access::Spoken> {
         auto *tile = qobject_cast<Image *>(w);
@@ -150,16 +153,20 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
                         tell(kind, player());
                 }));
     };
-    connect(&c.board->game(), &Game::rowMoved, this, [this](int row) { guard([&] { tell(News::Shift, row); }); });
+    connect(&c.board->game(), &Game::rowMoved, this,
+            [this](int row) { guard([&] { tell(News::Shift, row); }); });
     counted(c.firstHits, News::Hit, [] { return -1; });
     counted(c.secondHits, News::Hit, [] { return +1; });
     counted(c.firstMisses, News::Miss, [] { return -1; });
     counted(c.secondMisses, News::Miss, [this] { return c.board->game().playerCount() == 2 ? +1 : -1; });
-    for (auto [name, player] : { std::pair(c.firstPlayer, -1), std::pair(c.secondPlayer, +1) })
+    for (const auto &entry : { std::pair(c.firstPlayer, -1), std::pair(c.secondPlayer, +1) }) {
+        Label *name = entry.first;
+        const int player = entry.second;
         connect(name, &Label::colorChanged, this, guarded([this, name, player] {
                     if (isPlayerTurn(name))
                         tell(News::Turn, player);
                 }));
+    }
 }
 
 bool BoardFocus::boardHasFocus() const
@@ -192,7 +199,7 @@ void BoardFocus::dealt(bool byKeyboard)
                     // is told as news, the way a pair or a miss is.
                     if (tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
                         tell(News::Turned, i);
-                    access::nameChanged(tile);
+                    renamed(tile);
                 }));
         // A click moves the mark along, so that the keys go on from the tile last played; a click
         // of the mouse hides the mark.
@@ -205,11 +212,14 @@ void BoardFocus::dealt(bool byKeyboard)
     }
     c.boardPanel->setFocusPolicy(Qt::TabFocus);
     keyboardPlayer = byKeyboard;
+    if (byKeyboard)
+        keysDue = !keysTold;
     mark_->raise();
     current_ = tilesOnScreen(*c.board).value(0);
     placeMark();
     tell(News::Deal);
     c.boardPanel->setFocus(Qt::OtherFocusReason);
+    focusPending = true; // the board's own focus may have been there already
 }
 
 void BoardFocus::finishing()
@@ -228,13 +238,15 @@ void BoardFocus::left()
 {
     inGame = false;
     news.clear();
+    keysDue = false;
     current_ = nullptr;
     placeMark();
     const bool hadFocus = c.window->focusWidget() == c.boardPanel;
     c.boardPanel->setFocusPolicy(Qt::NoFocus);
     if (hadFocus) {
+        // Its focus frame shows to a player at the keyboard, not to one with the mouse.
         if (c.playButton->isVisible())
-            c.playButton->setFocus(Qt::OtherFocusReason);
+            c.playButton->setFocus(keyboardPlayer ? Qt::OtherFocusReason : Qt::MouseFocusReason);
         else
             c.boardPanel->clearFocus();
     }
@@ -250,7 +262,40 @@ void BoardFocus::moveTo(Image *tile)
     focusPending = false;
     placeMark();
     if (boardHasFocus())
-        access::focusMoved(tile);
+        focusOn(tile);
+}
+
+void BoardFocus::focusOn(Image *tile)
+{
+    access::focusMoved(tile);
+    if (!focusedHere.contains(tile))
+        focusedHere.append(tile);
+}
+
+void BoardFocus::renamed(Image *tile)
+{
+    // A screen reader says the name change of what it takes for the focus as a message of its own,
+    // and Qt 6.4 sends that change with the object where its new name belongs (Orca: "bad content").
+    // Which tile a screen reader takes for the focus is not known here: a loaded one drops a focus
+    // event whose tile has lost the focus again by the time it gets to it. So a tile that has had
+    // the focus since the board took it is renamed only once the board has lost the focus, after
+    // what Qt tells of the new focus; a turned tile is told by the news meanwhile.
+    if (boardHasFocus() && focusedHere.contains(tile)) {
+        if (!unspokenNames.contains(tile))
+            unspokenNames.append(tile);
+        return;
+    }
+    access::nameChanged(tile);
+}
+
+void BoardFocus::tellRenamed()
+{
+    if (boardHasFocus())
+        return;
+    const QList<QPointer<Image>> waiting = std::exchange(unspokenNames, {});
+    for (const QPointer<Image> &t : waiting)
+        if (t)
+            access::nameChanged(t);
 }
 
 void BoardFocus::placeMark()
@@ -277,6 +322,11 @@ void BoardFocus::step(int key)
     }
     const int at = int(tiles.indexOf(from));
     Image *to = from;
+    // A key that cannot move the mark tells the marked tile again, so that it is not met by silence.
+    const auto again = qScopeGuard([&] {
+        if (to == from)
+            tell(News::Again, from->hint.toInt());
+    });
     switch (key) {
     case Qt::Key_Right:
         // On along the reading order: past the row's end to the next row's first tile.
@@ -365,15 +415,23 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
                 keyboardPlayer = true;
             placeMark();
             if (inGame && current_ && onBoard(current_)) {
-                if (settlePosted)
-                    focusPending = true;
-                else
-                    access::focusMoved(current_);
+                // After the board's own focus, which Qt tells once this event is through: the
+                // screen reader ends on the marked tile. A player who comes by a key for the first
+                // time hears the keys.
+                if (keyboardPlayer && !keysTold)
+                    keysDue = true;
+                focusPending = true;
+                settleLater();
             }
             break;
         }
         case QEvent::FocusOut:
             placeMark();
+            // The names held back while the board had the focus, after the focus Qt tells next.
+            focusedHere.clear();
+            if (!unspokenNames.isEmpty())
+                QMetaObject::invokeMethod(
+                    this, [this] { guard([this] { tellRenamed(); }); }, Qt::QueuedConnection);
             break;
         default:
             break;
@@ -381,8 +439,12 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == c.endPicture) {
-        if (event->type() == QEvent::Show && inGame)
+        if (event->type() == QEvent::Show && inGame) {
+            // Told at once: the records window may open over the board in the same moment, and
+            // what it says comes after this.
             tell(News::End);
+            settle();
+        }
         return false;
     }
     // Only these two matter here; the others include the one a tile sends while it is destroyed,
@@ -442,21 +504,51 @@ void BoardFocus::settleLater()
         this, [this] { guard([this] { settle(); }); }, Qt::QueuedConnection);
 }
 
+bool BoardFocus::pairPending() const
+{
+    // The second tile of a pair shows while its fanfare plays; the pair is told with it, as one
+    // message, once both have gone: a message that follows within the same moment would cut it off.
+    const Game &game = c.board->game();
+    if (game.finishedEarly())
+        return false;
+    for (const auto &[what, place] : news) {
+        if (what != News::Turned)
+            continue;
+        for (int p = 1; p <= 40; ++p)
+            if (p != place && game.faceUp(p) && !game.gone(p) && !game.gone(place) &&
+                game.picture(p) == game.picture(place))
+                return true;
+    }
+    return false;
+}
+
 void BoardFocus::settle()
 {
     settlePosted = false;
-    // First the news, then the tile the mark goes to: a screen reader reads them in this order.
-    if (!news.isEmpty()) {
-        const QString text = compose();
-        news.clear();
-        if (!text.isEmpty())
-            announcer_->say(text);
-    }
+    if (!inGame || pairPending())
+        return;
+    // First the tile the mark goes to, then the news: a screen reader cuts what it is saying for
+    // what comes next, so the news, which matters more, comes last and says where the mark is.
+    bool focused = false;
     if (focusPending) {
         focusPending = false;
-        if (current_ && onBoard(current_) && boardHasFocus())
-            access::focusMoved(current_);
+        if (current_ && onBoard(current_) && boardHasFocus()) {
+            focusOn(current_);
+            focused = true;
+        }
     }
+    QString text = compose();
+    news.clear();
+    if (keysDue) {
+        keysDue = false;
+        keysTold = true;
+        text = (text + QLatin1Char(' ') + keysText() + QLatin1Char('.')).trimmed();
+    }
+    if (text.isEmpty())
+        return;
+    if (focused)
+        text += QStringLiteral(" Отметка на карточке %1.").arg(current_->hint);
+    announcer_->say(text);
 }
 
 QString BoardFocus::compose() const
@@ -504,6 +596,12 @@ QString BoardFocus::compose() const
         case News::Turn:
             parts << QStringLiteral("Ходит %1.").arg(name(player));
             break;
+        case News::Again: {
+            const Image *tile = c.board->tile(player);
+            if (tile && onBoard(tile))
+                parts << QStringLiteral("%1, %2.").arg(tileName(tile), placeOf(tile));
+            break;
+        }
         case News::End:
             parts << QStringLiteral("Игра закончена.");
             if (c.winnerLine->isVisible()) {

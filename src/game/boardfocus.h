@@ -71,13 +71,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class News { Deal, Turned, Hit, Miss, Turn, Shift, End };
+    // player: the player of Hit, Miss and Turn, the place of Turned and Again, the row of Shift.
+    enum class News { Deal, Turned, Hit, Miss, Turn, Shift, End, Again };
     void moveTo(Image *tile);
+    void focusOn(Image *tile);
+    void renamed(Image *tile);
+    void tellRenamed();
+    bool pairPending() const;
     void moveFromVanished(Image *gone);
     void step(int key);
     void pick();
     void placeMark();
-    // player: the player of Hit, Miss and Turn, the place of Turned, the row of Shift.
     void tell(News news, int player = 0);
     void settleLater();
     void settle();
@@ -91,7 +95,11 @@ private:
     QPointer<Image> current_;
     bool inGame = false;
     bool settlePosted = false;
-    bool focusPending = false; // the tile's focus event waits for the news of the same moment
+    bool focusPending = false;            // the tile's focus event waits for the news of the same moment
+    QList<QPointer<Image>> focusedHere;   // the tiles that had the focus since the board took it
+    QList<QPointer<Image>> unspokenNames; // renamed meanwhile
+    bool keysDue = false;                 // the keys go with the next news
+    bool keysTold = false;                // once a run of the program
     QList<std::pair<News, int>> news;
     bool keyboardPlayer = false; // the mark shows
     bool pickingByKey = false;   // a tile's Click sent by a key or a screen reader, not the mouse

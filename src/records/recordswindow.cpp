@@ -15,10 +15,11 @@
 // | NameLabel1 ... 5        | nameLabels      | the name of each place, as read from file   |
 // | MissLabel1 ... 5        | missLabels      | the misses of each place                    |
 // | T                       | blinkTimer      | blinks the new entry's row every 300 ms     |
-// | Announcer               | announcer       | reads the table out when the window opens   |
 //
 // Any key or a click closes the window, as it always did: a screen reader cannot walk its rows, so
-// the whole table is read out at once when the window opens.
+// the whole table is the window's description, which a screen reader reads with its title when the
+// window comes up. Every label is in a relation (a column head labels its column, the heading the
+// table), so that a screen reader does not read them out besides, as a dialog's loose labels.
 #include "records/recordswindow.h"
 
 #include "platform/process/clock.h"
@@ -106,10 +107,6 @@ RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWid
     blinkTimer->setObjectName(QStringLiteral("T"));
     blinkTimer->setInterval(300);
 
-    // Hidden until the window is at the front, so that it appears once, with the table to read.
-    announcer = new access::Announcer(this);
-    announcer->hide();
-
     for (Label *l : { headingLabel, placeHeading, nameHeading, missesHeading })
         connect(l, &Label::Click, this, guarded([this] { closeByClick(); }));
     for (Label *l : placeLabels)
@@ -128,6 +125,48 @@ RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWid
     guard([this] { readRows(); });
     if (this->blinkPlace)
         blinkTimer->start();
+    setAccessibleDescription(reading());
+    relateLabels();
+}
+
+void RecordsWindow::relateLabels()
+{
+    using Relations = QList<std::pair<QWidget *, QAccessible::Relation>>;
+    auto relate = [](Label *l, std::function<Relations()> relations) {
+        const QPointer<Label> label = l;
+        access::describe(l, { .role = QAccessible::StaticText,
+                              .name = [label] { return label ? label->text() : QString(); },
+                              .relations = std::move(relations) });
+    };
+    auto column = [](const auto &labels) {
+        Relations r;
+        for (Label *l : labels)
+            if (l)
+                r.append({ l, QAccessible::Labelled });
+        return r;
+    };
+    const QPointer<Panel> table = tablePanel;
+    relate(headingLabel, [table] { return Relations{ { table.data(), QAccessible::Labelled } }; });
+    relate(placeHeading, [this, column] { return column(placeLabels); });
+    relate(nameHeading, [this, column] {
+        return column(std::array<Label *, 5>{ nameLabels[0], nameLabels[1], nameLabels[2], nameLabels[3],
+                                              nameLabels[4] });
+    });
+    relate(missesHeading, [this, column] {
+        return column(std::array<Label *, 5>{ missLabels[0], missLabels[1], missLabels[2], missLabels[3],
+                                              missLabels[4] });
+    });
+    for (int p = 0; p < 5; ++p) {
+        relate(placeLabels[size_t(p)], [this] { return Relations{ { placeHeading, QAccessible::Label } }; });
+        if (nameLabels[size_t(p)])
+            relate(nameLabels[size_t(p)], [this] {
+                return Relations{ { nameHeading, QAccessible::Label } };
+            });
+        if (missLabels[size_t(p)])
+            relate(missLabels[size_t(p)], [this] {
+                return Relations{ { missesHeading, QAccessible::Label } };
+            });
+    }
 }
 
 void RecordsWindow::readRows()
@@ -152,9 +191,9 @@ QString RecordsWindow::reading() const
     // The table as the main window's choices name it; the first set where none is chosen, as the
     // rows then show it.
     const int set = std::clamp(pictureSet, 0, int(settings::PictureSetNames.size()) - 1);
-    QString text = QStringLiteral("Рекорды: %1, %2.")
-                       .arg(QString::fromUtf16(settings::DifficultyNames[hardMode ? 1 : 0]),
-                            QString::fromUtf16(settings::PictureSetNames[size_t(set)]));
+    QString text =
+        QStringLiteral("%1, %2.").arg(QString::fromUtf16(settings::DifficultyNames[hardMode ? 1 : 0]),
+                                      QString::fromUtf16(settings::PictureSetNames[size_t(set)]));
     if (!nameLabels[0])
         return text + QStringLiteral(" Таблица не прочитана.");
     for (int p = 1; p <= 5; ++p) {
@@ -167,18 +206,6 @@ QString RecordsWindow::reading() const
                     .arg(name, missLabels[p - 1]->text());
     }
     return text;
-}
-
-bool RecordsWindow::event(QEvent *e)
-{
-    // Read out once, when the window first comes to the front: a screen reader has then said the
-    // window's title and listens to what is in it.
-    if (e->type() == QEvent::WindowActivate && !readOut) {
-        readOut = true;
-        QMetaObject::invokeMethod(
-            this, [this] { announcer->appear(reading()); }, Qt::QueuedConnection);
-    }
-    return QDialog::event(e);
 }
 
 void RecordsWindow::blinkTick()

@@ -19,11 +19,6 @@ namespace pex
 class Label;
 class Panel;
 class Timer;
-namespace access
-{
-class Announcer;
-}
-
 class RecordsWindow : public QDialog
 {
     Q_OBJECT
@@ -33,14 +28,13 @@ public:
     // read is shown in the error box and leaves the window without rows.
     RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWidget *parent = nullptr);
 
-    // What a screen reader says when the window opens: the table, each place, the new one.
+    // What a screen reader says when the window opens, after its title: which table, each place,
+    // the new one.
     QString reading() const;
-
-protected:
-    bool event(QEvent *e) override;
 
 private:
     void readRows();
+    void relateLabels();
     void blinkTick();
     void closeByClick();
 
@@ -51,13 +45,11 @@ private:
     // The rows read from the file; empty when the read failed.
     std::array<QPointer<Label>, 5> nameLabels, missLabels;
     Timer *blinkTimer;
-    access::Announcer *announcer;
 
     const bool hardMode;
     const int pictureSet;
     const int blinkPlace;
     TScoreTable shownTable{};
-    bool readOut = false;
 };
 
 // Opens the records window modally over parent (none: a window of its own) and returns once it has

@@ -5,12 +5,15 @@
 // What screen readers are told beyond what Qt's own accessibility interfaces say of a widget.
 #include "platform/widgets/access.h"
 
+#include "platform/process/clock.h"
 #include "platform/process/errors.h"
 
 #include <QAccessibleWidget>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace pex::access
 {
@@ -92,6 +95,19 @@ public:
             return child ? QAccessible::queryAccessibleInterface(child) : nullptr;
         }
         return QAccessibleWidget::focusChild();
+    }
+
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        if (!spoken.relations)
+            return QAccessibleWidget::relations(match);
+        QList<std::pair<QAccessibleInterface *, QAccessible::Relation>> out;
+        for (const auto &[other, relation] : spoken.relations())
+            if ((relation & match) && other)
+                if (QAccessibleInterface *i = QAccessible::queryAccessibleInterface(other))
+                    out.append({ i, relation });
+        return out;
     }
 
     void *interface_cast(QAccessible::InterfaceType t) override
@@ -190,14 +206,31 @@ void describeAll(QObject *owner, std::function<std::optional<Spoken>(QWidget *)>
 void describeRadioButton(QAbstractButton *button)
 {
     const QPointer<QAbstractButton> b = button;
-    describe(button, { .role = QAccessible::RadioButton,
-                       .name = [b] { return b ? b->text().remove(QLatin1Char('&')) : QString(); },
-                       .press =
-                           [b] {
-                               if (b)
-                                   b->click();
-                           },
-                       .checked = [b] { return b && b->isChecked(); } });
+    describe(button,
+             { .role = QAccessible::RadioButton,
+               .name = [b] { return b ? b->text().remove(QLatin1Char('&')) : QString(); },
+               // Its place among the radio buttons beside it, as "2 из 5".
+               .description =
+                   [b] {
+                       if (!b || !b->parentWidget())
+                           return QString();
+                       QList<QAbstractButton *> all;
+                       for (QAbstractButton *other :
+                            b->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+                           if (other->inherits("QRadioButton"))
+                               all << other;
+                       std::stable_sort(all.begin(), all.end(), [](const QWidget *x, const QWidget *y) {
+                           return std::pair(x->y(), x->x()) < std::pair(y->y(), y->x());
+                       });
+                       return QStringLiteral("%1 из %2").arg(all.indexOf(b.data()) + 1).arg(all.size());
+                   },
+               .press =
+                   [b] {
+                       if (b)
+                           b->click();
+                   },
+               .checked = [b] { return b && b->isChecked(); },
+               .relations = [] { return QList<std::pair<QWidget *, QAccessible::Relation>>(); } });
 }
 
 void send(QAccessibleEvent &ev)
@@ -232,45 +265,52 @@ void valueChanged(QWidget *w)
     }
 }
 
-Announcer::Announcer(QWidget *parent) : QWidget(parent)
+Announcer::Announcer(QWidget *window) : QObject(window), window(window)
 {
-    describe(this, Spoken{ .role = QAccessible::Notification, .name = [this] {
-                              return text_.isEmpty() ? QStringLiteral("Сообщения игры") : text_;
-                          } });
     setObjectName(QStringLiteral("Announcer"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(0, 0, 1, 1);
-    lower();
+}
+
+Announcer::~Announcer()
+{
+    for (const Said &s : said)
+        delete s.message.data();
+}
+
+QWidget *Announcer::message() const
+{
+    return said.isEmpty() ? nullptr : said.last().message.data();
 }
 
 void Announcer::say(const QString &text)
 {
     text_ = text;
-    if (!QAccessible::isActive())
-        return;
-    // A notification that appears is read out at once (AT-SPI); an alert is what other systems read.
-    QAccessibleEvent name(this, QAccessible::NameChanged);
-    send(name);
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    send(shown);
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    send(alert);
-}
-
-void Announcer::appear(const QString &text)
-{
-    if (!isHidden()) {
-        say(text);
-        return;
+    const qint64 now = clock::now();
+    // What has been replaced long enough ago goes: a screen reader has read it by then.
+    said.removeIf([now](const Said &s) {
+        if (s.message && (s.replacedAt < 0 || now - s.replacedAt < 30000))
+            return false;
+        delete s.message.data();
+        return true;
+    });
+    if (!said.isEmpty() && said.last().message) {
+        said.last().message->hide();
+        said.last().replacedAt = now;
     }
-    text_ = text;
-    // Qt sends the notification's appearance itself, with the text as its name.
-    show();
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    send(alert);
+    auto *message = new QWidget(window);
+    message->setObjectName(QStringLiteral("Message"));
+    describe(message, { .role = QAccessible::Notification, .name = [text] { return text; } });
+    message->setAttribute(Qt::WA_TransparentForMouseEvents);
+    message->setFocusPolicy(Qt::NoFocus);
+    message->setGeometry(0, 0, 1, 1);
+    message->lower();
+    said.append({ message, -1 });
+    // Shown, it is a notification that appears: read out at once (AT-SPI). An alert is what other
+    // systems read.
+    message->show();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent alert(message, QAccessible::Alert);
+        send(alert);
+    }
 }
 
 } // namespace pex::access

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,11 @@ struct Spoken {
     std::function<bool()> focused = {};             // the widget stands for the keyboard focus now
     std::function<bool()> checked = {};             // a radio button's or check box's state
     std::function<QWidget *()> focusChild = {};     // the part of the widget that has the focus
+    // Instead of Qt's: how the widget stands to others, each (other, what the other is to it),
+    // QAccessible::Label meaning "other labels this one". Qt makes a titled group box the label of
+    // every control in it, which screen readers then say before each of them; and a screen reader
+    // reads a dialog's labels that stand in no relation as its text.
+    std::function<QList<std::pair<QWidget *, QAccessible::Relation>>()> relations = {};
 };
 
 // Gives w this description. Qt keeps an interface once made for as long as its widget lives, so one
@@ -59,22 +65,32 @@ void nameChanged(QWidget *w);
 // A described widget's value changed (a label that shows it sends its name's change by itself).
 void valueChanged(QWidget *w);
 
-// A tiny transparent widget that screen readers present as a notification: each say() becomes its
-// name and is sent as a notification that appears (and, for systems that read alerts, an alert).
-class Announcer : public QWidget
+// The news of a window, for screen readers: each say() shows a new notification that keeps its
+// text for good. A screen reader reads a notification's name when it gets to the event, which may
+// be a good while later (Orca takes the name then, from its cache or the program); a notification
+// renamed meanwhile would be read with the later text, and the earlier one lost. So no message is
+// ever renamed: the last one is hidden when the next appears, and one that has been replaced for
+// half a minute goes.
+class Announcer : public QObject
 {
     Q_OBJECT
 public:
-    explicit Announcer(QWidget *parent);
+    // The messages appear in window (in its top-left corner, a pixel large, drawn as nothing).
+    explicit Announcer(QWidget *window);
+    ~Announcer() override;
     void say(const QString &text);
-    // For an announcer kept hidden until it has something to say: shows it with this text, which
-    // is then read out once, as a notification that appears.
-    void appear(const QString &text);
-    // The last text said, for tests and for a screen reader that asks again.
+    // The last text said, for tests; and its message, while it is there.
     QString text() const { return text_; }
+    QWidget *message() const;
 
 private:
+    QWidget *window;
     QString text_;
+    struct Said {
+        QPointer<QWidget> message;
+        qint64 replacedAt = -1; // on the game's clock; -1 while it is the last one
+    };
+    QList<Said> said;
 };
 
 } // namespace pex::access

@@ -74,6 +74,14 @@ int arrowStep(const QKeyEvent *key)
     }
 }
 
+// Focus that a key brought, or the program on a key's behalf: the focus box shows. Focus from the
+// mouse, or from the window coming to the front, shows none until a key is pressed.
+bool byKeyboard(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -265,27 +273,32 @@ void SpeedButton::setGlyph(const QPixmap &pm)
 void SpeedButton::setHint(const QString &hint)
 {
     hint_ = hint;
-    updateToolTip();
+    updateDescription();
+}
+
+void SpeedButton::setDescription(const QString &text)
+{
+    description_ = text;
+    updateDescription();
 }
 
 void SpeedButton::setShortcutText(const QString &keys)
 {
     keys_ = keys;
-    updateToolTip();
+    updateDescription();
 }
 
-void SpeedButton::updateToolTip()
+void SpeedButton::updateDescription()
 {
-    if (keys_.isEmpty())
-        setToolTip(hint_);
-    else
-        setToolTip(QStringLiteral("%1 (%2)").arg(hint_.isEmpty() ? text() : hint_, keys_));
+    setToolTip(hint_);
+    const QString what = !description_.isEmpty() ? description_ : !hint_.isEmpty() ? hint_ : text();
+    setAccessibleDescription(keys_.isEmpty() ? description_ : QStringLiteral("%1 (%2)").arg(what, keys_));
 }
 
 void SpeedButton::paintEvent(QPaintEvent *e)
 {
     QToolButton::paintEvent(e);
-    if (!hasFocus())
+    if (!hasFocus() || !focusShown)
         return;
     // A dotted frame inside the edge, drawn here rather than left to the style, which shows focus
     // frames on some buttons only, or only once the keyboard has been used.
@@ -295,8 +308,27 @@ void SpeedButton::paintEvent(QPaintEvent *e)
     p.drawRect(rect().adjusted(3, 3, -4, -4));
 }
 
+void SpeedButton::focusInEvent(QFocusEvent *e)
+{
+    focusShown = byKeyboard(e->reason());
+    QToolButton::focusInEvent(e);
+}
+
+void SpeedButton::mousePressEvent(QMouseEvent *e)
+{
+    if (focusShown && hasFocus()) {
+        focusShown = false;
+        update();
+    }
+    QToolButton::mousePressEvent(e);
+}
+
 void SpeedButton::keyPressEvent(QKeyEvent *e)
 {
+    if (!focusShown) {
+        focusShown = true;
+        update();
+    }
     // Space presses the button through QAbstractButton (down on press, click on release).
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
         if (!e->isAutoRepeat())
@@ -335,14 +367,6 @@ void paintRadio(QRadioButton *button, QStyleOptionButton opt, bool focusShown)
     p.setPen(QPen(button->palette().color(QPalette::WindowText), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(box.adjusted(0, 0, -1, -1));
-}
-
-// Focus that a key brought, or the program on a key's behalf: the focus box shows. Focus from the
-// mouse, or from the window coming to the front, shows none until a key is pressed.
-bool byKeyboard(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
 }
 
 } // namespace
@@ -579,6 +603,17 @@ Edit::Edit(QWidget *parent) : QLineEdit(parent)
         last_ = t;
         Q_EMIT Change();
     });
+}
+
+void Edit::setTextByCode(const QString &text)
+{
+    // The same text again changes nothing, not even where the player is typing.
+    if (text == this->text())
+        return;
+    setText(text);
+    // Shown from its first letter, unless the player is in the box.
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 int Edit::room() const

@@ -135,16 +135,20 @@ protected:
 };
 
 // A button with a 16 x 16 picture left of its caption. It takes the keyboard focus from Tab only,
-// so a click leaves the focus where it was.
+// so a click leaves the focus where it was; its dotted focus frame shows for focus that a key
+// brought, or the program on a key's behalf, until the mouse presses it (see RadioButton).
 class SpeedButton : public QToolButton
 {
     Q_OBJECT
 public:
     explicit SpeedButton(QWidget *parent = nullptr);
     void setGlyph(const QPixmap &pm);
+    // The tooltip: the hint alone, as a mouse player sees it.
     void setHint(const QString &hint);
     QString hint() const { return hint_; }
-    // The tooltip shows the hint (or, without one, the caption) and this key in brackets.
+    // What a screen reader says of the button beyond its caption: this text (none: the hint, or
+    // the caption), and the key that presses it in brackets.
+    void setDescription(const QString &text);
     void setShortcutText(const QString &keys);
     // While Click is being sent for a mouse click: the time stamp of the mouse release that made it
     // (milliseconds, the window system's clock). Otherwise (Space, Enter, code) empty.
@@ -154,14 +158,18 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    void updateToolTip();
+    void updateDescription();
     QString hint_;
+    QString description_;
     QString keys_;
     std::optional<quint64> mouseClickTime_;
+    bool focusShown = true;
 };
 
 // An item of a RadioGroup: a radio button of its own class, so that screen readers are given the
@@ -243,8 +251,9 @@ class Edit : public QLineEdit
 public:
     explicit Edit(QWidget *parent = nullptr);
     void setMaxTyped(int n) { maxTyped = n; }
-    // Sets the text by code: taken whole, fires Change when it differs from the current text.
-    void setTextByCode(const QString &text) { setText(text); }
+    // Sets the text by code: taken whole, fires Change when it differs from the current text. It
+    // shows from its first letter, as a name the program fills in is read.
+    void setTextByCode(const QString &text);
 Q_SIGNALS:
     void Change();
 
