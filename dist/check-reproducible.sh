@@ -42,7 +42,7 @@ for run in first second; do
   if [[ $run == first ]]; then
     mask=022 env=(LC_ALL=C.UTF-8 TZ=UTC)
   else
-    mask=002 env=(LC_ALL=$russian TZ=Asia/Vladivostok ${locpath:+LOCPATH=$locpath})
+    mask=002 env=(${locpath:+LOCPATH=$locpath} LC_ALL=$russian TZ=Asia/Vladivostok)
   fi
   printf '\n== %s build of %s in %s (umask %s, %s)\n' "$run" "${commit:0:12}" "$src" "$mask" "${env[*]}"
   start=$(date +%s)
@@ -67,4 +67,5 @@ for i in 0 1; do
 done
 diff -r "$scratch/unpacked0" "$scratch/unpacked1" >&2 || true
 diff <(dpkg-deb -c "${debs[0]}") <(dpkg-deb -c "${debs[1]}") >&2 || true
+diff <(ar tv "${debs[0]}") <(ar tv "${debs[1]}") >&2 || true
 exit 1
