@@ -96,7 +96,8 @@ void shoot(QWidget *window, const QString &name, const QDir &out, const QString 
         std::printf("%s: %dx%d, the same as the reference\n", qPrintable(name), shot.width(), shot.height());
 }
 
-template <typename Window> void shootDialog(Window &window, const QString &name, const QDir &out, const QString &ref)
+template <typename Window>
+void shootDialog(Window &window, const QString &name, const QDir &out, const QString &ref)
 {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -130,8 +131,9 @@ int main(int argc, char **argv)
     for (const QString &file : pex::res::fontFiles()) {
         std::printf("face: %s\n", qPrintable(file));
         if (file.startsWith(QLatin1String(":/")) != bundled)
-            fail(QStringLiteral("%1 is not %2").arg(file, bundled ? QStringLiteral("compiled in")
-                                                                  : QStringLiteral("the system's file")));
+            fail(QStringLiteral("%1 is not %2")
+                     .arg(file,
+                          bundled ? QStringLiteral("compiled in") : QStringLiteral("the system's file")));
     }
 
     VirtualClock clock;
