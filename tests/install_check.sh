@@ -7,7 +7,9 @@
 # Checks of what `cmake --install` puts on a system, run by CTest (defined in dist/CMakeLists.txt):
 #
 #   install_check.sh files BUILD SCRATCH EXPECTED   install BUILD into SCRATCH (as DESTDIR, prefix /usr)
-#                                                   and compare the files with the list EXPECTED
+#                                                   under a umask of 002 and compare the files with
+#                                                   the list EXPECTED; every folder rwxr-xr-x, every
+#                                                   file rw-r--r-- but the program
 #   install_check.sh stripped BUILD SCRATCH          `cmake --install --strip` (the README's install
 #                                                   line) gives a program without symbols, debugging
 #                                                   data or the compiler's notes
@@ -18,7 +20,9 @@
 #                                                   screenshots exist under SOURCE/docs, and every
 #                                                   address in it and in the desktop entry begins
 #                                                   with one of the project's HOME addresses (none
-#                                                   without a home)
+#                                                   without a home); read by libappstream
+#                                                   (appstream_read.py): a free licence, the
+#                                                   languages, the keyboard, the descriptions
 #   install_check.sh identity SCRATCH ID             the desktop entry's file name, Icon= and
 #                                                   StartupWMClass=, the AppStream id and launchable
 #                                                   and the icons' names are all ID
@@ -34,7 +38,8 @@ case $mode in
   files)
     build=$1 scratch=$2 expected=$3
     rm -rf "$scratch"
-    DESTDIR=$scratch cmake --install "$build" --prefix /usr >/dev/null
+    # A umask that lets the group write, as many users have: the rights installed must not follow it.
+    (umask 002 && DESTDIR=$scratch cmake --install "$build" --prefix /usr >/dev/null)
     actual=$(cd "$scratch" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
     diff -u --label expected --label installed <(grep -v '^#' "$expected") - <<<"$actual" ||
       fail "the installed files differ from $expected"
@@ -44,7 +49,9 @@ case $mode in
       got=$(stat -c %a "$scratch/$f")
       [[ $got == "$want" ]] || fail "$f has mode $got, expected $want"
     done <<<"$actual"
-    echo "installed exactly the $(wc -l <<<"$actual") expected files"
+    folders=$(cd "$scratch" && find usr -type d -printf '%m %P\n' | grep -v '^755 ' || true)
+    [[ -z $folders ]] || fail "folders not of mode 755 (mode, folder below usr/): $(echo $folders)"
+    echo "installed exactly the $(wc -l <<<"$actual") expected files, under umask 002 all folders 755"
     ;;
   stripped)
     build=$1 scratch=$2
@@ -98,6 +105,10 @@ case $mode in
       $ok || fail "$url is not on the project's home (${homes[*]:-none})"
     done < <(grep -ohE 'https?://[^<"[:space:]]+' "$file" "$root"/usr/share/applications/*.desktop || true)
     echo "metainfo valid: $(basename "$file"), launchable $launchable, $(grep -c . <<<"$shots" || true) screenshots, addresses only on the home (${homes[*]:-none})"
+    # As a software centre reads it: through libappstream, with Debian's own Python.
+    /usr/bin/python3 -c 'import gi; gi.require_version("AppStream", "1.0")' 2>/dev/null ||
+      fail "libappstream's Python bindings are missing: ./dev test installs them (Debian packages python3-gi, gir1.2-appstream-1.0)"
+    /usr/bin/python3 "$(dirname "$0")/appstream_read.py" "$file"
     ;;
   identity)
     root=$1 id=$2

@@ -372,9 +372,9 @@ int openLockFile(const QByteArray &target, bool exclusive)
             // The data file's owner, group and rights; a new data file's are those the folder's
             // owner would give it.
             if (dataExists)
-                (void)::fchown(fd, dataSt.st_uid, dataSt.st_gid);
+                (void)!::fchown(fd, dataSt.st_uid, dataSt.st_gid);
             else if (fileSystemUid() == 0)
-                (void)::fchown(fd, dirSt.st_uid, dirSt.st_gid);
+                (void)!::fchown(fd, dirSt.st_uid, dirSt.st_gid);
             const mode_t umask = currentUmask();
             (void)::fchmod(fd, lockModeFor(dataExists ? dataSt.st_mode : (0666 & ~umask)));
         } else if (errno == EEXIST) {
@@ -671,7 +671,7 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         // What was added beyond the old end goes again; the old bytes were not yet touched when
         // the first write only added to the end.
         if (!patch.writes.empty() && patch.writes.front().offset >= old.size())
-            (void)::ftruncate(fd, off_t(old.size()));
+            (void)!::ftruncate(fd, off_t(old.size()));
         fail(err);
     }
     if (::ftruncate(fd, off_t(patch.length)) != 0)

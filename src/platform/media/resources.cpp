@@ -6,8 +6,8 @@
 #include "platform/media/resources.h"
 
 #include "platform/media/dib.h"
-#include "platform/process/errors.h"
 #include "platform/media/lebytes.h"
+#include "platform/process/errors.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -243,21 +243,26 @@ QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count)
 namespace
 {
 
-// The bundled faces, and the classic face names the windows ask for with the family standing in
-// for each (metric-compatible where there is one).
+// The faces the windows are drawn with, and the classic face names the windows ask for with the
+// family standing in for each (metric-compatible where there is one). A face is read from its copy
+// compiled in under :/fonts, or, in a build that uses the system's font files instead
+// (PEXILON_SYSTEM_FONTS, as a distribution wants it), from the system's folder of its family: the
+// same files, so the windows look the same either way. The folders come from the build
+// (PEXILON_LIBERATION_FONTS, PEXILON_DEJAVU_FONTS).
 struct Face {
-    const char *file; // in :/fonts
+    const char *file; // in :/fonts, or in folder
     const char *family;
     bool bold;
     bool italic;
+    const char *folder;
 };
 constexpr Face kFaces[] = {
-    { "LiberationSans-Regular.ttf", "Liberation Sans", false, false },
-    { "LiberationSans-Bold.ttf", "Liberation Sans", true, false },
-    { "LiberationSerif-Regular.ttf", "Liberation Serif", false, false },
-    { "LiberationSerif-Bold.ttf", "Liberation Serif", true, false },
-    { "LiberationMono-Italic.ttf", "Liberation Mono", false, true },
-    { "DejaVuSans-Bold.ttf", "DejaVu Sans", true, false },
+    { "LiberationSans-Regular.ttf", "Liberation Sans", false, false, PEXILON_LIBERATION_FONTS },
+    { "LiberationSans-Bold.ttf", "Liberation Sans", true, false, PEXILON_LIBERATION_FONTS },
+    { "LiberationSerif-Regular.ttf", "Liberation Serif", false, false, PEXILON_LIBERATION_FONTS },
+    { "LiberationSerif-Bold.ttf", "Liberation Serif", true, false, PEXILON_LIBERATION_FONTS },
+    { "LiberationMono-Italic.ttf", "Liberation Mono", false, true, PEXILON_LIBERATION_FONTS },
+    { "DejaVuSans-Bold.ttf", "DejaVu Sans", true, false, PEXILON_DEJAVU_FONTS },
 };
 constexpr const char *kStandIns[][2] = {
     { "MS Sans Serif", "Liberation Sans" },
@@ -280,17 +285,30 @@ void insertStandIns()
         QFont::insertSubstitution(QLatin1String(classic), QLatin1String(family));
 }
 
-// Registers one face from the executable's own bytes: the font database keeps a reference to them
-// instead of a copy, and only the pages it reads become resident.
+QString storedFace(int i)
+{
+    return QStringLiteral(":/fonts/") + QLatin1String(kFaces[i].file);
+}
+
+QString systemFace(int i)
+{
+    return QFile::decodeName(kFaces[i].folder) + QLatin1Char('/') + QLatin1String(kFaces[i].file);
+}
+
+// Registers one face. A compiled-in copy is registered from the executable's own bytes: the font
+// database keeps a reference to them instead of a copy, and only the pages it reads become
+// resident. A system file is registered by its path, which FreeType maps the same way. Without
+// the file (a font package removed by force) the font database picks a face of its own, as for
+// any family it does not know; the game goes on.
 void registerFace(int i)
 {
     if (faceRegistered[i])
         return;
     faceRegistered[i] = true;
-    const QResource stored(QStringLiteral(":/fonts/") + QLatin1String(kFaces[i].file));
+    const QResource stored(storedFace(i));
     if (!stored.isValid())
-        return;
-    if (stored.compressionAlgorithm() == QResource::NoCompression)
+        QFontDatabase::addApplicationFont(systemFace(i));
+    else if (stored.compressionAlgorithm() == QResource::NoCompression)
         QFontDatabase::addApplicationFontFromData(
             QByteArray::fromRawData(reinterpret_cast<const char *>(stored.data()), qsizetype(stored.size())));
     else
@@ -361,11 +379,11 @@ void registerFontsAsNeeded()
     QCoreApplication::instance()->installEventFilter(watcher);
 }
 
-QStringList bundledFontFiles()
+QStringList fontFiles()
 {
     QStringList out;
-    for (const Face &f : kFaces)
-        out << QLatin1String(f.file);
+    for (int i = 0; i < kFaceCount; ++i)
+        out << (QResource(storedFace(i)).isValid() ? storedFace(i) : systemFace(i));
     return out;
 }
 

@@ -77,16 +77,18 @@ QImage doubleSize(const QString &kind, const QString &name);
 // exactly that many frames of that size.
 QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count);
 
-// Registers the bundled fonts and maps the face names the windows ask for
-// ("MS Sans Serif", "MS Serif", "Times New Roman", "Courier New", "Verdana") onto them.
+// Registers the game's fonts (compiled in, or the system's files in a build with
+// PEXILON_SYSTEM_FONTS) and maps the face names the windows ask for ("MS Sans Serif", "MS Serif",
+// "Times New Roman", "Courier New", "Verdana") onto them.
 void registerFonts();
 
-// The same mapping, with each bundled face registered only when a widget is first given a font
-// drawn with it (needs the application object). The program's start uses this: its first window
-// needs one or two of the faces, and registering a face costs time and memory.
+// The same mapping, with each face registered only when a widget is first given a font drawn with
+// it (needs the application object). The program's start uses this: its first window needs one or
+// two of the faces, and registering a face costs time and memory.
 void registerFontsAsNeeded();
 
-// The bundled font files under :/fonts, as the two functions above know them.
-QStringList bundledFontFiles();
+// The file each face is read from, as the two functions above register it: ":/fonts/NAME.ttf" when
+// compiled in, else the system's file ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf").
+QStringList fontFiles();
 
 } // namespace pex::res
