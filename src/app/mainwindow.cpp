@@ -110,7 +110,7 @@ MainWindow::MainWindow(std::unique_ptr<Chance> chanceToDealFrom, QWidget *parent
             [] { return quint32(std::chrono::system_clock::now().time_since_epoch().count()); });
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pexilon"));
-    setWindowIcon(res::mainIcon());
+    res::giveWindowIcon(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);

@@ -21,6 +21,7 @@
 // the whole table is read out at once when the window opens.
 #include "records/recordswindow.h"
 
+#include "platform/media/resources.h"
 #include "platform/process/clock.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
@@ -62,6 +63,7 @@ RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWid
 {
     setObjectName(QStringLiteral("Form4"));
     setUpDialog(this, QStringLiteral("Рекорды"), 330, 236, TitleBar::CloseBoxOnly);
+    res::giveWindowIcon(this);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, colors::clWindowText());
     setPalette(pal);

@@ -6,8 +6,10 @@
 #include "platform/media/resources.h"
 
 #include "platform/media/dib.h"
-#include "platform/process/errors.h"
+#include "platform/media/iconpixels.h"
 #include "platform/media/lebytes.h"
+#include "platform/process/errors.h"
+#include "platform/process/firstframe.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QResource>
 #include <QWidget>
+#include <climits>
 #include <cmath>
 
 #include <algorithm>
@@ -168,20 +171,38 @@ QList<QImage> iconImages(const QString &name)
     return iconImages(bytes(QStringLiteral("icon"), name));
 }
 
+namespace
+{
+
+// The largest picture a title bar or a task bar shows: 16 to 32 pixels at ratios 1 and 2, 48 in a
+// large task bar.
+constexpr int kFirstFrameSide = 48;
+
+// The icon's pictures up to `largest` pixels. The pixmaps share the compiled-in numbers: in the
+// window system's own format (non-premultiplied ARGB) nothing is copied or converted.
+QIcon iconUpTo(int largest)
+{
+    QIcon icon;
+    for (int i = 0; i < iconPictureCount && iconPictures[i].side <= largest; ++i) {
+        const IconPicture &p = iconPictures[i];
+        const QImage image(reinterpret_cast<const uchar *>(p.argb), p.side, p.side, p.side * 4,
+                           QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+    }
+    return icon;
+}
+
+} // namespace
+
 QIcon mainIcon()
 {
-    // Every window asks for it: the pictures are decoded once (kept as images, which outlive the
-    // application object harmlessly, unlike pixmaps).
-    static const QList<QImage> single = iconImages(QStringLiteral("MAINICON"));
-    static const QList<QImage> twin = iconImages(QStringLiteral("MAINICON@2x"));
-    QIcon icon;
-    for (const QImage &img : single)
-        icon.addPixmap(QPixmap::fromImage(img));
-    // The double-size twin on screens of a higher ratio, as Qt's own loader adds a "@2x" file.
-    if (qGuiApp && qGuiApp->devicePixelRatio() > 1)
-        for (const QImage &img : twin)
-            icon.addPixmap(QPixmap::fromImage(img));
-    return icon;
+    return iconUpTo(INT_MAX);
+}
+
+void giveWindowIcon(QWidget *window)
+{
+    window->setWindowIcon(iconUpTo(kFirstFrameSide));
+    afterFirstFrame(window, [window] { window->setWindowIcon(mainIcon()); });
 }
 
 QPixmap glyph(const QString &name)
