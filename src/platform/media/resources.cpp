@@ -6,8 +6,8 @@
 #include "platform/media/resources.h"
 
 #include "platform/media/dib.h"
-#include "platform/media/iconpixels.h"
 #include "platform/media/lebytes.h"
+#include "platform/media/pixels.h"
 #include "platform/process/errors.h"
 #include "platform/process/firstframe.h"
 
@@ -183,9 +183,9 @@ constexpr int kFirstFrameSide = 48;
 QIcon iconUpTo(int largest)
 {
     QIcon icon;
-    for (int i = 0; i < iconPictureCount && iconPictures[i].side <= largest; ++i) {
-        const IconPicture &p = iconPictures[i];
-        const QImage image(reinterpret_cast<const uchar *>(p.argb), p.side, p.side, p.side * 4,
+    for (int i = 0; i < iconPicturesCount && iconPictures[i].width <= largest; ++i) {
+        const Picture &p = iconPictures[i];
+        const QImage image(reinterpret_cast<const uchar *>(p.argb), p.width, p.height, p.width * 4,
                            QImage::Format_ARGB32);
         icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
     }
@@ -199,23 +199,45 @@ QIcon mainIcon()
     return iconUpTo(INT_MAX);
 }
 
+QIcon firstFrameIcon()
+{
+    return iconUpTo(kFirstFrameSide);
+}
+
 void giveWindowIcon(QWidget *window)
 {
-    window->setWindowIcon(iconUpTo(kFirstFrameSide));
+    window->setWindowIcon(firstFrameIcon());
     afterFirstFrame(window, [window] { window->setWindowIcon(mainIcon()); });
 }
+
+namespace
+{
+
+// A glyph's picture from its table, as it was built in; a null image when the name is not there.
+QImage builtIn(const Picture *table, int count, const QString &name)
+{
+    for (int i = 0; i < count; ++i)
+        if (name.compare(QLatin1String(table[i].name), Qt::CaseInsensitive) == 0)
+            return QImage(reinterpret_cast<const uchar *>(table[i].argb), table[i].width, table[i].height,
+                          table[i].width * 4, QImage::Format_ARGB32_Premultiplied);
+    return {};
+}
+
+} // namespace
 
 QPixmap glyph(const QString &name)
 {
     // A speed button keeps the pixmap it is given for its whole life, so the choice is made here,
-    // for the sharpest screen the application has.
+    // for the sharpest screen the application has. The pictures were built in (the same pixels as
+    // the stored files), so the first window decodes none.
     if (qGuiApp && wantsDoubleSize(qGuiApp->devicePixelRatio())) {
-        const QImage twin = doubleSize(QStringLiteral("glyph"), name);
-        if (!twin.isNull())
+        QImage twin = builtIn(glyphTwinPictures, glyphTwinPicturesCount, name);
+        if (!twin.isNull()) {
+            twin.setDevicePixelRatio(2);
             return QPixmap::fromImage(twin);
+        }
     }
-    const QString path = pathOf(QStringLiteral("glyph"), name);
-    return path.isEmpty() ? QPixmap() : QPixmap::fromImage(readPng(path));
+    return QPixmap::fromImage(builtIn(glyphPictures, glyphPicturesCount, name));
 }
 
 bool wantsDoubleSize(qreal devicePixelRatio)

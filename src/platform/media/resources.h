@@ -48,6 +48,10 @@ QStringList names(const QString &kind);
 // built, handed to the window system as they are.
 QIcon mainIcon();
 
+// The sizes of that icon a title bar or a task bar shows (16 to 48 pixels): what a window needs of
+// it for its first frame.
+QIcon firstFrameIcon();
+
 // Gives a window the program's icon: at once the sizes a title bar or a task bar shows (up to 48
 // pixels), and every size once the window has painted its first frame, so that handing the larger
 // ones (which a window switcher or a dock reads later) to the window system does not hold it up.
