@@ -239,7 +239,7 @@ std::string residentByMapping(int pid)
     std::sort(sorted.rbegin(), sorted.rend());
     std::ostringstream out;
     char row[160];
-    for (size_t i = 0; i < sorted.size() && i < 14; ++i) {
+    for (size_t i = 0; i < sorted.size() && i < 20; ++i) {
         std::snprintf(row, sizeof row, "      %7.2f MiB  %s\n", double(sorted[i].first) / 1024,
                       sorted[i].second.c_str());
         out << row;
@@ -301,7 +301,8 @@ struct Run {
     std::string error;
     double mapMs = NAN, paintMs = NAN, paintCpuMs = NAN, paintFaults = NAN, paintWaits = NAN;
     Phase idle, board;
-    std::string maps; // resident memory by mapping at the end of the idle phase, for --verbose
+    std::string maps;      // resident memory by mapping at the end of the idle phase, for --verbose
+    std::string boardMaps; // the same at the end of the board phase
 };
 
 // One X connection for the whole benchmark: it watches every top-level window being created,
@@ -581,9 +582,11 @@ Run runOnce(Display &x, const Program &program, const Options &o, bool measure =
         if (o.verbose)
             run.maps = residentByMapping(pid);
         if (o.board) {
-            if (x.clickAt(o.clickX, o.clickY))
+            if (x.clickAt(o.clickX, o.clickY)) {
                 run.board = phase();
-            else
+                if (o.verbose)
+                    run.boardMaps = residentByMapping(pid);
+            } else
                 run.error = "could not click (no XTEST extension?)";
         }
     }
@@ -749,7 +752,9 @@ int main(int argc, char **argv)
                     std::printf("    idle, resident memory by mapping:\n%s", r.maps.c_str());
                     std::printf("    idle, per thread:\n%s", r.idle.detail.c_str());
                     if (o.board)
-                        std::printf("    with a board, per thread:\n%s", r.board.detail.c_str());
+                        std::printf("    with a board, per thread:\n%s    with a board, resident memory by "
+                                    "mapping:\n%s",
+                                    r.board.detail.c_str(), r.boardMaps.c_str());
                 }
             }
             std::fflush(stdout);
