@@ -11,6 +11,7 @@
 //   side_by_side [--runs N] [--idle S] [--settle S] [--no-board] [--startup] [--server-pid PID]
 //                [--verbose] [--no-warm-up] NAME=PROGRAM [NAME=PROGRAM ...]
 //
+// (9 rounds, 10 s of idle time after 2 s of settling, unless told otherwise.)
 // The first program is the yardstick of the ratios (the bare window). The programs take turns,
 // the order rotating each round (with two, each starts first in every other round), so that
 // neither the order nor a busy moment of the machine falls on one of them. Every figure is given
@@ -84,7 +85,7 @@ namespace
 {
 
 struct Options {
-    int runs = 7;
+    int runs = 9;
     double idle = 10;
     double settle = 2;
     bool board = true;

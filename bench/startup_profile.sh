@@ -22,6 +22,8 @@
 #   icon       the window icon's pictures, and handing them to the window system
 #   files      the data folder, data.ini and score.dat
 #   media      resources decoded at start (the buttons' glyphs) and the resource store's set-up
+#   ticker's first step   due 70 ms after the window is made: after the first frame on a quiet
+#              machine, before it on a busy one and under callgrind
 # What a topic costs in milliseconds is estimated from its share of each step's instructions.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -86,6 +88,7 @@ TOPICS = {
     "icon": ["pex::res::giveWindowIcon(", "pex::res::mainIcon(", "QXcbWindow::setWindowIcon("],
     "files": ["pex::Settings::read(", "pex::RecordBook::load("],
     "media": ["pex::res::glyph(", "qRegisterResourceData("],
+    "ticker's first step": ["SecretPanel::step("],
 }
 LINE = re.compile(r"^\s*([\d,]+)\s+\(\s*[\d.]+%\)\s+[^:\s]*:(.+?)(?: \[[^\]]*\])?$")
 
