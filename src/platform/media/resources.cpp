@@ -178,8 +178,9 @@ namespace
 // large task bar.
 constexpr int kFirstFrameSide = 48;
 
-// The icon's pictures up to `largest` pixels. The pixmaps share the compiled-in numbers: in the
-// window system's own format (non-premultiplied ARGB) nothing is copied or converted.
+// The icon's pictures up to `largest` pixels. The pixmaps share the compiled-in numbers, in the
+// window system's own format (non-premultiplied ARGB): nothing is decoded or converted, and only
+// Qt's hand-over to the window system copies them.
 QIcon iconUpTo(int largest)
 {
     QIcon icon;
