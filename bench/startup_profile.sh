@@ -171,8 +171,9 @@ for step in order:
           f"{bf:.0f} / {gf:.0f} | {bi:.1f} / {gi:.1f} |")
 tb, tg = totals["bare"], totals["game"]
 first = lambda table: [sum(v) for v in zip(*[table[s][0] for s in table])]
-print(f"| to the first frame | {med(first(bare)):.1f} | {med(first(game)):.1f} | {tg[0] - tb[0]:+.1f} "
-      f"({med(first(game)) / med(first(bare)):.2f}×) | {tb[1]:.0f} / {tg[1]:.0f} | {tb[2]:.1f} / {tg[2]:.1f} |")
+fb, fg = med(first(bare)), med(first(game))
+print(f"| to the first frame | {fb:.1f} | {fg:.1f} | {fg - fb:+.1f} ({fg / fb:.2f}×) | {tb[1]:.0f} / {tg[1]:.0f} | "
+      f"{tb[2]:.1f} / {tg[2]:.1f} |")
 
 print("\nWhat the steps spend it on: instructions in millions, and the milliseconds estimated from each "
       "step's share.\n")
