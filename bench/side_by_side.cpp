@@ -8,11 +8,17 @@
 // costs while it sits idle. Usually run through `./dev bench`, which builds it, the game and the
 // bare window and gives it a private Xvfb when there is no display.
 //
-//   side_by_side [--runs N] [--idle S] [--settle S] [--no-board] [--server-pid PID] [--verbose]
-//                [--no-warm-up] NAME=PROGRAM [NAME=PROGRAM ...]
+//   side_by_side [--runs N] [--idle S] [--settle S] [--no-board] [--startup] [--server-pid PID]
+//                [--verbose] [--no-warm-up] NAME=PROGRAM [NAME=PROGRAM ...]
 //
+// (9 rounds, 10 s of idle time after 2 s of settling, unless told otherwise.)
 // The first program is the yardstick of the ratios (the bare window). The programs take turns,
-// the order rotating each round, so that a busy moment of the machine does not fall on one of them.
+// the order rotating each round (with two, each starts first in every other round), so that
+// neither the order nor a busy moment of the machine falls on one of them. Every figure is given
+// as the median with the spread (min–max) of the rounds; a ratio is the median of the rounds' own
+// ratios (each round's programs ran within seconds of each other, under much the same load), with
+// its spread; and the start-up figures are also split by the program's place in the round, so that
+// an advantage of going first or second shows.
 //
 // Each figure is taken from outside the program, the same way for every program:
 //  - window mapped: from just before fork() to the MapNotify of the program's first top-level window
@@ -23,6 +29,9 @@
 //    frame reaching the X server;
 //  - CPU to first paint: the program's CPU time (all threads) when its first frame arrived. On a
 //    machine shared with other work the wall times above swing widely, this one much less;
+//  - page faults and waits to first paint: the process's minor and major page faults, and the
+//    voluntary context switches of its threads (each a wait: for a reply of the X server, for a
+//    lock, for a file), when its first frame arrived. These two hardly depend on the machine's load;
 //  - peak memory: VmHWM in /proc/PID/status at the end of the idle phase (and of the board phase);
 //  - idle CPU: the process's CPU clock (clock_getcpuclockid: every thread, also those that ended)
 //    over --idle seconds, starting --settle seconds after the first paint;
@@ -34,6 +43,8 @@
 // Then, unless --no-board, a click (XTEST) at 121 + 46, 69 + 12 inside the window, the middle of the
 // game's "Играть": the dealt board hides and freezes the ticker, and the figures are taken again.
 // The bare window has nothing there, so for it the second phase is simply more idle time.
+// --startup leaves out the idle phases and the click: each run ends at the first paint, for the
+// start-up figures alone (a few seconds a run instead of some 25).
 //
 // The folder is new for every run, so the game finds no data.ini or score.dat, as a new user does;
 // the executable is copied (not linked: the game finds its folder through /proc/self/exe, which
@@ -74,13 +85,14 @@ namespace
 {
 
 struct Options {
-    int runs = 7;
+    int runs = 9;
     double idle = 10;
     double settle = 2;
     bool board = true;
     int serverPid = 0;
     bool verbose = false;
     bool warmUp = true;
+    bool startupOnly = false;
     int clickX = 121 + 46, clickY = 69 + 12;
 };
 
@@ -122,6 +134,41 @@ long statusKiB(int pid, const char *field)
         if (line.rfind(field, 0) == 0)
             return std::atol(line.c_str() + std::strlen(field));
     return -1;
+}
+
+// Minor plus major page faults of a whole process so far (/proc/PID/stat), or -1.
+long processFaults(int pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos)
+        return -1;
+    // After the name: state, ppid, pgrp, session, tty, tpgid, flags, minflt, cminflt, majflt.
+    std::istringstream fields(stat.substr(paren + 1));
+    std::string field;
+    long minor = -1, major = -1;
+    for (int i = 1; i <= 10 && fields >> field; ++i) {
+        if (i == 8)
+            minor = std::atol(field.c_str());
+        if (i == 10)
+            major = std::atol(field.c_str());
+    }
+    return minor < 0 || major < 0 ? -1 : minor + major;
+}
+
+// Voluntary context switches of the process's threads so far: the times one of them waited.
+long processWaits(int pid)
+{
+    long waits = 0;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::istringstream status(readFile(entry.path() / "status"));
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                waits += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return ec ? -1 : waits;
 }
 
 struct ThreadSample {
@@ -193,7 +240,7 @@ std::string residentByMapping(int pid)
     std::sort(sorted.rbegin(), sorted.rend());
     std::ostringstream out;
     char row[160];
-    for (size_t i = 0; i < sorted.size() && i < 14; ++i) {
+    for (size_t i = 0; i < sorted.size() && i < 20; ++i) {
         std::snprintf(row, sizeof row, "      %7.2f MiB  %s\n", double(sorted[i].first) / 1024,
                       sorted[i].second.c_str());
         out << row;
@@ -251,10 +298,12 @@ Phase compare(const Snapshot &a, const Snapshot &b, int updates, int pid)
 
 struct Run {
     bool ok = false;
+    bool first = false; // the first program started in its round
     std::string error;
-    double mapMs = NAN, paintMs = NAN, paintCpuMs = NAN;
+    double mapMs = NAN, paintMs = NAN, paintCpuMs = NAN, paintFaults = NAN, paintWaits = NAN;
     Phase idle, board;
-    std::string maps; // resident memory by mapping at the end of the idle phase, for --verbose
+    std::string maps;      // resident memory by mapping at the end of the idle phase, for --verbose
+    std::string boardMaps; // the same at the end of the board phase
 };
 
 // One X connection for the whole benchmark: it watches every top-level window being created,
@@ -363,6 +412,16 @@ public:
         const auto it = firstDamage.find(window);
         return it == firstDamage.end() ? NAN : it->second.cpuMs;
     }
+    double firstPaintFaults() const
+    {
+        const auto it = firstDamage.find(window);
+        return it == firstDamage.end() || it->second.faults < 0 ? NAN : double(it->second.faults);
+    }
+    double firstPaintWaits() const
+    {
+        const auto it = firstDamage.find(window);
+        return it == firstDamage.end() || it->second.waits < 0 ? NAN : double(it->second.waits);
+    }
 
     xcb_window_t window = XCB_NONE; // the program's window, once mapped
     double mappedAt = -1;
@@ -428,7 +487,7 @@ private:
             if (mine == damages.end() || mine->second != e->damage)
                 return;
             if (!firstDamage.count(e->drawable))
-                firstDamage[e->drawable] = { at, processCpuMs(pid) };
+                firstDamage[e->drawable] = { at, processCpuMs(pid), processFaults(pid), processWaits(pid) };
             if (counting && e->drawable == window)
                 ++updates;
             xcb_damage_subtract(conn, e->damage, XCB_NONE, XCB_NONE); // report the next drawing too
@@ -445,6 +504,7 @@ private:
     std::map<xcb_window_t, xcb_damage_damage_t> damages;
     struct Seen {
         double at, cpuMs;
+        long faults, waits;
     };
     std::map<xcb_window_t, Seen> firstDamage;
 };
@@ -504,6 +564,8 @@ Run runOnce(Display &x, const Program &program, const Options &o, bool measure =
         run.mapMs = x.mappedAt - start;
         run.paintMs = x.firstPaint() - start;
         run.paintCpuMs = x.firstPaintCpu();
+        run.paintFaults = x.firstPaintFaults();
+        run.paintWaits = x.firstPaintWaits();
         run.ok = true;
     }
     if (run.ok && measure) {
@@ -521,9 +583,11 @@ Run runOnce(Display &x, const Program &program, const Options &o, bool measure =
         if (o.verbose)
             run.maps = residentByMapping(pid);
         if (o.board) {
-            if (x.clickAt(o.clickX, o.clickY))
+            if (x.clickAt(o.clickX, o.clickY)) {
                 run.board = phase();
-            else
+                if (o.verbose)
+                    run.boardMaps = residentByMapping(pid);
+            } else
                 run.error = "could not click (no XTEST extension?)";
         }
     }
@@ -583,7 +647,7 @@ std::string cell(const Stats &s, const char *format)
 void usage()
 {
     std::fprintf(stderr, "usage: side_by_side [--runs N] [--idle SECONDS] [--settle SECONDS] [--no-board]\n"
-                         "                    [--server-pid PID] [--verbose] [--no-warm-up]\n"
+                         "                    [--startup] [--server-pid PID] [--verbose] [--no-warm-up]\n"
                          "                    NAME=PROGRAM [NAME=PROGRAM ...]\n"
                          "The first program is the yardstick of the ratios.\n");
 }
@@ -617,6 +681,8 @@ int main(int argc, char **argv)
             o.verbose = true;
         else if (a == "--no-warm-up")
             o.warmUp = false;
+        else if (a == "--startup")
+            o.startupOnly = true;
         else if (a.find('=') != std::string::npos && a[0] != '-') {
             Program p{ a.substr(0, a.find('=')), a.substr(a.find('=') + 1) };
             if (access(p.path.c_str(), X_OK) != 0) {
@@ -641,10 +707,15 @@ int main(int argc, char **argv)
         return 1;
     }
     const char *audio = std::getenv("SDL_AUDIODRIVER");
-    std::printf("Side by side on DISPLAY=%s, SDL_AUDIODRIVER=%s: %d rounds; idle %.0f s after %.0f s of "
-                "settling%s\n",
-                std::getenv("DISPLAY"), audio ? audio : "(SDL's choice)", o.runs, o.idle, o.settle,
-                o.board ? "; then a click on \"Играть\" and the same with a board" : "");
+    if (o.startupOnly)
+        o.board = false;
+    std::printf("Side by side on DISPLAY=%s, SDL_AUDIODRIVER=%s: %d rounds", std::getenv("DISPLAY"),
+                audio ? audio : "(SDL's choice)", o.runs);
+    if (o.startupOnly)
+        std::printf(", each start to its first paint\n");
+    else
+        std::printf("; idle %.0f s after %.0f s of settling%s\n", o.idle, o.settle,
+                    o.board ? "; then a click on \"Играть\" and the same with a board" : "");
     for (const Program &p : programs)
         std::printf("  %-10s %s\n", p.name.c_str(), p.path.c_str());
     std::fflush(stdout);
@@ -655,29 +726,36 @@ int main(int argc, char **argv)
         for (const Program &p : programs)
             runOnce(x, p, o, false);
 
+    // runs[program][round]
     std::vector<std::vector<Run>> runs(programs.size());
     for (int round = 0; round < o.runs; ++round) {
         for (size_t k = 0; k < programs.size(); ++k) {
             const size_t i = (k + size_t(round)) % programs.size();
-            Run r = runOnce(x, programs[i], o);
+            Run r = runOnce(x, programs[i], o, !o.startupOnly);
+            r.first = k == 0;
             if (!r.ok) {
                 std::printf("round %d %-10s FAILED: %s\n", round + 1, programs[i].name.c_str(),
                             r.error.c_str());
             } else {
                 std::printf(
-                    "round %d %-10s mapped %6.1f ms, painted %6.1f ms (cpu %5.1f ms), peak %5.1f MiB, "
-                    "idle %5.2f %% %6.1f wake-ups/s %4.1f updates/s",
-                    round + 1, programs[i].name.c_str(), r.mapMs, r.paintMs, r.paintCpuMs, r.idle.peakMiB,
-                    r.idle.cpuPct, r.idle.wakeups, r.idle.updates);
+                    "round %d %-10s %s mapped %6.1f ms, painted %6.1f ms (cpu %5.1f ms, %5.0f faults, "
+                    "%4.0f waits)",
+                    round + 1, programs[i].name.c_str(), r.first ? "first " : "second", r.mapMs, r.paintMs,
+                    r.paintCpuMs, r.paintFaults, r.paintWaits);
+                if (!o.startupOnly)
+                    std::printf(", peak %5.1f MiB, idle %5.2f %% %6.1f wake-ups/s %4.1f updates/s",
+                                r.idle.peakMiB, r.idle.cpuPct, r.idle.wakeups, r.idle.updates);
                 if (o.board)
                     std::printf(" | board %5.2f %% %6.1f wake-ups/s %4.1f updates/s", r.board.cpuPct,
                                 r.board.wakeups, r.board.updates);
                 std::printf("\n");
-                if (o.verbose) {
+                if (o.verbose && !o.startupOnly) {
                     std::printf("    idle, resident memory by mapping:\n%s", r.maps.c_str());
                     std::printf("    idle, per thread:\n%s", r.idle.detail.c_str());
                     if (o.board)
-                        std::printf("    with a board, per thread:\n%s", r.board.detail.c_str());
+                        std::printf("    with a board, per thread:\n%s    with a board, resident memory by "
+                                    "mapping:\n%s",
+                                    r.board.detail.c_str(), r.boardMaps.c_str());
                 }
             }
             std::fflush(stdout);
@@ -685,18 +763,24 @@ int main(int argc, char **argv)
         }
     }
 
-    std::vector<Metric> metrics = {
+    std::vector<Metric> startup = {
         { "window mapped, ms", "%.1f", [](const Run &r) { return r.mapMs; } },
         { "first paint, ms", "%.1f", [](const Run &r) { return r.paintMs; } },
         { "CPU to first paint, ms", "%.1f", [](const Run &r) { return r.paintCpuMs; } },
-        { "peak memory, MiB", "%.1f", [](const Run &r) { return r.idle.peakMiB; } },
-        { "idle CPU, % of a core", "%.2f", [](const Run &r) { return r.idle.cpuPct; } },
-        { "wake-ups/s, all threads", "%.1f", [](const Run &r) { return r.idle.wakeups; } },
-        { "wake-ups/s, sound thread", "%.1f", [](const Run &r) { return r.idle.soundWakeups; } },
-        { "screen updates/s", "%.1f", [](const Run &r) { return r.idle.updates; } },
+        { "page faults to first paint", "%.0f", [](const Run &r) { return r.paintFaults; } },
+        { "waits to first paint", "%.0f", [](const Run &r) { return r.paintWaits; } },
     };
-    if (o.serverPid > 0)
-        metrics.push_back({ "X server CPU, %", "%.2f", [](const Run &r) { return r.idle.serverPct; } });
+    std::vector<Metric> metrics = startup;
+    if (!o.startupOnly) {
+        metrics.push_back({ "peak memory, MiB", "%.1f", [](const Run &r) { return r.idle.peakMiB; } });
+        metrics.push_back({ "idle CPU, % of a core", "%.2f", [](const Run &r) { return r.idle.cpuPct; } });
+        metrics.push_back({ "wake-ups/s, all threads", "%.1f", [](const Run &r) { return r.idle.wakeups; } });
+        metrics.push_back(
+            { "wake-ups/s, sound thread", "%.1f", [](const Run &r) { return r.idle.soundWakeups; } });
+        metrics.push_back({ "screen updates/s", "%.1f", [](const Run &r) { return r.idle.updates; } });
+        if (o.serverPid > 0)
+            metrics.push_back({ "X server CPU, %", "%.2f", [](const Run &r) { return r.idle.serverPct; } });
+    }
     if (o.board) {
         metrics.push_back(
             { "board: peak memory, MiB", "%.1f", [](const Run &r) { return r.board.peakMiB; } });
@@ -711,8 +795,17 @@ int main(int argc, char **argv)
                 { "board: X server CPU, %", "%.2f", [](const Run &r) { return r.board.serverPct; } });
     }
 
-    std::printf("\nMedian (min–max) of %d runs each; ratios are medians over the median of %s.\n\n", o.runs,
-                programs[0].name.c_str());
+    auto statsOf = [](const std::vector<Run> &list, const Metric &m, int onlyFirst = -1) {
+        std::vector<double> values;
+        for (const Run &r : list)
+            if (r.ok && (onlyFirst < 0 || r.first == bool(onlyFirst)))
+                values.push_back(m.value(r));
+        return stats(values);
+    };
+
+    std::printf(
+        "\nMedian (min–max) of %d rounds; a ratio is the median (min–max) of each round's ratio to %s.\n\n",
+        o.runs, programs[0].name.c_str());
     std::printf("| figure |");
     for (const Program &p : programs)
         std::printf(" %s |", p.name.c_str());
@@ -723,23 +816,39 @@ int main(int argc, char **argv)
         std::printf("---|");
     std::printf("\n");
     for (const Metric &m : metrics) {
-        std::vector<Stats> s;
-        for (const auto &list : runs) {
-            std::vector<double> values;
-            for (const Run &r : list)
-                if (r.ok)
-                    values.push_back(m.value(r));
-            s.push_back(stats(values));
-        }
         std::printf("| %s |", m.label);
-        for (const Stats &one : s)
-            std::printf(" %s |", cell(one, m.format).c_str());
-        for (size_t i = 1; i < s.size(); ++i) {
-            if (s[0].median > 0 && !std::isnan(s[i].median))
-                std::printf(" %.2f× |", s[i].median / s[0].median);
-            else
+        for (const auto &list : runs)
+            std::printf(" %s |", cell(statsOf(list, m), m.format).c_str());
+        for (size_t i = 1; i < programs.size(); ++i) {
+            std::vector<double> ratios;
+            for (size_t round = 0; round < runs[0].size() && round < runs[i].size(); ++round) {
+                const Run &a = runs[0][round], &b = runs[i][round];
+                if (a.ok && b.ok && m.value(a) > 0 && !std::isnan(m.value(b)))
+                    ratios.push_back(m.value(b) / m.value(a));
+            }
+            const Stats r = stats(ratios);
+            if (std::isnan(r.median))
                 std::printf(" – |");
+            else
+                std::printf(" %.2f× (%.2f–%.2f) |", r.median, r.min, r.max);
         }
+        std::printf("\n");
+    }
+
+    // The same start-up figures by the program's place in its round.
+    std::printf("\nBy place in the round: median (min–max) of the rounds a program started first, and "
+                "of those it started later.\n\n| figure |");
+    for (const Program &p : programs)
+        std::printf(" %s first | %s later |", p.name.c_str(), p.name.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < 2 * programs.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    for (const Metric &m : startup) {
+        std::printf("| %s |", m.label);
+        for (const auto &list : runs)
+            std::printf(" %s | %s |", cell(statsOf(list, m, 1), m.format).c_str(),
+                        cell(statsOf(list, m, 0), m.format).c_str());
         std::printf("\n");
     }
     return 0;

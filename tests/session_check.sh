@@ -9,9 +9,10 @@
 # display nor a user session, and runs as root as well:
 #
 #   session_check.sh x11 GAME ID ICONS       on a private Xvfb: the main window's WM_CLASS is ID and
-#                                           "Pexilon", its _NET_WM_ICON holds every PNG of the
-#                                           folder ICONS (NxN.png) pixel for pixel, the console stays
-#                                           empty
+#                                           "Pexilon"; the _NET_WM_ICON of every window (main,
+#                                           help, authors, preview, records) holds every PNG of the
+#                                           folder ICONS (NxN.png) pixel for pixel; the console
+#                                           stays empty
 #   session_check.sh wayland GAME ID         on weston's headless backend, with no X display: the game
 #                                           runs on Qt's Wayland plugin, its toplevel has the app id
 #                                           ID and gets painted, the console stays empty
@@ -57,10 +58,10 @@ case $mode in
     class=$(xprop -id "$window" WM_CLASS)
     [[ $class == "WM_CLASS(STRING) = \"$id\", \"Pexilon\"" ]] || fail "$class, expected \"$id\", \"Pexilon\""
     echo "WM_CLASS: \"$id\", \"Pexilon\""
-    # The icon property as decimal numbers: width, height, then width x height ARGB pixels, per size.
-    xprop -id "$window" -len 100000000 -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON >"$scratch/icon"
-    python3 - "$scratch/icon" "$icons" <<'EOF' || fail "_NET_WM_ICON differs from the icon files"
-import glob, os, re, struct, sys, zlib
+    # Waits until a window's _NET_WM_ICON holds every PNG of the icon folder pixel for pixel: a
+    # window shows with the small sizes and gets the larger ones once it has painted its first frame.
+    cat >"$scratch/icon_check.py" <<'EOF'
+import glob, os, pickle, re, struct, subprocess, sys, time, zlib
 
 def png_argb(path):
     """The pixels of an 8-bit RGBA PNG, not interlaced, as ARGB numbers (what _NET_WM_ICON holds)."""
@@ -91,35 +92,78 @@ def png_argb(path):
         prev = line
         for x in range(w):
             r, g, bl, al = line[x * 4:x * 4 + 4]
-            # Qt hands over a fully transparent pixel as 0, whatever its colour in the file.
+            # A fully transparent pixel means the same whatever its colour in the file.
             out.append(0 if al == 0 else (al << 24) | (r << 16) | (g << 8) | bl)
     return w, h, out
 
-text = open(sys.argv[1]).read()
-numbers = [int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])]
-sizes, pos = {}, 0
-while pos + 2 <= len(numbers):
-    w, h = numbers[pos], numbers[pos + 1]
-    sizes[(w, h)] = [0 if v >> 24 == 0 else v for v in numbers[pos + 2:pos + 2 + w * h]]
-    pos += 2 + w * h
-wanted = sorted(glob.glob(os.path.join(sys.argv[2], "*x*.png")))
+window, folder, name = sys.argv[1:4]
+wanted = sorted(glob.glob(os.path.join(folder, "*x*.png")))
 if not wanted:
-    sys.exit("no icon files in " + sys.argv[2])
-bad = []
-for path in wanted:
-    w, h, pixels = png_argb(path)
-    if os.path.basename(path) != f"{w}x{h}.png":
-        bad.append(f"{path} is {w}x{h}")
-        continue
-    got = sizes.get((w, h))
-    if got is None:
-        bad.append(f"{w}x{h} missing")
-    elif got != pixels:
-        bad.append(f"{w}x{h}: {sum(a != b for a, b in zip(got, pixels))} pixels differ")
-print("_NET_WM_ICON sizes:", " ".join(f"{w}x{h}" for w, h in sorted(sizes)))
-if bad:
-    sys.exit("; ".join(bad))
+    sys.exit("no icon files in " + folder)
+# Decoded once for all the windows.
+cache = os.path.join(os.path.dirname(sys.argv[0]), "icons.pickle")
+if os.path.exists(cache):
+    pictures = pickle.load(open(cache, "rb"))
+else:
+    pictures = [(path, *png_argb(path)) for path in wanted]
+    pickle.dump(pictures, open(cache, "wb"))
+
+def compare():
+    """What differs between the window's icon property and the files, and the sizes it holds."""
+    # The property as decimal numbers: width, height, then width x height ARGB pixels, per size.
+    text = subprocess.run(["xprop", "-id", window, "-len", "100000000", "-notype", "-f", "_NET_WM_ICON",
+                           "32c", "=$0+\n", "_NET_WM_ICON"], capture_output=True, text=True).stdout
+    numbers = [int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])] if "=" in text else []
+    sizes, pos = {}, 0
+    while pos + 2 <= len(numbers):
+        w, h = numbers[pos], numbers[pos + 1]
+        sizes[(w, h)] = [0 if v >> 24 == 0 else v for v in numbers[pos + 2:pos + 2 + w * h]]
+        pos += 2 + w * h
+    bad = []
+    for path, w, h, pixels in pictures:
+        if os.path.basename(path) != f"{w}x{h}.png":
+            bad.append(f"{path} is {w}x{h}")
+            continue
+        got = sizes.get((w, h))
+        if got is None:
+            bad.append(f"{w}x{h} missing")
+        elif got != pixels:
+            bad.append(f"{w}x{h}: {sum(a != b for a, b in zip(got, pixels))} pixels differ")
+    return bad, " ".join(f"{w}x{h}" for w, h in sorted(sizes))
+
+until = time.monotonic() + 20
+while True:
+    bad, held = compare()
+    if not bad:
+        print(f"{name}: _NET_WM_ICON sizes {held}, each as its file")
+        break
+    if time.monotonic() > until:
+        sys.exit(f"{name}: _NET_WM_ICON holds {held or 'nothing'}; " + "; ".join(bad))
+    time.sleep(0.1)
 EOF
+    check_icon() { python3 "$scratch/icon_check.py" "$1" "$icons" "$2" || fail "_NET_WM_ICON differs from the icon files"; }
+    check_icon "$window" "the main window"
+    # The game's visible window of this title, by its _NET_WM_NAME (xdotool's own search by name
+    # does not take Cyrillic).
+    titled() {
+      local w
+      for w in $(xdotool search --onlyvisible --pid "$game_pid" --classname "^$id\$" 2>/dev/null); do
+        [[ $(LC_ALL=C.UTF-8 xprop -id "$w" -notype _NET_WM_NAME) == "_NET_WM_NAME = \"$1\"" ]] && echo "$w" && return 0
+      done
+      return 1
+    }
+    # Every other window, opened by its button (with no window manager the main window stays where
+    # it was placed), checked, and closed by its key.
+    for entry in "128 19 Escape Помощь" "214 19 Escape Автор и помошники" "300 18 Escape Просмотр" \
+                 "279 51 space Рекорды"; do
+      read -r x y key title <<<"$entry"
+      xdotool mousemove --window "$window" "$x" "$y" click 1
+      await titled "$title" >/dev/null || fail "the window \"$title\" did not open"
+      dialog=$(titled "$title")
+      check_icon "$dialog" "\"$title\""
+      xdotool windowfocus --sync "$dialog" key "$key"
+      await eval '! titled "$title" >/dev/null' || fail "the window \"$title\" did not close"
+    done
     kill "$game_pid"
     wait "$game_pid" || true
     quiet_console

@@ -3,8 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Pictures on screens of device pixel ratio 2: the faces, the tile back, the end pictures, the
-// clip's frames, the glyphs and the window icon come from the pictures drawn at twice the size, in
-// the same logical places and sizes, while at ratio 1 the stored bitmaps are shown exactly as before.
+// clip's frames and the glyphs come from the pictures drawn at twice the size, in the same logical
+// places and sizes, while at ratio 1 the stored bitmaps are shown exactly as before; the window icon
+// hands the window system its picture of the size it needs.
 //
 // The test runs at QT_SCALE_FACTOR=2 unless its environment sets another ratio; the controls are
 // also rendered into images of ratio 1 and of fractional ratios, and the application-wide choices
@@ -21,7 +22,6 @@
 #include "support/pixels.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QtTest>
@@ -442,32 +442,34 @@ void TestHiDpi::glyphsAndIconFollowTheScreen()
             QVERIFY2(argb(given) == argb(stored), glyph);
     }
 
-    const QIcon icon = w->windowIcon();
-    QList<QSize> sizes = icon.availableSizes();
-    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
-    if (ratio <= 1) {
-        QCOMPARE(sizes, QList<QSize>{ QSize(32, 32) });
-    } else {
-        // Qt's icon loader finds MAINICON@2x.ico beside the icon on any screen above ratio 1 and
-        // hands both sizes to the window system, which takes the one it needs.
-        QVERIFY2(sizes.contains(QSize(64, 64)), qPrintable(QDebug::toString(sizes)));
-    }
-    if (qFuzzyCompare(ratio, 2.0)) {
-        const QImage drawn = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
-        QImageReader reader(QStringLiteral(":/icon/MAINICON@2x.ico"));
-        const QImage twin = reader.read().convertToFormat(QImage::Format_ARGB32);
-        QVERIFY2(!twin.isNull(), qPrintable(reader.errorString()));
-        QCOMPARE(twin.size(), QSize(64, 64));
-        QCOMPARE(drawn.size(), QSize(64, 64));
-        QVERIFY(drawn == twin);
-        const QImage single =
-            QImage(QStringLiteral(":/icon/MAINICON.ico")).convertToFormat(QImage::Format_ARGB32);
-        QVERIFY(drawn != single.scaled(64, 64).convertToFormat(QImage::Format_ARGB32));
+    // The window icon holds every size of the desktop's icon theme at every ratio, once the window
+    // has shown its first frame; the window system takes the size it needs. What a title bar of 16
+    // logical pixels shows is the picture drawn at that many device pixels, none scaled up.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto sides = [w] {
+        QList<int> out;
+        for (QSize size : w->windowIcon().availableSizes())
+            out << size.width();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    QTRY_COMPARE(sides(), (QList<int>{ 16, 24, 32, 48, 64, 128, 256 }));
+    const int side = qRound(16 * ratio);
+    if (sides().contains(side)) {
+        const QImage drawn = w->windowIcon().pixmap(QSize(16, 16)).toImage();
+        QCOMPARE(drawn.size(), QSize(side, side));
+        const QImage file(QStringLiteral(PEXILON_SOURCE_DIR "/dist/icons/%1x%1.png").arg(side));
+        // Premultiplied: a fully transparent pixel is the same whatever colour the file gives it.
+        auto seen = [&argb](const QImage &img) {
+            return argb(img).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QVERIFY(seen(drawn) == seen(file));
     }
 }
 
 // Another copy of the test at another ratio: the stored glyphs at ratios 1 and 1.25, their twins
-// from 1.5 up, and only the stored icon at ratio 1.
+// from 1.5 up; the icon's picture of 16 and 32 device pixels at ratios 1 and 2.
 void TestHiDpi::applicationAtOtherRatios_data()
 {
     QTest::addColumn<QString>("ratio");

@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace pex;
 using pex::le::u16;
@@ -101,6 +103,9 @@ private Q_SLOTS:
     void wave();
     void clip();
     void mainIcon();
+    void windowIconAsTheIconFiles_data();
+    void windowIconAsTheIconFiles();
+    void windowIconLargerSizesAfterTheFirstFrame();
     void iconPicturesAsQtReadsThem_data();
     void iconPicturesAsQtReadsThem();
     void glyph_data();
@@ -422,9 +427,82 @@ void TestResources::mainIcon()
     QCOMPARE(img.size(), QSize(32, 32));
     QCOMPARE(qAlpha(img.pixel(0, 0)), 0); // the mask clears the corners
     QCOMPARE(qAlpha(img.pixel(16, 16)), 255);
+    const QList<QImage> own = res::iconImages(QStringLiteral("MAINICON"));
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(own[0].size(), QSize(32, 32));
+}
+
+// The icon a window gives the window system: every file installed into the icon theme, pixel for
+// pixel (from the numbers compiled in when the program was built).
+void TestResources::windowIconAsTheIconFiles_data()
+{
+    QTest::addColumn<int>("side");
+    for (int side : { 16, 24, 32, 48, 64, 128, 256 })
+        QTest::newRow(qPrintable(QStringLiteral("%1x%1").arg(side))) << side;
+}
+
+void TestResources::windowIconAsTheIconFiles()
+{
+    QFETCH(int, side);
     const QIcon icon = res::mainIcon();
-    QVERIFY(!icon.isNull());
-    QCOMPARE(icon.pixmap(32, 32).size(), QSize(32, 32));
+    QCOMPARE(icon.availableSizes().size(), 7);
+    QVERIFY(icon.availableSizes().contains(QSize(side, side)));
+    // What X11's icon property gets: the pixmap as non-premultiplied ARGB.
+    const QImage given = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString path = QStringLiteral(PEXILON_SOURCE_DIR "/dist/icons/%1x%1.png").arg(side);
+    const QImage file = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!file.isNull(), qPrintable(path));
+    QCOMPARE(given.size(), file.size());
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            // A fully transparent pixel means the same whatever colour the file gives it.
+            const QRgb want = qAlpha(file.pixel(x, y)) ? file.pixel(x, y) : 0;
+            if (given.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2: %3, the file %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(given.pixel(x, y), 8, 16)
+                                     .arg(want, 8, 16)));
+        }
+}
+
+// A window shows with the sizes a title bar or a task bar takes and gets the larger ones once it
+// has painted its first frame.
+void TestResources::windowIconLargerSizesAfterTheFirstFrame()
+{
+    auto sides = [](const QWidget &w) {
+        QList<int> out;
+        for (QSize size : w.windowIcon().availableSizes())
+            out << size.width();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    QWidget window;
+    bool painted = false;
+    QList<int> atFirstPaint;
+    struct Watch : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    watch.onPaint = [&] {
+        if (!painted)
+            atFirstPaint = sides(window);
+        painted = true;
+    };
+    window.installEventFilter(&watch);
+    res::giveWindowIcon(&window);
+    QCOMPARE(sides(window), (QList<int>{ 16, 24, 32, 48 }));
+    window.resize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(sides(window), (QList<int>{ 16, 24, 32, 48, 64, 128, 256 }));
+    QVERIFY(painted);
+    QCOMPARE(atFirstPaint, (QList<int>{ 16, 24, 32, 48 }));
 }
 
 void TestResources::iconPicturesAsQtReadsThem_data()

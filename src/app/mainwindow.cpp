@@ -110,7 +110,7 @@ MainWindow::MainWindow(std::unique_ptr<Chance> chanceToDealFrom, QWidget *parent
             [] { return quint32(std::chrono::system_clock::now().time_since_epoch().count()); });
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pexilon"));
-    setWindowIcon(res::mainIcon());
+    res::giveWindowIcon(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -233,7 +233,6 @@ void MainWindow::createControls()
 
     winnerLine = make<Label>(boardPanel, "Label13", 4, 132, 333, 36);
     winnerLine->setFixedBox(4, 132, 333, 36);
-    winnerLine->setFont(pixelFont(QStringLiteral("MS Serif"), 24));
     winnerLine->setFontColor(colors::clYellow);
     winnerLine->setAlignment(Qt::AlignCenter);
     winnerLine->setTransparent();
@@ -525,6 +524,9 @@ void MainWindow::gameEnd()
             winnerLine->setCaption(QStringLiteral("Ничья!!!"));
             break;
         }
+        // Its font is given when it is first shown: the idle screen needs no serif face, and a face
+        // registered while the window is made costs the start some milliseconds.
+        winnerLine->setFont(pixelFont(QStringLiteral("MS Serif"), 24));
         winnerLine->raise();
         winnerLine->show();
     }

@@ -22,6 +22,7 @@
 // | a1           | clip            | the looping skeleton clip "SCELET"         |
 #include "dialogs/authorswindow.h"
 
+#include "platform/media/resources.h"
 #include "platform/process/errors.h"
 #include "platform/widgets/access.h"
 #include "platform/widgets/animate.h"
@@ -111,6 +112,7 @@ AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AvtoryForm"));
     setUpDialog(this, QStringLiteral("Автор и помошники"), 290, 351);
+    res::giveWindowIcon(this);
 
     closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
     closeButton->setObjectName(QStringLiteral("Button1"));

@@ -62,7 +62,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setUpDialog(this, QStringLiteral("Помощь"), 337, 445);
-    setWindowIcon(res::mainIcon());
+    res::giveWindowIcon(this);
 
     titleLabel = new TwoToneLabel(this);
     titleLabel->setObjectName(QStringLiteral("Label1"));

@@ -16,6 +16,7 @@
 // by name as the arrows go over them; the twins of one picture are read as one.
 #include "dialogs/previewwindow.h"
 
+#include "platform/media/resources.h"
 #include "platform/process/errors.h"
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
@@ -55,6 +56,7 @@ PreviewWindow::PreviewWindow(char setLetter, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setUpDialog(this, QStringLiteral("Просмотр"), 340, 226);
+    res::giveWindowIcon(this);
     const auto set =
         std::find(settings::PictureSetLetters.begin(), settings::PictureSetLetters.end(), setLetter);
     if (set != settings::PictureSetLetters.end())

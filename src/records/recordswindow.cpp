@@ -22,6 +22,7 @@
 // table), so that a screen reader does not read them out besides, as a dialog's loose labels.
 #include "records/recordswindow.h"
 
+#include "platform/media/resources.h"
 #include "platform/process/clock.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
@@ -63,6 +64,7 @@ RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWid
 {
     setObjectName(QStringLiteral("Form4"));
     setUpDialog(this, QStringLiteral("Рекорды"), 330, 236, TitleBar::CloseBoxOnly);
+    res::giveWindowIcon(this);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, colors::clWindowText());
     setPalette(pal);

@@ -7,7 +7,9 @@
 
 #include "platform/media/dib.h"
 #include "platform/media/lebytes.h"
+#include "platform/media/pixels.h"
 #include "platform/process/errors.h"
+#include "platform/process/firstframe.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QResource>
 #include <QWidget>
+#include <climits>
 #include <cmath>
 
 #include <algorithm>
@@ -168,33 +171,74 @@ QList<QImage> iconImages(const QString &name)
     return iconImages(bytes(QStringLiteral("icon"), name));
 }
 
-QIcon mainIcon()
+namespace
 {
-    // Every window asks for it: the pictures are decoded once (kept as images, which outlive the
-    // application object harmlessly, unlike pixmaps).
-    static const QList<QImage> single = iconImages(QStringLiteral("MAINICON"));
-    static const QList<QImage> twin = iconImages(QStringLiteral("MAINICON@2x"));
+
+// The largest picture a title bar or a task bar shows: 16 to 32 pixels at ratios 1 and 2, 48 in a
+// large task bar.
+constexpr int kFirstFrameSide = 48;
+
+// The icon's pictures up to `largest` pixels. The pixmaps share the compiled-in numbers, in the
+// window system's own format (non-premultiplied ARGB): nothing is decoded or converted, and only
+// Qt's hand-over to the window system copies them.
+QIcon iconUpTo(int largest)
+{
     QIcon icon;
-    for (const QImage &img : single)
-        icon.addPixmap(QPixmap::fromImage(img));
-    // The double-size twin on screens of a higher ratio, as Qt's own loader adds a "@2x" file.
-    if (qGuiApp && qGuiApp->devicePixelRatio() > 1)
-        for (const QImage &img : twin)
-            icon.addPixmap(QPixmap::fromImage(img));
+    for (int i = 0; i < iconPicturesCount && iconPictures[i].width <= largest; ++i) {
+        const Picture &p = iconPictures[i];
+        const QImage image(reinterpret_cast<const uchar *>(p.argb), p.width, p.height, p.width * 4,
+                           QImage::Format_ARGB32);
+        icon.addPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+    }
     return icon;
 }
+
+} // namespace
+
+QIcon mainIcon()
+{
+    return iconUpTo(INT_MAX);
+}
+
+QIcon firstFrameIcon()
+{
+    return iconUpTo(kFirstFrameSide);
+}
+
+void giveWindowIcon(QWidget *window)
+{
+    window->setWindowIcon(firstFrameIcon());
+    afterFirstFrame(window, [window] { window->setWindowIcon(mainIcon()); });
+}
+
+namespace
+{
+
+// A glyph's picture from its table, as it was built in; a null image when the name is not there.
+QImage builtIn(const Picture *table, int count, const QString &name)
+{
+    for (int i = 0; i < count; ++i)
+        if (name.compare(QLatin1String(table[i].name), Qt::CaseInsensitive) == 0)
+            return QImage(reinterpret_cast<const uchar *>(table[i].argb), table[i].width, table[i].height,
+                          table[i].width * 4, QImage::Format_ARGB32_Premultiplied);
+    return {};
+}
+
+} // namespace
 
 QPixmap glyph(const QString &name)
 {
     // A speed button keeps the pixmap it is given for its whole life, so the choice is made here,
-    // for the sharpest screen the application has.
+    // for the sharpest screen the application has. The pictures were built in (the same pixels as
+    // the stored files), so the first window decodes none.
     if (qGuiApp && wantsDoubleSize(qGuiApp->devicePixelRatio())) {
-        const QImage twin = doubleSize(QStringLiteral("glyph"), name);
-        if (!twin.isNull())
+        QImage twin = builtIn(glyphTwinPictures, glyphTwinPicturesCount, name);
+        if (!twin.isNull()) {
+            twin.setDevicePixelRatio(2);
             return QPixmap::fromImage(twin);
+        }
     }
-    const QString path = pathOf(QStringLiteral("glyph"), name);
-    return path.isEmpty() ? QPixmap() : QPixmap::fromImage(readPng(path));
+    return QPixmap::fromImage(builtIn(glyphPictures, glyphPicturesCount, name));
 }
 
 bool wantsDoubleSize(qreal devicePixelRatio)

@@ -26,6 +26,7 @@
 #include <QStringList>
 
 class QPainter;
+class QWidget;
 
 namespace pex::res
 {
@@ -41,8 +42,20 @@ QByteArray bytes(const QString &kind, const QString &name);
 // Names stored under one kind, as stored.
 QStringList names(const QString &kind);
 
-// The program icon "MAINICON".
+// The program's icon as the desktop knows it: every size installed into the icon theme (16 to 256
+// pixels, drawn from the design of "MAINICON"), so that a title bar, a task bar, a window switcher or
+// a dock on a screen of any ratio scales none of them up. From pixels prepared when the program was
+// built, handed to the window system as they are.
 QIcon mainIcon();
+
+// The sizes of that icon a title bar or a task bar shows (16 to 48 pixels): what a window needs of
+// it for its first frame.
+QIcon firstFrameIcon();
+
+// Gives a window the program's icon: at once the sizes a title bar or a task bar shows (up to 48
+// pixels), and every size once the window has painted its first frame, so that handing the larger
+// ones (which a window switcher or a dock reads later) to the window system does not hold it up.
+void giveWindowIcon(QWidget *window);
 
 // The pictures of an icon resource ("MAINICON", "MAINICON@2x"), as ARGB; empty when there is none
 // or it cannot be read.
