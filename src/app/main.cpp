@@ -5,6 +5,7 @@
 // Program entry: the application, the main window, the message loop; exit code 0 in every case.
 #include "app/identity.h"
 #include "app/mainwindow.h"
+#include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
@@ -53,6 +54,8 @@ int main(int argc, char *argv[])
     const QIcon icon = pex::desktopIcon();
     QApplication::setWindowIcon(icon);
 
+    // Where data.ini and score.dat are kept, decided once for the whole run.
+    const pex::UseDataFiles dataFiles(pex::DataFiles::ofThisProgram());
     pex::MainWindow form;
     form.setWindowIcon(icon);
     // Nothing sounds before a game: the sound library and the device are got ready in the
