@@ -8,6 +8,7 @@
 #include "platform/files/appdir.h"
 #include "platform/files/fileio.h"
 #include "platform/files/inifile.h"
+#include "platform/files/pathbytes.h"
 #include "records/scorefile.h"
 #include "settings/storedsettings.h"
 #include "support/fiforescue.h"
@@ -453,6 +454,42 @@ private Q_SLOTS:
                      qPrintable(f));
     }
 
+    // A path is carried as its bytes: whatever they are, the same bytes come back for the system's
+    // calls, and a message shows each byte that is no UTF-8 as \xHH (and a control character too).
+    void pathsAreBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("/home/ann/.local/share/pexilon/")
+                               << "/home/ann/.local/share/pexilon/";
+        QTest::newRow("Cyrillic") << QByteArray("/home/\xd0\x90\xd0\xbd\xd1\x8f/")
+                                  << QString::fromUtf8("/home/Аня/");
+        QTest::newRow("four bytes") << QByteArray("/d/\xf0\x9f\x98\x80") << QString::fromUtf8("/d/😀");
+        QTest::newRow("no UTF-8") << QByteArray("/tmp/d\xff\xfe") << "/tmp/d\\xff\\xfe";
+        QTest::newRow("Latin-1") << QByteArray("/tmp/caf\xe9/x") << "/tmp/caf\\xe9/x";
+        QTest::newRow("cut short") << QByteArray("/tmp/\xe2\x82") << "/tmp/\\xe2\\x82";
+        QTest::newRow("overlong slash") << QByteArray("/tmp/\xc0\xaf") << "/tmp/\\xc0\\xaf";
+        QTest::newRow("a surrogate as UTF-8") << QByteArray("/tmp/\xed\xb3\xbf") << "/tmp/\\xed\\xb3\\xbf";
+        QTest::newRow("line break") << QByteArray("/tmp/a\nb") << "/tmp/a\\x0ab";
+    }
+    void pathsAreBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString path = pex::pathFromBytes(bytes);
+        QCOMPARE(pex::pathBytes(path), bytes);
+        QCOMPARE(pex::shownPath(path), shown);
+        // And a file by that name is the one the system has by those bytes.
+        QTemporaryDir tmp;
+        const QByteArray name = QFile::encodeName(tmp.path()) + '/' + QByteArray(bytes).replace('/', '_');
+        const QString file = pex::pathFromBytes(name);
+        pex::replaceFile(file, "x");
+        struct stat st;
+        QVERIFY(::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode));
+        int error = 0;
+        QCOMPARE(pex::readWholeFile(file, error), QByteArray("x"));
+    }
+
     // A device is never replaced, not even by root, who may make files in any folder.
     void aDeviceIsNeverReplacedByRoot()
     {
@@ -529,19 +566,25 @@ private Q_SLOTS:
     }
 
     // The lock file gets the data file's owner and rights, but only those who may write the data
-    // may open it: no one else can take its lock, not even a read lock.
+    // may open it: no one else can take its lock, not even a read lock. One of the player's that is
+    // wider (made when the data file was, before the player narrowed it) is narrowed at the save.
     void onlyWritersCanOpenTheLockFile_data()
     {
         QTest::addColumn<int>("dataMode");
+        QTest::addColumn<int>("lockBefore"); // 0: none yet
         QTest::addColumn<int>("lockMode");
         QTest::addColumn<bool>("groupMayOpen");
-        QTest::newRow("the player's alone to write") << 0644 << 0600 << false;
-        QTest::newRow("the group may write") << 0664 << 0660 << true;
-        QTest::newRow("read-only for the group") << 0640 << 0600 << false;
+        QTest::newRow("the player's alone to write") << 0644 << 0 << 0600 << false;
+        QTest::newRow("the group may write") << 0664 << 0 << 0660 << true;
+        QTest::newRow("read-only for the group") << 0640 << 0 << 0600 << false;
+        QTest::newRow("narrowed since the lock file was made") << 0644 << 0666 << 0600 << false;
+        QTest::newRow("narrowed for the others") << 0664 << 0666 << 0660 << true;
+        QTest::newRow("a narrower lock file stays") << 0664 << 0600 << 0600 << false;
     }
     void onlyWritersCanOpenTheLockFile()
     {
         QFETCH(int, dataMode);
+        QFETCH(int, lockBefore);
         QFETCH(int, lockMode);
         QFETCH(bool, groupMayOpen);
         QTemporaryDir tmp;
@@ -551,6 +594,12 @@ private Q_SLOTS:
         writeBytes(path, IniBefore);
         setMode(path, mode_t(dataMode));
         giveTo(path, PlayerUid);
+        if (lockBefore) {
+            const QString lock = folder + QLatin1Char('/') + QLatin1String(pex::LockFileName);
+            writeBytes(lock, QByteArray());
+            setMode(lock, mode_t(lockBefore));
+            giveTo(lock, PlayerUid);
+        }
         {
             AsOrdinaryUser player;
             pex::IniFile(path).writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
