@@ -117,29 +117,30 @@ in_root ls -la /home/player/.local/share/pexilon
 step "the menu entry's command, started by root (with HOME, and without it)"
 # Root may write anywhere, the program's own folder too: an installed copy must keep root's files
 # in root's home all the same. Without HOME (a service, `env -i`) the home is the password
-# database's, never a folder right below /.
+# database's, never a folder right below /. Root's PATH has no /usr/games: it is added here.
 marker=$root/tmp/before-root
 touch "$marker"; sleep 1
 before_root=$(snapshot)
 for how in "HOME=/root" "-u HOME"; do
   rm -rf "$root/root/.local"
-  in_root env $how QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy sh -c "cd /; $exec_line >/tmp/console 2>&1 & p=\$!
+  in_root env $how PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy sh -c "cd /; $exec_line >/tmp/console 2>&1 & p=\$!
     for i in \$(seq 100); do [ -s /root/.local/share/pexilon/score.dat ] && break; sleep 0.1; done
     sleep 1; kill \$p; sleep 0.5; kill -9 \$p 2>/dev/null; true"
   [[ -s $root/root/.local/share/pexilon/score.dat ]] || fail "root ($how): no /root/.local/share/pexilon/score.dat"
   [[ ! -s $root/tmp/console ]] || fail "root ($how): the game printed: $(cat "$root/tmp/console")"
   echo "root ($how): files in /root/.local/share/pexilon: $(ls -A "$root/root/.local/share/pexilon" | tr '\n' ' ')"
 done
-changed=$(cd "$root" && find usr etc var -xdev -newer "$marker" \( -path var/cache -o -path var/log -o -path var/lib/apt \
-  -o -path var/lib/dpkg \) -prune -o -print 2>/dev/null || true)
+changed=$(cd "$root" && find usr etc var -xdev \( -path var/cache -o -path var/log -o -path var/lib/apt \
+  -o -path var/lib/dpkg \) -prune -o -newer "$marker" -print 2>/dev/null || true)
 [[ -z $changed ]] || fail "root's game wrote or changed under the system: $changed"
 strays=$(outside_home "$before_root" "$(snapshot)")
 [[ -z $strays ]] || fail "root's game wrote outside /root: $strays"
 for f in score.dat data.ini .pexilon.lock; do
   [[ ! -e $root/usr/games/$f ]] || fail "root's game made /usr/games/$f"
 done
-echo "nothing under /usr, /etc or /var was written or changed; /.local: $([[ -e $root/.local ]] && echo made || echo none)"
 [[ ! -e $root/.local ]] || fail "root's game made /.local"
+echo "nothing under /usr, /etc or /var was written or changed, no /.local"
+rm -f "$root/tmp/console"
 
 step "an administrator's starting settings, and root's old records beside the program"
 mkdir -p "$root/etc/pexilon"
@@ -150,6 +151,7 @@ in_root su - pupil -c "QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy $exec_lin
   for i in \$(seq 100); do [ -s ~/.local/share/pexilon/score.dat ] && break; sleep 0.1; done
   sleep 1; kill \$p; sleep 0.5; kill -9 \$p 2>/dev/null; true"
 pupil=$root/home/pupil/.local/share/pexilon
+[[ ! -s $root/tmp/console ]] || fail "the game printed: $(cat "$root/tmp/console")"
 cmp -s "$root/etc/pexilon/data.ini" "$pupil/data.ini" || fail "/etc/pexilon/data.ini did not seed the new player's folder"
 cmp -s "$root/usr/games/score.dat" "$pupil/score.dat" && fail "root's /usr/games/score.dat seeded the new player's folder"
 [[ $(stat -c %s "$pupil/score.dat") == 804 ]] || fail "the new player's score.dat is not a fresh one"

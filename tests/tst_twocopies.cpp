@@ -95,7 +95,8 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
 
 int child(int argc, char **argv)
 {
-    // --child ini <path> <tag> <ordinary user> | --child window <folder> <first slot> <tag> <ordinary user>
+    // --child ini <path> <tag> <ordinary user> | --child window|saves <folder> <first slot> <tag> <ordinary
+    // user>
     const QString role = QString::fromLocal8Bit(argv[2]);
     std::unique_ptr<AsOrdinaryUser> user;
     if (std::strcmp(argv[argc - 1], "1") == 0)

@@ -70,7 +70,8 @@ inline constexpr char SystemSeedFolder[] = "/etc/pexilon/";
 QString chooseDataDir(const QString &besideExe, bool installed, const QString &seed);
 
 // The player's home: HOME where it is an absolute path other than the root folder, otherwise the
-// home of the user in the password database under the same rule; empty when neither is one.
+// home the password database gives the user of the process's file-system identity, under the same
+// rule; empty when neither is one.
 QString homeDir();
 
 // The player's own folder for the game's files, with a trailing separator:
