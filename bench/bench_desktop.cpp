@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         if (folder.isEmpty())
             pex::quietLibraryChatter();
         else
-            pex::chooseDataDir(folder);
+            pex::chooseDataDir(folder, false, folder);
         std::printf("%.1f\n", micros(Clock::now() - t0));
         return 0;
     }

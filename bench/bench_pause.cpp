@@ -41,7 +41,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    pex::setExeDirForTests(dir.path());
+    const pex::UseDataFiles files(dir.path());
     pex::res::registerFonts();
     pex::MainWindow form;
     form.show();

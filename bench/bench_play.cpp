@@ -208,7 +208,7 @@ int main(int argc, char **argv)
 
     TimedApp app(argc, argv);
     QTemporaryDir dir;
-    pex::setExeDirForTests(dir.path());
+    const pex::UseDataFiles files(dir.path());
     pex::res::registerFonts();
     pex::prepareSound();
     pex::soundDeviceOpen(5000);

@@ -97,7 +97,7 @@ static int parts(QApplication &app)
                     kib("VmRSS:"));
     };
     QTemporaryDir dir;
-    pex::setExeDirForTests(dir.path());
+    const pex::UseDataFiles files(dir.path());
     std::printf("  %-44s %6s    resident %6ld KiB\n", "application object", "", kib("VmRSS:"));
     step("font database set up", [] { QFontDatabase::families(); });
     step("bundled fonts registered", [] { pex::res::registerFonts(); });
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
     const qint64 appAt = clock.nsecsElapsed() / 1000;
     const long appKiB = kib("VmRSS:");
     QTemporaryDir dir;
-    pex::setExeDirForTests(dir.path());
+    const pex::UseDataFiles files(dir.path());
     // As the program starts: each bundled face registered when a widget first needs it, and no
     // sound until a game is dealt.
     pex::res::registerFontsAsNeeded();

@@ -12,9 +12,13 @@
 # 1. installs the package with `apt-get install ./pexilon_*.deb` (its dependencies come from the
 #    mirror), 2. starts the menu entry's command as a new user, offscreen and under Xvfb, and checks
 #    that it prints nothing, keeps its files in ~/.local/share/pexilon and reads them again at the
-#    next start, 3. removes the package and checks that no file of it is left and that the game
-#    wrote nothing outside the player's home. A screenshot of the game under Xvfb is left in the
-#    scratch folder. The scratch folder keeps the debootstrap for the next run.
+#    next start, 3. starts it as root, with HOME and without, and checks that root's files go to
+#    /root/.local/share/pexilon and nothing under /usr is written or changed, 4. starts it as another
+#    new user with an administrator's data.ini in /etc/pexilon/ and a records file of root's beside
+#    the program (as an older version left one), and checks that the first seeds the new player's
+#    folder and the second does not, 5. removes the package and checks that no file of it is left
+#    and that the game wrote nothing outside the players' homes. A screenshot of the game under
+#    Xvfb is left in the scratch folder. The scratch folder keeps the debootstrap for the next run.
 set -euo pipefail
 
 deb=$(realpath "$1")
@@ -86,8 +90,8 @@ as_player "QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=alsa $exec_line >/tmp/conso
 [[ ! -s $root/tmp/console ]] || fail "the game printed: $(cat "$root/tmp/console")"
 [[ $(stat -c %a "$own") == 700 ]] || fail "the player's folder has mode $(stat -c %a "$own")"
 echo "offscreen: started, printed nothing, made ~/.local/share/pexilon/score.dat ($(stat -c %s "$own/score.dat") bytes)"
-# What a run of the game adds to the system outside the player's home: nothing.
-outside_home() { comm -13 <(echo "$1") <(echo "$2") | grep -v '^/home/player' || true; }
+# What a run of the game adds to the system outside the players' homes: nothing.
+outside_home() { comm -13 <(echo "$1") <(echo "$2") | grep -v '^/home/player\|^/home/pupil' || true; }
 strays=$(outside_home "$installed" "$(snapshot)")
 [[ -z $strays ]] || fail "the game wrote outside the player's home: $strays"
 
@@ -105,11 +109,55 @@ grep -q 'hard=1' "$own/data.ini" || fail "the stored setting was not read: $(cat
 echo "X: printed nothing; read ~/.local/share/pexilon/data.ini and wrote the stored hard=7 back as hard=1"
 strays=$(outside_home "$xvfb_files" "$(snapshot)")
 [[ -z $strays ]] || fail "the game wrote outside the player's home: $strays"
-ran=$(snapshot)
 if command -v convert >/dev/null; then
   convert "xwd:$root/tmp/screen.xwd" "$scratch/screen.png" && echo "screenshot: $scratch/screen.png"
 fi
 in_root ls -la /home/player/.local/share/pexilon
+
+step "the menu entry's command, started by root (with HOME, and without it)"
+# Root may write anywhere, the program's own folder too: an installed copy must keep root's files
+# in root's home all the same. Without HOME (a service, `env -i`) the home is the password
+# database's, never a folder right below /. Root's PATH has no /usr/games: it is added here.
+marker=$root/tmp/before-root
+touch "$marker"; sleep 1
+before_root=$(snapshot)
+for how in "HOME=/root" "-u HOME"; do
+  rm -rf "$root/root/.local"
+  in_root env $how PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy sh -c "cd /; $exec_line >/tmp/console 2>&1 & p=\$!
+    for i in \$(seq 100); do [ -s /root/.local/share/pexilon/score.dat ] && break; sleep 0.1; done
+    sleep 1; kill \$p; sleep 0.5; kill -9 \$p 2>/dev/null; true"
+  [[ -s $root/root/.local/share/pexilon/score.dat ]] || fail "root ($how): no /root/.local/share/pexilon/score.dat"
+  [[ ! -s $root/tmp/console ]] || fail "root ($how): the game printed: $(cat "$root/tmp/console")"
+  echo "root ($how): files in /root/.local/share/pexilon: $(ls -A "$root/root/.local/share/pexilon" | tr '\n' ' ')"
+done
+changed=$(cd "$root" && find usr etc var -xdev \( -path var/cache -o -path var/log -o -path var/lib/apt \
+  -o -path var/lib/dpkg \) -prune -o -newer "$marker" -print 2>/dev/null || true)
+[[ -z $changed ]] || fail "root's game wrote or changed under the system: $changed"
+strays=$(outside_home "$before_root" "$(snapshot)")
+[[ -z $strays ]] || fail "root's game wrote outside /root: $strays"
+for f in score.dat data.ini .pexilon.lock; do
+  [[ ! -e $root/usr/games/$f ]] || fail "root's game made /usr/games/$f"
+done
+[[ ! -e $root/.local ]] || fail "root's game made /.local"
+echo "nothing under /usr, /etc or /var was written or changed, no /.local"
+rm -f "$root/tmp/console"
+
+step "an administrator's starting settings, and root's old records beside the program"
+mkdir -p "$root/etc/pexilon"
+printf '[sets]\r\npl1=Class\r\n' >"$root/etc/pexilon/data.ini"
+head -c 804 /dev/urandom >"$root/usr/games/score.dat" # what an older version run by root left there
+in_root useradd -m -s /bin/bash pupil
+in_root su - pupil -c "QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy $exec_line >/tmp/console 2>&1 & p=\$!
+  for i in \$(seq 100); do [ -s ~/.local/share/pexilon/score.dat ] && break; sleep 0.1; done
+  sleep 1; kill \$p; sleep 0.5; kill -9 \$p 2>/dev/null; true"
+pupil=$root/home/pupil/.local/share/pexilon
+[[ ! -s $root/tmp/console ]] || fail "the game printed: $(cat "$root/tmp/console")"
+cmp -s "$root/etc/pexilon/data.ini" "$pupil/data.ini" || fail "/etc/pexilon/data.ini did not seed the new player's folder"
+cmp -s "$root/usr/games/score.dat" "$pupil/score.dat" && fail "root's /usr/games/score.dat seeded the new player's folder"
+[[ $(stat -c %s "$pupil/score.dat") == 804 ]] || fail "the new player's score.dat is not a fresh one"
+echo "the new player's data.ini came from /etc/pexilon/, the records file is a fresh one, not root's"
+rm -rf "$root/etc/pexilon" "$root/usr/games/score.dat"
+ran=$(snapshot)
 
 step "apt-get remove pexilon"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q pexilon >>"$scratch/install.log" 2>&1 ||
@@ -129,7 +177,7 @@ done <<<"$ours"
 echo "every file of the package is gone ($(wc -l <<<"$ours") paths checked)"
 strays=$(outside_home "$ran" "$after")
 [[ -z $strays ]] || fail "the removal left new files: $strays"
-named=$(grep -i pexilon <<<"$after" | grep -v '^/home/player' || true)
+named=$(grep -i pexilon <<<"$after" | grep -v '^/home/player\|^/home/pupil' || true)
 [[ -z $named ]] || fail "paths named after the game remain: $named"
 in_root dpkg-query -W -f='${db:Status-Abbrev}\n' pexilon 2>/dev/null | grep -q '^ii' && fail "still installed"
 echo "nothing of the game outside /home/player; the player's own files stay:"

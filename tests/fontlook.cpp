@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     VirtualClock clock;
     SoundLog sounds;
     QTemporaryDir data;
-    pex::setExeDirForTests(data.path());
+    const pex::UseDataFiles dataFiles(data.path());
     pex::res::registerFontsAsNeeded(); // as the program starts
     {
         PinnedDeal deal(QString::fromLatin1(kHalvesBoard));

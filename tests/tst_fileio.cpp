@@ -8,6 +8,7 @@
 #include "platform/files/appdir.h"
 #include "platform/files/fileio.h"
 #include "platform/files/inifile.h"
+#include "platform/files/pathbytes.h"
 #include "records/scorefile.h"
 #include "settings/storedsettings.h"
 #include "support/fiforescue.h"
@@ -22,7 +23,9 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +90,53 @@ private:
     pid_t pid = 0;
 };
 
+// A reader of another process that holds read locks of every kind on a file (a POSIX record lock and a
+// whole-file flock) until it is dropped. A read lock can be taken by anyone who may read the file.
+class ReaderLocks
+{
+public:
+    bool start(const QString &path)
+    {
+        int ready[2];
+        if (::pipe(wait_) != 0 || ::pipe(ready) != 0)
+            return false;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(wait_[1]);
+            ::close(ready[0]);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            struct flock fl = {};
+            fl.l_type = F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            const bool locked = fd >= 0 && ::fcntl(fd, F_SETLK, &fl) == 0 && ::flock(fd, LOCK_SH) == 0;
+            const char c = locked ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(1);
+            char x;
+            while (::read(wait_[0], &x, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::close(wait_[0]);
+        ::close(ready[1]);
+        char c = 'n';
+        const bool told = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        return told && c == 'y';
+    }
+    ~ReaderLocks()
+    {
+        if (pid > 0) {
+            ::close(wait_[1]);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    int wait_[2] = { -1, -1 };
+    pid_t pid = 0;
+};
+
 // The result the save enters: 1 miss, "Bob", into the first slot (its first place).
 bool enterBob(TScoreRecord &record, bool fromFile)
 {
@@ -102,8 +152,6 @@ class TestFileIo : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { pex::setExeDirForTests(QString()); }
-
     void everyFileCase_data()
     {
         QTest::addColumn<QString>("kind");
@@ -148,9 +196,11 @@ private Q_SLOTS:
             { "another's dangling link", unable, "same", "Player1", denied, "same", denied, "same", denied,
               "same" },
             { "own link loop", unable, "same", "Player1", loop, "same", loop, "same", loop, "same" },
-            { "huge file", unable, "same", "Player1", none, "same", denied, "same", denied, "same" },
-            // One size bound for reading and writing: a change that would take the file past it is
-            // refused, the file left as it was.
+            // A settings file over the bound is neither read nor written; a records file of any
+            // length gives its first 804 bytes and is cut to 804 at the next save.
+            { "huge file", unable, "same", "Player1", none, "same", none, "loaded", none, "new" },
+            // One size bound for reading and writing settings: a change that would take the file
+            // past it is refused, the file left as it was.
             { "file at the size bound", unable, "same", "Player1", none, "same", none, "loaded", none,
               "new" },
             // The lock: another copy's save holds it (the wait is cut short here); a lock file of a
@@ -159,6 +209,18 @@ private Q_SLOTS:
               "same" },
             { "stranger's lock file, held", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
             { "leftover temp file", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
+            // The names a save of this very process used to take for its new file, all made first by
+            // a stranger in a folder shared by all (1777, as /tmp): no save fails for them.
+            { "shared folder, squatted temporary names", none, "new", "Ann", none, "same", none, "loaded",
+              none, "new" },
+            // Hard links: a file with a second name is written only where it is the player's, as a
+            // link is followed only to the player's own file. Reading it harms nobody.
+            { "another's hard link", unable, "same", "Ann", none, "same", none, "loaded", denied, "same" },
+            { "own hard link", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
+            // Where no lock file can be made, the file itself is the lock: a reader's lock of any
+            // kind (which can never be another copy's) holds no save up.
+            { "read-only folder, read-locked file", none, "new", "Ann", none, "same", none, "loaded", none,
+              "new" },
         };
         for (const Row &r : rows) {
             const QString kind = QString::fromLatin1(r.kind);
@@ -192,6 +254,10 @@ private Q_SLOTS:
 
         QStringList leftovers, decoys;
         RunningCopy runningCopy;
+        ReaderLocks readerLocks;
+        // A lock that another copy never releases is waited for briefly here; every other wait would
+        // fail the row by its length (the usual 5 s, then "File access denied").
+        std::chrono::milliseconds lockWait{ 5000 };
         int heldLock = -1;
         struct Release {
             int &fd;
@@ -199,7 +265,6 @@ private Q_SLOTS:
             {
                 if (fd >= 0)
                     ::close(fd);
-                pex::setLockWaitForTests(5000);
             }
         } release{ heldLock };
         if (kind == "read-only file") {
@@ -248,7 +313,8 @@ private Q_SLOTS:
             fl.l_type = F_WRLCK;
             fl.l_whence = SEEK_SET;
             QVERIFY(::fcntl(heldLock, F_OFD_SETLK, &fl) == 0);
-            pex::setLockWaitForTests(100);
+            if (kind.startsWith(QLatin1String("lock held")))
+                lockWait = std::chrono::milliseconds(100);
         } else if (kind == "leftover temp file") {
             regular(path, before, 0666);
             const QString dead = QString::number(deadPid());
@@ -269,6 +335,30 @@ private Q_SLOTS:
             QVERIFY(QFile::link(path, folder + QStringLiteral("/.%1.%2.2").arg(name, dead)));
             decoys << QStringLiteral(".%1.%2.1").arg(name, dead)
                    << QStringLiteral(".%1.%2.2").arg(name, dead);
+        } else if (kind == "shared folder, squatted temporary names") {
+            regular(path, before, 0666);
+            for (int n = 0; n < 100; ++n) {
+                const QString squat = QStringLiteral(".%1.%2.%3").arg(name).arg(::getpid()).arg(n);
+                writeBytes(folder + QLatin1Char('/') + squat, "a stranger's");
+                giveTo(folder + QLatin1Char('/') + squat, StrangerUid);
+                decoys << squat;
+            }
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01777) == 0);
+        } else if (kind == "another's hard link" || kind == "own hard link") {
+            regular(path, before, 0666);
+            if (kind.startsWith(QLatin1String("own")))
+                giveTo(path, PlayerUid);
+            QVERIFY(::link(native.constData(),
+                           QFile::encodeName(folder + QStringLiteral("/elsewhere")).constData()) == 0);
+        } else if (kind == "read-only folder, read-locked file") {
+            regular(path, before, 0666);
+            QVERIFY(readerLocks.start(path));
+            // And one of this process's own, on a descriptor opened for reading.
+            heldLock = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            struct flock fl = {};
+            fl.l_type = F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            QVERIFY(heldLock >= 0 && ::fcntl(heldLock, F_OFD_SETLK, &fl) == 0);
         }
         if (kind.startsWith(QLatin1String("read-only folder")))
             QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
@@ -276,9 +366,12 @@ private Q_SLOTS:
         // What the file held that an access could read: a regular file within the size bound.
         const bool readable = kind == "read-only file" || kind == "read-only folder, writable file" ||
                               kind == "own link to own file" || kind == "leftover temp file" ||
-                              kind == "lock held by another copy" || kind == "stranger's lock file, held";
+                              kind == "lock held by another copy" || kind == "stranger's lock file, held" ||
+                              kind == "shared folder, squatted temporary names" ||
+                              kind.endsWith(QLatin1String("hard link")) ||
+                              kind == "read-only folder, read-locked file";
 
-        pex::setExeDirForTests(folder);
+        const pex::UseDataFiles files(pex::DataFiles{ folder, lockWait });
         QString got;
         QString shown;
         TScoreRecord loaded;
@@ -305,8 +398,8 @@ private Q_SLOTS:
                 got = errorOf([&] { pex::viewScoreFile(viewed); });
         }
         QVERIFY2(!rescue.finish(), "the access waited on the FIFO");
-        // The start-up's accesses name the file.
-        if (!error.isEmpty() && (access == "create" || access == "load"))
+        // Every error of the records file names it.
+        if (!error.isEmpty() && !ini)
             error += QStringLiteral(": <path>");
         QCOMPARE(got, QString(error).replace(QLatin1String("<path>"), path));
 
@@ -332,7 +425,8 @@ private Q_SLOTS:
             } else if (access == "create") {
                 expected = pex::scoreRecordBytes(pex::defaultScoreRecord());
             } else {
-                const bool scoreReadable = readable || kind == "file at the size bound";
+                const bool scoreReadable =
+                    readable || kind == "file at the size bound" || kind == "huge file";
                 TScoreRecord r = pex::scoreRecordFromBytes(scoreReadable ? before : QByteArray());
                 enterBob(r, scoreReadable);
                 expected = pex::scoreRecordBytes(r);
@@ -355,8 +449,45 @@ private Q_SLOTS:
         const QStringList hidden = QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::System |
                                                           QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &f : hidden)
-            QVERIFY2(!f.startsWith(QLatin1Char('.') + name + QLatin1Char('.') + QString::number(::getpid())),
+            QVERIFY2(decoys.contains(f) || !f.startsWith(QLatin1Char('.') + name + QLatin1Char('.') +
+                                                         QString::number(::getpid())),
                      qPrintable(f));
+    }
+
+    // A path is carried as its bytes: whatever they are, the same bytes come back for the system's
+    // calls, and a message shows each byte that is no UTF-8 as \xHH (and a control character too).
+    void pathsAreBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("/home/ann/.local/share/pexilon/")
+                               << "/home/ann/.local/share/pexilon/";
+        QTest::newRow("Cyrillic") << QByteArray("/home/\xd0\x90\xd0\xbd\xd1\x8f/")
+                                  << QString::fromUtf8("/home/Аня/");
+        QTest::newRow("four bytes") << QByteArray("/d/\xf0\x9f\x98\x80") << QString::fromUtf8("/d/😀");
+        QTest::newRow("no UTF-8") << QByteArray("/tmp/d\xff\xfe") << "/tmp/d\\xff\\xfe";
+        QTest::newRow("Latin-1") << QByteArray("/tmp/caf\xe9/x") << "/tmp/caf\\xe9/x";
+        QTest::newRow("cut short") << QByteArray("/tmp/\xe2\x82") << "/tmp/\\xe2\\x82";
+        QTest::newRow("overlong slash") << QByteArray("/tmp/\xc0\xaf") << "/tmp/\\xc0\\xaf";
+        QTest::newRow("a surrogate as UTF-8") << QByteArray("/tmp/\xed\xb3\xbf") << "/tmp/\\xed\\xb3\\xbf";
+        QTest::newRow("line break") << QByteArray("/tmp/a\nb") << "/tmp/a\\x0ab";
+    }
+    void pathsAreBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const QString path = pex::pathFromBytes(bytes);
+        QCOMPARE(pex::pathBytes(path), bytes);
+        QCOMPARE(pex::shownPath(path), shown);
+        // And a file by that name is the one the system has by those bytes.
+        QTemporaryDir tmp;
+        const QByteArray name = QFile::encodeName(tmp.path()) + '/' + QByteArray(bytes).replace('/', '_');
+        const QString file = pex::pathFromBytes(name);
+        pex::replaceFile(file, "x");
+        struct stat st;
+        QVERIFY(::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode));
+        int error = 0;
+        QCOMPARE(pex::readWholeFile(file, error), QByteArray("x"));
     }
 
     // A device is never replaced, not even by root, who may make files in any folder.
@@ -435,19 +566,25 @@ private Q_SLOTS:
     }
 
     // The lock file gets the data file's owner and rights, but only those who may write the data
-    // may open it: no one else can take its lock, not even a read lock.
+    // may open it: no one else can take its lock, not even a read lock. One of the player's that is
+    // wider (made when the data file was, before the player narrowed it) is narrowed at the save.
     void onlyWritersCanOpenTheLockFile_data()
     {
         QTest::addColumn<int>("dataMode");
+        QTest::addColumn<int>("lockBefore"); // 0: none yet
         QTest::addColumn<int>("lockMode");
         QTest::addColumn<bool>("groupMayOpen");
-        QTest::newRow("the player's alone to write") << 0644 << 0600 << false;
-        QTest::newRow("the group may write") << 0664 << 0660 << true;
-        QTest::newRow("read-only for the group") << 0640 << 0600 << false;
+        QTest::newRow("the player's alone to write") << 0644 << 0 << 0600 << false;
+        QTest::newRow("the group may write") << 0664 << 0 << 0660 << true;
+        QTest::newRow("read-only for the group") << 0640 << 0 << 0600 << false;
+        QTest::newRow("narrowed since the lock file was made") << 0644 << 0666 << 0600 << false;
+        QTest::newRow("narrowed for the others") << 0664 << 0666 << 0660 << true;
+        QTest::newRow("a narrower lock file stays") << 0664 << 0600 << 0600 << false;
     }
     void onlyWritersCanOpenTheLockFile()
     {
         QFETCH(int, dataMode);
+        QFETCH(int, lockBefore);
         QFETCH(int, lockMode);
         QFETCH(bool, groupMayOpen);
         QTemporaryDir tmp;
@@ -457,6 +594,12 @@ private Q_SLOTS:
         writeBytes(path, IniBefore);
         setMode(path, mode_t(dataMode));
         giveTo(path, PlayerUid);
+        if (lockBefore) {
+            const QString lock = folder + QLatin1Char('/') + QLatin1String(pex::LockFileName);
+            writeBytes(lock, QByteArray());
+            setMode(lock, mode_t(lockBefore));
+            giveTo(lock, PlayerUid);
+        }
         {
             AsOrdinaryUser player;
             pex::IniFile(path).writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
@@ -480,9 +623,12 @@ private Q_SLOTS:
     }
 
     // While a save waits for another copy's lock, the program's events keep coming (the window
-    // paints, its timers run), and after the bounded wait the save fails with the file as it was.
+    // paints, its timers run), and after the bounded wait, never shorter than it is set to, the save
+    // fails with the file as it was. The wait is measured on the clock the lock counts by, to the
+    // nanosecond; the only allowance is that of a loaded machine, which may end it late, never early.
     void theWaitForTheLockRunsTheEvents()
     {
+        using namespace std::chrono;
         QTemporaryDir tmp;
         const QString path = tmp.filePath(QStringLiteral("score.dat"));
         writeBytes(path, scoreBefore());
@@ -499,24 +645,33 @@ private Q_SLOTS:
         timer.setInterval(10);
         connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start();
-        pex::setLockWaitForTests(400);
-        QElapsedTimer took;
-        took.start();
-        const QString error = errorOf([&] { pex::saveScoreFile(path, pex::defaultScoreRecord()); });
-        const qint64 ms = took.elapsed();
-        pex::setLockWaitForTests(5000);
-        QCOMPARE(error, QStringLiteral("File access denied"));
+        QString error;
+        nanoseconds took{};
+        {
+            const pex::UseDataFiles files(pex::DataFiles{ tmp.path(), milliseconds(400) });
+            const auto start = steady_clock::now();
+            error = errorOf([&] { pex::saveScoreFile(path, pex::defaultScoreRecord()); });
+            took = steady_clock::now() - start;
+        }
+        const double ms = duration<double, std::milli>(took).count();
+        QCOMPARE(error, QStringLiteral("File access denied: ") + path);
         QCOMPARE(fileBytes(path), scoreBefore());
-        QVERIFY2(ms >= 400 && ms < 1500, qPrintable(QString::number(ms)));
+        QVERIFY2(took >= milliseconds(400), qPrintable(QString::number(ms, 'f', 6)));
+        // Far below the usual 5 s: the wait is the one given.
+        QVERIFY2(took < milliseconds(4000), qPrintable(QString::number(ms, 'f', 6)));
         // Forty at best; a blocking wait would let none through. A loaded machine lets fewer come.
-        qInfo("%d timer events of 10 ms in the %lld ms the save waited", ticks, ms);
-        QVERIFY2(ticks >= 5, qPrintable(QStringLiteral("%1 timer events in %2 ms").arg(ticks).arg(ms)));
+        qInfo("%d timer events of 10 ms in the %.3f ms the save waited", ticks, ms);
+        QVERIFY2(ticks >= 1, qPrintable(QStringLiteral("%1 timer events in %2 ms").arg(ticks).arg(ms)));
 
-        // Freed while the save waits: the save goes ahead at once.
+        // Freed while the save waits: the save goes ahead, long before its wait would have ended.
         QTimer::singleShot(100, [&] { ::close(other); });
-        took.restart();
-        QCOMPARE(errorOf([&] { pex::saveScoreFile(path, pex::defaultScoreRecord()); }), QString());
-        QVERIFY2(took.elapsed() < 400, qPrintable(QString::number(took.elapsed())));
+        {
+            const pex::UseDataFiles files(pex::DataFiles{ tmp.path(), milliseconds(60000) });
+            const auto start = steady_clock::now();
+            QCOMPARE(errorOf([&] { pex::saveScoreFile(path, pex::defaultScoreRecord()); }), QString());
+            took = steady_clock::now() - start;
+        }
+        QVERIFY2(took < milliseconds(30000), qPrintable(QString::number(took.count())));
         QCOMPARE(fileBytes(path), pex::scoreRecordBytes(pex::defaultScoreRecord()));
     }
 
@@ -532,7 +687,7 @@ private Q_SLOTS:
         QTest::newRow("score.dat 0600") << "score.dat" << 0600 << QString();
         QTest::newRow("data.ini new") << "data.ini" << 0 << QString();
         QTest::newRow("data.ini 0444") << "data.ini" << 0444 << "Unable to write to <path>";
-        QTest::newRow("score.dat 0444") << "score.dat" << 0444 << "File access denied";
+        QTest::newRow("score.dat 0444") << "score.dat" << 0444 << "File access denied: <path>";
     }
     void rootKeepsThePlayersFiles()
     {

@@ -536,13 +536,15 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         pex::Pause(200);
-        QVERIFY(clock.elapsed() >= 200);
+        // The wait counts whole milliseconds of the game's clock, begun at another moment than this
+        // one: measured here it may end up to a millisecond short.
+        QVERIFY(clock.elapsed() >= 199);
         QVERIFY(ticks >= 5);
         // A nested Pause inside the wait.
         QTimer::singleShot(20, this, [] { pex::Pause(50); });
         clock.restart();
         pex::Pause(100);
-        QVERIFY(clock.elapsed() >= 100);
+        QVERIFY(clock.elapsed() >= 99);
         // Pause(0) returns at once and processes nothing.
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });

@@ -942,12 +942,12 @@ QString describe(const Report &r)
 // The main window as the program's entry builds it, its files in a folder of its own.
 struct World {
     QTemporaryDir dir;
+    pex::UseDataFiles files{ dir.path() };
     std::unique_ptr<pex::MainWindow> form;
     QString scorePath() const { return dir.filePath(QStringLiteral("score.dat")); }
     // Deals from the game's own shuffle, seeded from seed.
     explicit World(std::optional<quint32> seed = std::nullopt)
     {
-        pex::setExeDirForTests(dir.path());
         pex::res::registerFonts();
         pex::prepareSound();
         form = std::make_unique<pex::MainWindow>(

@@ -24,6 +24,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace
@@ -158,7 +159,6 @@ private Q_SLOTS:
     {
         fx.reset();
         virtualClock.reset();
-        pex::setExeDirForTests(QString());
     }
 
     // --- start-up -------------------------------------------------------------------------------
@@ -240,11 +240,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, what);
         QFETCH(QString, text);
+        std::optional<pex::UseDataFiles> files;
         if (what == "folder") {
             QVERIFY(QDir(fx->dir.path()).mkdir("score.dat"));
         } else {
             writeBytes(fx->path("plain"), "x");
-            pex::setExeDirForTests(fx->path("plain"));
+            files.emplace(fx->path("plain"));
         }
         ErrorBoxWatcher boxes;
         pex::MainWindow *w = fx->create();
@@ -348,9 +349,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("text");
         QTest::newRow("score.dat became a folder") << "folder"
-                                                   << "File access denied.";
+                                                   << "File access denied: <path>.";
         QTest::newRow("the folder is gone") << "gone"
-                                            << "Invalid filename.";
+                                            << "Invalid filename: <path>.";
     }
     void failedSaveKeepsTheEntryAndOpensNothing()
     {
@@ -360,15 +361,17 @@ private Q_SLOTS:
         // The name is typed first: with the folder gone, its own setting could not be stored either.
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("First"));
         QVERIFY(QFile::remove(scorePath()));
+        std::optional<pex::UseDataFiles> files;
         if (what == "folder")
             QVERIFY(QDir(fx->dir.path()).mkdir("score.dat"));
         else
-            pex::setExeDirForTests(fx->path("gone"));
+            files.emplace(fx->path("gone"));
         ErrorBoxWatcher boxes;
         WindowCatcher catcher;
         // As the game end calls it: the error leaves the handler and is shown in the error box.
         pex::guard([w] { w->CheckRecord(5); });
-        QCOMPARE(boxes.texts(), QStringList{ text });
+        QCOMPARE(boxes.texts(),
+                 QStringList{ QString(text).replace(QStringLiteral("<path>"), pex::scoreFilePath()) });
         QCOMPARE(catcher.opened(), 0);
         QCOMPARE(pex::nameText(w->records().scores().Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
@@ -376,7 +379,7 @@ private Q_SLOTS:
         if (what == "folder")
             QVERIFY(QDir(fx->dir.path()).rmdir("score.dat"));
         else
-            pex::setExeDirForTests(fx->dir.path());
+            files.reset();
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Second"));
         pex::guard([w] { w->CheckRecord(6); });
         QCOMPARE(boxes.texts().size(), 1);
@@ -463,7 +466,8 @@ private Q_SLOTS:
             AsOrdinaryUser user;
             pex::guard([w] { w->CheckRecord(5); });
         }
-        QCOMPARE(boxes.texts(), QStringList{ QStringLiteral("File access denied.") });
+        QCOMPARE(boxes.texts(),
+                 QStringList{ QStringLiteral("File access denied: ") + scorePath() + QLatin1Char('.') });
         QCOMPARE(fileBytes(scorePath()), reference());
         QCOMPARE(pex::nameText(w->records().scores().Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
@@ -745,8 +749,8 @@ private Q_SLOTS:
         });
         pex::showRecords(w, false, 0, 2);
         QCOMPARE(catcher.opened(), 1);
-        QCOMPARE(errorsBeforeWindow, QStringList{ "File not found." });
-        QCOMPARE(boxes.texts(), QStringList{ "File not found." });
+        QCOMPARE(errorsBeforeWindow, QStringList{ "File not found: " + scorePath() + "." });
+        QCOMPARE(boxes.texts(), QStringList{ "File not found: " + scorePath() + "." });
         QCOMPARE(rows, QStringList());
         QCOMPARE(labels, 9); // heading, column heads and place numbers
     }

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // score.dat's byte layout, names, places of a slot, and the file accesses with their error texts.
+#include "platform/files/appdir.h"
 #include "platform/files/fileio.h"
 #include "platform/process/errors.h"
 #include "records/scorefile.h"
@@ -219,11 +220,14 @@ private Q_SLOTS:
         QCOMPARE(names, expectedNames);
     }
 
-    // Any other system error has its number in the text.
+    // Any other system error has its number in the text, and the system's words for it: a number
+    // alone tells the player nothing.
     void otherErrorsGiveTheirNumber()
     {
-        QCOMPARE(pex::fileErrorText(EIO, QStringLiteral("/x/score.dat")), QStringLiteral("I/O error 5"));
-        QCOMPARE(pex::fileErrorText(EXDEV, QStringLiteral("/x/score.dat")), QStringLiteral("I/O error 18"));
+        QCOMPARE(pex::fileErrorText(EIO, QStringLiteral("/x/score.dat")),
+                 QStringLiteral("I/O error 5 (Input/output error)"));
+        QCOMPARE(pex::fileErrorText(EXDEV, QStringLiteral("/x/score.dat")),
+                 QStringLiteral("I/O error 18 (Invalid cross-device link)"));
     }
 
     void fileExistsOnlyForFiles()
@@ -454,17 +458,18 @@ private Q_SLOTS:
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         QVERIFY(::fcntl(other, F_OFD_SETLK, &fl) == 0);
-        pex::setLockWaitForTests(150);
         TScoreRecord r = pex::defaultScoreRecord();
         r.Trailer = 9;
-        const QString saved = errorOf([&] { pex::saveScoreFile(path, r); });
-        const QString updated =
-            errorOf([&] { pex::updateScoreFile(path, [](TScoreRecord &, bool) { return true; }); });
+        QString saved, updated, load;
         TScoreRecord loaded;
-        const QString load = errorOf([&] { pex::loadScoreFile(path, loaded); });
-        pex::setLockWaitForTests(5000);
-        QCOMPARE(saved, QStringLiteral("File access denied"));
-        QCOMPARE(updated, QStringLiteral("File access denied"));
+        {
+            const pex::UseDataFiles files(pex::DataFiles{ dir.path(), std::chrono::milliseconds(150) });
+            saved = errorOf([&] { pex::saveScoreFile(path, r); });
+            updated = errorOf([&] { pex::updateScoreFile(path, [](TScoreRecord &, bool) { return true; }); });
+            load = errorOf([&] { pex::loadScoreFile(path, loaded); });
+        }
+        QCOMPARE(saved, QStringLiteral("File access denied: ") + path);
+        QCOMPARE(updated, QStringLiteral("File access denied: ") + path);
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(load, QString());
         QCOMPARE(pex::scoreRecordBytes(loaded), old);

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <optional>
 #include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -286,7 +287,14 @@ private Q_SLOTS:
         }
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QCOMPARE(boxes.texts(), QStringList());
+        // A file over the size bound is named at the start-up, the others at the first change.
+        QCOMPARE(boxes.texts().join(QString()).remove(QLatin1Char('\n')),
+                 kind == "huge"
+                     ? QStringLiteral("The settings file is larger than 65536 bytes and was not read; no "
+                                      "change of a setting is saved until it is made smaller or removed: ") +
+                           iniPath() + QLatin1Char('.')
+                     : QString());
+        boxes.clear();
         QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), 0);
         QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked());
         QCOMPARE(ui::edit(w, "Edit3")->text(), QStringLiteral("Player1"));
@@ -512,8 +520,8 @@ private Q_SLOTS:
             if (folderTakesNewFiles(folder))
                 QSKIP("a read-only folder still takes new files for this user");
         }
-        pex::setExeDirForTests(folder);
-        const QString path = pex::exeDir() + QStringLiteral("data.ini");
+        std::optional<pex::UseDataFiles> files(std::in_place, folder);
+        const QString path = folder + QStringLiteral("/data.ini");
 
         ErrorBoxWatcher boxes;
         if (action == QLatin1String("skill")) {
@@ -544,7 +552,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(path).isFile());
         user.reset();
         // The window goes on working once the folder can be written again.
-        pex::setExeDirForTests(fx->dir.path());
+        files.reset();
         QDir().rmdir(iniPath());
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(0), Qt::LeftButton);
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);

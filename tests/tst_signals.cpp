@@ -96,7 +96,7 @@ int runChild(const QString &moment, const QString &folder)
     // As the program's entry does it: the handlers first, then the sound library starts.
     pex::endOnQuitSignals();
     pex::res::registerFonts();
-    pex::setExeDirForTests(folder);
+    const pex::UseDataFiles files(folder);
     pex::prepareSound();
     // The sound library is up (its own start-up has run, as in a game that has been on for a while)
     // unless the case plays without a sound device.

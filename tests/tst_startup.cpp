@@ -118,8 +118,8 @@ int main(int argc, char **argv)
 {
     const QString folder = qEnvironmentVariable("PEXILON_STARTUP_CHILD");
     if (!folder.isEmpty()) {
-        pex::setExeDirForTests(folder);
-        return pex::runGame(argc, argv, watch);
+        return pex::runGame(argc, argv, watch,
+                            [] { return pex::DataFiles{ qEnvironmentVariable("PEXILON_STARTUP_CHILD") }; });
     }
     QApplication app(argc, argv);
     TestStartup test;

@@ -67,7 +67,7 @@ int iniChild(const QString &path, const QString &tag)
 int windowChild(int argc, char **argv, const QString &folder, int firstSlot, const QString &tag)
 {
     QApplication app(argc, argv);
-    pex::setExeDirForTests(folder);
+    const pex::UseDataFiles files(folder);
     pex::res::registerFonts();
     pex::MainWindow form;
     QStringList boxes;
@@ -95,7 +95,8 @@ int windowChild(int argc, char **argv, const QString &folder, int firstSlot, con
 
 int child(int argc, char **argv)
 {
-    // --child ini <path> <tag> <ordinary user> | --child window <folder> <first slot> <tag> <ordinary user>
+    // --child ini <path> <tag> <ordinary user> | --child window|saves <folder> <first slot> <tag> <ordinary
+    // user>
     const QString role = QString::fromLocal8Bit(argv[2]);
     std::unique_ptr<AsOrdinaryUser> user;
     if (std::strcmp(argv[argc - 1], "1") == 0)
@@ -164,10 +165,12 @@ std::unique_ptr<QTemporaryDir> scratch()
     return std::make_unique<QTemporaryDir>();
 }
 
-// A folder for the game: writable, or one that takes no new file, the files in it writable.
-QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &files)
+// A folder for the game: "writable"; one that "takes no new file", the files in it writable; or
+// "shared", made for all (1777, as /tmp) with a stranger's .pexilon.lock in it and the player's own
+// files, which the player may rename over there: in the last two no copy can use the lock file.
+QString gameFolder(const QTemporaryDir &tmp, const QString &kind, const QStringList &files)
 {
-    const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0777);
+    const QString folder = reachableFolder(tmp, QStringLiteral("game"), kind == "shared" ? 01777 : 0777);
     for (const QString &f : files) {
         const QString path = folder + QLatin1Char('/') + f;
         if (f == QLatin1String("score.dat"))
@@ -175,8 +178,16 @@ QString gameFolder(const QTemporaryDir &tmp, bool refusing, const QStringList &f
         else
             writeBytes(path, "[sets]\r\n");
         ::chmod(QFile::encodeName(path).constData(), 0666);
+        if (kind == "shared")
+            giveTo(path, PlayerUid);
     }
-    if (refusing)
+    if (kind == "shared") {
+        const QString lock = folder + QLatin1Char('/') + QLatin1String(pex::LockFileName);
+        writeBytes(lock, QByteArray());
+        ::chmod(QFile::encodeName(lock).constData(), 0644);
+        giveTo(lock, StrangerUid);
+    }
+    if (kind == "takes no new file")
         ::chmod(QFile::encodeName(folder).constData(), 0555);
     return folder;
 }
@@ -189,12 +200,17 @@ class TestTwoCopies : public QObject
 
     void addRows()
     {
-        QTest::addColumn<bool>("refusing");
+        QTest::addColumn<QString>("folderKind");
         QTest::addColumn<bool>("atOnce");
-        QTest::newRow("writable folder, in turn") << false << false;
-        QTest::newRow("writable folder, at once") << false << true;
-        QTest::newRow("folder that takes no new file, in turn") << true << false;
-        QTest::newRow("folder that takes no new file, at once") << true << true;
+        const std::pair<const char *, const char *> kinds[] = {
+            { "writable", "writable folder" },
+            { "takes no new file", "folder that takes no new file" },
+            { "shared", "shared folder with a stranger's lock file" },
+        };
+        for (const auto &[kind, name] : kinds)
+            for (const bool atOnce : { false, true })
+                QTest::addRow("%s, %s", name, atOnce ? "at once" : "in turn")
+                    << QString::fromLatin1(kind) << atOnce;
     }
 
     // Runs two copies: in turn (each told to go when the other has ended, both started first) or at
@@ -220,10 +236,10 @@ private Q_SLOTS:
     void settingsOfBothCopiesStay_data() { addRows(); }
     void settingsOfBothCopiesStay()
     {
-        QFETCH(bool, refusing);
+        QFETCH(QString, folderKind);
         QFETCH(bool, atOnce);
         const auto tmp = scratch();
-        const QString folder = gameFolder(*tmp, refusing, { QStringLiteral("data.ini") });
+        const QString folder = gameFolder(*tmp, folderKind, { QStringLiteral("data.ini") });
         const QString path = folder + QStringLiteral("/data.ini");
         const QString user = QStringLiteral("1");
         Copy a({ QStringLiteral("ini"), path, QStringLiteral("a"), user });
@@ -242,20 +258,22 @@ private Q_SLOTS:
                                                 .arg(lost.size())
                                                 .arg(2 * IniKeys)
                                                 .arg(lost.mid(0, 20).join(QLatin1Char(' ')))));
-        // The lock file where the folder takes one; elsewhere the file itself is locked.
+        // The lock file where the folder takes one; elsewhere the file itself is locked (and the
+        // stranger's file stays as it was).
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-                 refusing ? QStringList{ QStringLiteral("data.ini") }
-                          : QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
+                 folderKind == "takes no new file"
+                     ? QStringList{ QStringLiteral("data.ini") }
+                     : QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
     }
 
     void recordsOfBothCopiesStay_data() { addRows(); }
     void recordsOfBothCopiesStay()
     {
-        QFETCH(bool, refusing);
+        QFETCH(QString, folderKind);
         QFETCH(bool, atOnce);
         const auto tmp = scratch();
         const QString folder =
-            gameFolder(*tmp, refusing, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
+            gameFolder(*tmp, folderKind, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
         const QString user = QStringLiteral("1");
         Copy a({ QStringLiteral("window"), folder, QStringLiteral("0"), QStringLiteral("A"), user });
         Copy b({ QStringLiteral("window"), folder, QStringLiteral("5"), QStringLiteral("B"), user });

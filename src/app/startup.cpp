@@ -21,7 +21,7 @@
 namespace pex
 {
 
-int runGame(int argc, char *argv[], StartupWatch watch)
+int runGame(int argc, char *argv[], StartupWatch watch, DataFilesOfRun dataFiles)
 {
     auto reached = [watch](StartupStep step) {
         if (watch)
@@ -66,6 +66,8 @@ int runGame(int argc, char *argv[], StartupWatch watch)
     QApplication::setWindowIcon(res::firstFrameIcon());
     reached(StartupStep::SetUp);
 
+    // Where data.ini and score.dat are kept, decided once for the whole run.
+    const UseDataFiles files(dataFiles());
     MainWindow form;
     afterFirstFrame(&form, [] { QApplication::setWindowIcon(res::mainIcon()); });
     reached(StartupStep::WindowCreated);

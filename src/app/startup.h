@@ -6,6 +6,8 @@
 // starts it. Apart from main() so that a benchmark runs the very same start-up and times its steps.
 #pragma once
 
+#include "platform/files/appdir.h"
+
 namespace pex
 {
 
@@ -18,8 +20,12 @@ enum class StartupStep {
 };
 using StartupWatch = void (*)(StartupStep);
 
+// Where the run keeps data.ini and score.dat, asked once the application object is there.
+using DataFilesOfRun = DataFiles (*)();
+
 // Runs the game until it ends; returns the exit code, 0 in every case. `watch`, when given, hears of
-// each step (the program gives none).
-int runGame(int argc, char *argv[], StartupWatch watch = nullptr);
+// each step (the program gives none); `dataFiles` says where the files are (a test gives its own
+// folder).
+int runGame(int argc, char *argv[], StartupWatch watch = nullptr, DataFilesOfRun dataFiles = &DataFiles::ofThisProgram);
 
 } // namespace pex

@@ -8,11 +8,14 @@
 #include "platform/files/appdir.h"
 #include "platform/files/cp1251.h"
 #include "platform/files/fileio.h"
+#include "platform/files/pathbytes.h"
 #include "platform/process/errors.h"
 
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -135,39 +138,17 @@ QString pex::scoreFilePath()
 
 namespace
 {
-// At start-up the player has no other clue to which folder the game keeps its files in (the player's
-// data folder or the executable's): the error names the file.
+// The player has no other clue to which folder the game keeps its files in (the player's data folder
+// or the executable's): every error of the file names it.
 template <typename F> void namingTheFile(const QString &path, F access)
 {
     try {
         access();
     } catch (const pex::FileError &e) {
-        throw pex::FileError(e.errnum(), e.text() + QStringLiteral(": ") + path);
+        throw pex::FileError(e.errnum(), e.text() + QStringLiteral(": ") + pex::shownPath(path));
     }
 }
-} // namespace
 
-void pex::createScoreFile(const TScoreRecord &record)
-{
-    const QString path = scoreFilePath();
-    namingTheFile(path, [&] { createScoreFile(path, record); });
-}
-
-void pex::createScoreFile(const QString &path, const TScoreRecord &record)
-{
-    // The usual case, a file that is there, needs no lock: another copy's save does not hold it up.
-    if (pex::fileExists(path))
-        return;
-    const pex::FileLock lock(path, pex::FileLock::Write);
-    if (pex::fileExists(path))
-        return;
-    // Atomic like the save: a start-up cut short must not leave a short file that every later
-    // start-up would then load as a broken table.
-    pex::replaceFile(path, scoreRecordBytes(record));
-}
-
-namespace
-{
 // Reads the file's first `size` bytes into `into`. Whatever the read brought in stays, also when it
 // fails: a short file's bytes are kept, followed by zeros.
 template <typename T>
@@ -175,7 +156,8 @@ void readKeeping(const QString &path, T &into, qsizetype size, T (*fromBytes)(QB
 {
     QByteArray bytes(size, '\0');
     try {
-        pex::readFile(path, std::span<char>(bytes.data(), size_t(bytes.size())));
+        namingTheFile(path,
+                      [&] { pex::readFile(path, std::span<char>(bytes.data(), size_t(bytes.size()))); });
     } catch (...) {
         into = fromBytes(bytes);
         throw;
@@ -188,16 +170,47 @@ pex::Patch changedRecordBytes(QByteArrayView old, QByteArrayView updated)
 {
     return pex::changedBytes(old, updated);
 }
+
+// Another copy made the file while this one made it too: that one stands (see pex::replaceFile()).
+bool madeMeanwhile(const pex::FileError &e)
+{
+    return e.errnum() == EEXIST;
+}
 } // namespace
+
+void pex::createScoreFile(const TScoreRecord &record)
+{
+    createScoreFile(scoreFilePath(), record);
+}
+
+void pex::createScoreFile(const QString &path, const TScoreRecord &record)
+{
+    namingTheFile(path, [&] {
+        // The usual case, a file that is there, needs no lock: another copy's save does not hold it up.
+        if (pex::fileExists(path))
+            return;
+        const pex::FileLock lock(path, pex::FileLock::Write);
+        if (pex::fileExists(path))
+            return;
+        // Atomic like the save: a start-up cut short must not leave a short file that every later
+        // start-up would then load as a broken table.
+        try {
+            pex::replaceFile(path, scoreRecordBytes(record));
+        } catch (const pex::FileError &e) {
+            if (!madeMeanwhile(e))
+                throw;
+        }
+    });
+}
 
 void pex::loadScoreFile(TScoreRecord &into)
 {
-    const QString path = scoreFilePath();
-    namingTheFile(path, [&] { loadScoreFile(path, into); });
+    loadScoreFile(scoreFilePath(), into);
 }
 
 void pex::loadScoreFile(const QString &path, TScoreRecord &into)
 {
+    // A longer file, of any length, gives its first 804 bytes.
     readKeeping(path, into, RecordBytes, scoreRecordFromBytes);
 }
 
@@ -208,7 +221,10 @@ void pex::saveScoreFile(const TScoreRecord &record)
 
 void pex::saveScoreFile(const QString &path, const TScoreRecord &record)
 {
-    pex::replaceFile(path, scoreRecordBytes(record), changedRecordBytes);
+    // A longer file is cut to the record's 804 bytes.
+    namingTheFile(path, [&] {
+        pex::replaceFile(path, scoreRecordBytes(record), changedRecordBytes, pex::OldLength::Any);
+    });
 }
 
 void pex::viewScoreFile(TScoreTable &into)
@@ -223,16 +239,28 @@ void pex::updateScoreFile(const pex::ScoreChange &change)
 
 void pex::updateScoreFile(const QString &path, const ScoreChange &change)
 {
-    const pex::FileLock lock(path, pex::FileLock::Write);
-    TScoreRecord record;
-    bool fromFile = true;
-    try {
-        loadScoreFile(path, record);
-    } catch (const pex::FileError &e) {
-        fromFile = e.errnum() == pex::FileError::ShortRead;
-        if (!fromFile)
-            record = TScoreRecord{};
+    // Where no file was there to lock, another copy may make one first: its records are then read
+    // and this change entered into them.
+    for (int attempt = 0;; ++attempt) {
+        std::optional<pex::FileLock> lock;
+        namingTheFile(path, [&] { lock.emplace(path, pex::FileLock::Write); });
+        TScoreRecord record;
+        bool fromFile = true;
+        try {
+            loadScoreFile(path, record);
+        } catch (const pex::FileError &e) {
+            fromFile = e.errnum() == pex::FileError::ShortRead;
+            if (!fromFile)
+                record = TScoreRecord{};
+        }
+        if (!change(record, fromFile))
+            return;
+        try {
+            saveScoreFile(path, record);
+            return;
+        } catch (const pex::FileError &e) {
+            if (!madeMeanwhile(e) || attempt >= 3)
+                throw;
+        }
     }
-    if (change(record, fromFile))
-        saveScoreFile(path, record);
 }

@@ -66,22 +66,24 @@ QString nameText(const std::array<char, 12> &name);
 // the slot is left as it was.
 int enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name);
 
-// score.dat beside the executable.
+// score.dat in the folder of the data files in force (pex::dataDir()).
 QString scoreFilePath();
 
-// The four accesses of the file; each raises pex::FileError with the file error's text. Those without
-// a path use scoreFilePath(); the two of start-up (create and load) add ": <path>" to the text.
+// The four accesses of the file; each raises pex::FileError with the file error's text followed by
+// ": <path>", the path shown readably (pex::shownPath()). Those without a path use scoreFilePath().
 //
 // Create: writes the whole record, in one atomic step, unless a file of that name exists by then
 // (asked under the lock that keeps other copies of the program out, so that one copy's new file never
 // replaces the records another has just saved).
 void createScoreFile(const TScoreRecord &record);
 void createScoreFile(const QString &path, const TScoreRecord &record);
-// Load and view: 804 bytes, or the table's 800; a short file leaves its bytes, then zeros.
+// Load and view: 804 bytes, or the table's 800; a short file leaves its bytes, then zeros, a longer
+// one of any length gives its first bytes.
 void loadScoreFile(TScoreRecord &into);
 void loadScoreFile(const QString &path, TScoreRecord &into);
 void viewScoreFile(TScoreTable &into);
-// Save: the whole record, in one atomic step; in place where the folder takes no new file.
+// Save: the whole record, in one atomic step; in place where the folder takes no new file. A longer
+// file is cut to 804 bytes.
 void saveScoreFile(const TScoreRecord &record);
 void saveScoreFile(const QString &path, const TScoreRecord &record);
 
@@ -89,8 +91,9 @@ void saveScoreFile(const QString &path, const TScoreRecord &record);
 // the other copies out until the write is done, the file is read afresh and `change` enters what it
 // has into that record, which is then saved when `change` returns true. fromFile tells whether the
 // record came from the file: false when it could not be read at all (missing, no right to read it,
-// not a regular file, too large), and the record then holds all zero bytes for `change` to fill. A
-// file shorter than 804 bytes counts as read: its bytes, then zeros, as at start-up.
+// not a regular file), and the record then holds all zero bytes for `change` to fill. A file shorter
+// than 804 bytes counts as read: its bytes, then zeros, as at start-up. Where the file was missing and
+// another copy makes it meanwhile, `change` runs again on what that copy wrote.
 using ScoreChange = std::function<bool(TScoreRecord &record, bool fromFile)>;
 void updateScoreFile(const ScoreChange &change);
 void updateScoreFile(const QString &path, const ScoreChange &change);

@@ -7,10 +7,13 @@
 
 #include "platform/files/appdir.h"
 #include "platform/files/inifile.h"
+#include "platform/files/pathbytes.h"
 #include "platform/process/errors.h"
 #include "platform/widgets/controls.h"
 #include "settings/settingstable.h"
 #include "settings/storedsettings.h"
+
+#include <cerrno>
 
 using namespace pex::settings;
 
@@ -85,11 +88,13 @@ void Settings::read()
                 throw Error(*s->readingFailure);
         }
     } scope(this);
-    // The file is read once, whole. One that cannot be read (a FIFO, a device, a file far larger
-    // than any settings file) gives the defaults as a missing one does, with no error box: reading
-    // the settings has no error of its own. The player meets "Unable to write to <path>", which names
-    // the file, at the first change of a setting, since a file that cannot be read is not replaced.
-    const StoredSettings stored = readStoredSettings(dataIni().readBytes());
+    // The file is read once, whole. One that cannot be read (a FIFO, a device) gives the defaults as
+    // a missing one does, with no error box: reading the settings has no error of its own. The player
+    // meets "Unable to write to <path>", which names the file, at the first change of a setting,
+    // since a file that cannot be read is not replaced.
+    const IniFile file = dataIni();
+    int error = 0;
+    const StoredSettings stored = readStoredSettings(file.readBytes(error));
 
     c.difficulty->setItemIndex(stored.hard);
     scope.check();
@@ -101,6 +106,16 @@ void Settings::read()
     scope.check();
     c.pictureSet->setItemIndex(stored.nabor);
     scope.check();
+    // A file over the bound is neither read nor written (a change of it would have to carry the
+    // rest along, or lose it). Its settings are the defaults, which write nothing back, so the
+    // start-up goes on to the records; and the player is told now why no change of a setting
+    // will be kept, rather than only at the first change.
+    if (error == EFBIG)
+        showErrorBox(QStringLiteral("The settings file is larger than %1 bytes and was not read; no "
+                                    "change of a setting is saved until it is made smaller or "
+                                    "removed: %2")
+                         .arg(MaxFileBytes)
+                         .arg(shownPath(file.fileName())));
 }
 
 void Settings::difficultyClick()

@@ -14,9 +14,10 @@
 
 struct FormFixture {
     QTemporaryDir dir;
+    // The window's files are kept in dir while the fixture lives.
+    pex::UseDataFiles files{ dir.path() };
     std::unique_ptr<pex::MainWindow> form;
 
-    FormFixture() { pex::setExeDirForTests(dir.path()); }
     // Creates the window (after the test has placed its data.ini or score.dat in dir).
     // Deals come from chance (none: the game's own).
     pex::MainWindow *create(std::unique_ptr<pex::Chance> chance = nullptr)

@@ -6,52 +6,63 @@
 //
 // The classic game keeps data.ini and score.dat beside its executable. That still holds wherever the
 // player may write there; an installed game may not (or, run by root, must not: the system's folders
-// are the package's), and keeps them in the player's data folder instead, starting from the files an
-// administrator put beside the executable. Both files always share one folder, chosen once per run,
-// so that settings and records never split between two places in the middle of a game.
+// are the package's), and keeps them in the player's data folder instead. Both files always share
+// one folder, chosen once per run, so that settings and records never split between two places in
+// the middle of a game. Every path here is carried as its bytes (pathbytes.h): a folder whose name
+// is no UTF-8 is used as it is.
 #include "platform/files/appdir.h"
 
 #include "platform/files/fileio.h"
+#include "platform/files/pathbytes.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
-#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifndef PEXILON_INSTALL_MARK
+#define PEXILON_INSTALL_MARK "../share/applications/io.github.pexilon.pexilon.desktop"
+#endif
 
 namespace pex
 {
 
 namespace
 {
-QString &overrideDir()
-{
-    static QString dir;
-    return dir;
-}
 
 QString withSeparator(QString dir)
 {
-    dir = QDir::toNativeSeparators(dir);
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
     return dir;
 }
 
-// True when the folder takes a new file: the writers put each new content into a fresh file
-// beside the old one. A real file is tried rather than the permission bits, since access control
-// lists, read-only mounts and network file systems all have their say. The probe's name carries
-// the process id, so that two copies starting at once do not meet; it is removed at once.
+// The DataFiles in force, the last one put first.
+std::vector<std::pair<const UseDataFiles *, DataFiles>> &inForce()
+{
+    static std::vector<std::pair<const UseDataFiles *, DataFiles>> stack;
+    return stack;
+}
+
+// True when the folder takes a new file: the writers put each new content into a fresh file beside
+// the old one. A real file is tried rather than the permission bits, since access control lists,
+// read-only mounts and network file systems all have their say. The probe's name is unpredictable,
+// so that nobody can have put something of that name there first; it is removed at once.
 bool folderTakesNewFiles(const QString &dir)
 {
-    const QByteArray probe = QFile::encodeName(dir + QStringLiteral(".pexilon-probe-%1").arg(::getpid()));
+    const QByteArray probe =
+        pathBytes(dir) + ".pexilon-probe-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno == EEXIST; // a leftover of a crashed copy with our number: the folder took it
+        return false;
     ::close(fd);
     ::unlink(probe.constData());
     return true;
@@ -62,7 +73,7 @@ bool folderTakesNewFiles(const QString &dir)
 // cannot block the start and a device is not touched.
 bool writableFileAt(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = pathBytes(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -77,25 +88,119 @@ bool writableFileAt(const QString &path)
 // base directory rules ask. A failure is left to the first write, whose error names the path.
 void makeFolder(const QString &dir)
 {
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(dir));
+    QByteArray native = pathBytes(dir);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
     for (qsizetype slash = native.indexOf('/', 1); slash >= 0; slash = native.indexOf('/', slash + 1))
-        (void)::mkdir(native.left(slash).constData(), 0700);
-    (void)::mkdir(native.constData(), 0700);
+        if (::mkdir(native.left(slash).constData(), 0700) != 0 && errno != EEXIST)
+            return; // nor can what lies below it; the first write says why
+    ::mkdir(native.constData(), 0700);
 }
+
+// An absolute path that is not the root folder itself: a home of "/" would put the game's files
+// into a folder of the system's, right below the root.
+bool usableBase(const QByteArray &path)
+{
+    return path.startsWith('/') && path.count('/') != path.size();
+}
+
+// The first start in the player's folder begins with the files that stand in `seed` (a prepared
+// classroom copy, a read-only share, an administrator's defaults), each copied when the player's
+// folder has none yet. A file that cannot be read or copied is left: the game then starts from its
+// defaults as ever.
+void seedFrom(const QString &seed, const QString &own)
+{
+    for (const QString &name : { QStringLiteral("data.ini"), QStringLiteral("score.dat") }) {
+        int error = 0;
+        const QByteArray bytes = readWholeFile(seed + name, error);
+        if (error)
+            continue;
+        try {
+            const FileLock lock(own + name, FileLock::Write);
+            struct stat st;
+            if (::lstat(pathBytes(own + name).constData(), &st) != 0 && errno == ENOENT)
+                replaceFile(own + name, bytes);
+        } catch (const Error &) {
+        }
+    }
+}
+
 } // namespace
+
+DataFiles DataFiles::ofThisProgram()
+{
+    const QString exe = exeDir();
+    const bool installed = isInstalledCopy(exe);
+    // An installed copy's folder is the package's: what else stands there was not put there by the
+    // package (a root's records of an older version, say) and seeds nobody's folder.
+    return DataFiles{ chooseDataDir(exe, installed, installed ? QLatin1String(SystemSeedFolder) : exe) };
+}
+
+UseDataFiles::UseDataFiles(DataFiles files)
+{
+    files.folder = withSeparator(files.folder);
+    inForce().emplace_back(this, std::move(files));
+}
+
+UseDataFiles::UseDataFiles(const QString &folder) : UseDataFiles(DataFiles{ folder }) {}
+
+UseDataFiles::~UseDataFiles()
+{
+    auto &stack = inForce();
+    stack.erase(std::remove_if(stack.begin(), stack.end(), [this](const auto &e) { return e.first == this; }),
+                stack.end());
+}
+
+const DataFiles &dataFiles()
+{
+    static const DataFiles none;
+    const auto &stack = inForce();
+    return stack.empty() ? none : stack.back().second;
+}
+
+QString dataDir()
+{
+    return dataFiles().folder;
+}
 
 QString exeDir()
 {
-    return withSeparator(overrideDir().isEmpty() ? QCoreApplication::applicationDirPath() : overrideDir());
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n > 0 && n < ssize_t(sizeof buffer)) {
+        QByteArray exe(buffer, n);
+        exe.truncate(exe.lastIndexOf('/') + 1);
+        if (exe.startsWith('/'))
+            return pathFromBytes(exe);
+    }
+    // No /proc: Qt's own idea of it, which is right for every name that is UTF-8.
+    return withSeparator(QCoreApplication::applicationDirPath());
 }
 
-QString installedDir()
+bool isInstalledCopy(const QString &exeFolder)
 {
-#ifdef PEXILON_INSTALLED_DIR
-    return QStringLiteral(PEXILON_INSTALLED_DIR);
-#else
+    struct stat st;
+    return !exeFolder.isEmpty() &&
+           ::stat(pathBytes(withSeparator(exeFolder) + QLatin1String(PEXILON_INSTALL_MARK)).constData(),
+                  &st) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+QString homeDir()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (usableBase(home))
+        return pathFromBytes(home);
+    // HOME unset, empty, relative or "/" (a service, a cron job, `env -i`): the password database.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry{}, *found = nullptr;
+    while (::getpwuid_r(fileSystemUid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < 1024 * 1024)
+        buffer.resize(buffer.size() * 2);
+    if (found && found->pw_dir && usableBase(QByteArray(found->pw_dir)))
+        return pathFromBytes(QByteArray(found->pw_dir));
     return QString();
-#endif
 }
 
 QString playerDataDir()
@@ -103,66 +208,27 @@ QString playerDataDir()
     // The XDG rules: a relative XDG_DATA_HOME is invalid and ignored, not taken against whatever
     // folder the game was started from. The folder is named like the executable and the package,
     // with no organisation level above it.
-    QString base = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
-    if (!base.startsWith(QLatin1Char('/')))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return withSeparator(base + QStringLiteral("/pexilon"));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (usableBase(dataHome))
+        return withSeparator(pathFromBytes(dataHome)) + QStringLiteral("pexilon/");
+    const QString home = homeDir();
+    if (home.isEmpty())
+        return QString();
+    return withSeparator(home) + QStringLiteral(".local/share/pexilon/");
 }
 
-namespace
-{
-bool sameFolder(const QString &a, const QString &b)
-{
-    struct stat sa, sb;
-    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-// The first start in the player's folder begins with the files that stand beside the executable (a
-// prepared classroom copy, a read-only share), each copied when the player's folder has none yet. A
-// file that cannot be read or copied is left: the game then starts from its defaults as ever.
-void seedFrom(const QString &beside, const QString &own)
-{
-    for (const QString &name : { QStringLiteral("data.ini"), QStringLiteral("score.dat") }) {
-        int error = 0;
-        const QByteArray bytes = readWholeFile(beside + name, error);
-        if (error)
-            continue;
-        try {
-            const FileLock lock(own + name, FileLock::Write);
-            struct stat st;
-            if (::lstat(QFile::encodeName(own + name).constData(), &st) != 0 && errno == ENOENT)
-                replaceFile(own + name, bytes);
-        } catch (const Error &) {
-        }
-    }
-}
-} // namespace
-
-QString chooseDataDir(const QString &besideExe, const QString &installed)
+QString chooseDataDir(const QString &besideExe, bool installed, const QString &seed)
 {
     const QString beside = withSeparator(besideExe);
-    const bool isInstalled = sameFolder(beside, installed);
-    if (!isInstalled && (folderTakesNewFiles(beside) || writableFileAt(beside + QStringLiteral("score.dat"))))
+    if (!installed && (folderTakesNewFiles(beside) || writableFileAt(beside + QStringLiteral("score.dat"))))
         return beside;
     const QString own = playerDataDir();
+    if (own.isEmpty())
+        return own;
     makeFolder(own);
-    seedFrom(beside, own);
+    if (!seed.isEmpty())
+        seedFrom(withSeparator(seed), own);
     return own;
-}
-
-QString dataDir()
-{
-    if (!overrideDir().isEmpty())
-        return exeDir();
-    static const QString chosen = chooseDataDir(exeDir(), installedDir());
-    return chosen;
-}
-
-void setExeDirForTests(const QString &dir)
-{
-    overrideDir() = dir;
 }
 
 } // namespace pex

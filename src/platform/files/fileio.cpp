@@ -8,19 +8,24 @@
 // write at a file-size limit, or a failed flush), and it does not tell the error number.
 #include "platform/files/fileio.h"
 
+#include "platform/files/appdir.h"
+#include "platform/files/pathbytes.h"
 #include "platform/process/modal.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,9 +40,25 @@ namespace pex
 namespace
 {
 
+// A step whose failure changes nothing that matters (each use says why): its result is taken and let
+// go. A cast to void would not do, since the system's headers ask the compiler to warn of a result
+// left unused.
+void bestEffort(int result)
+{
+    static_cast<void>(result);
+}
+
 [[noreturn]] void raise(int errnum, const QString &path, bool creating = false)
 {
     throw FileError(errnum, fileErrorText(errnum, path, creating));
+}
+
+// A data file is named by a whole path: a relative one would be taken against whatever folder the
+// program was started from.
+void requireAbsolute(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        raise(ENOENT, path, true);
 }
 
 int openRetrying(const QByteArray &native, int flags, mode_t mode = 0)
@@ -75,7 +96,7 @@ int writeAll(int fd, QByteArrayView data, qint64 offset = -1)
 }
 
 // Why an existing file may not be read or replaced, from what stat() tells of it; 0 when it may.
-int refusal(const struct stat &st)
+int refusal(const struct stat &st, OldLength length = OldLength::WithinBound)
 {
     if (S_ISDIR(st.st_mode))
         return EISDIR;
@@ -83,16 +104,83 @@ int refusal(const struct stat &st)
     // never end, and replacing one would put a plain file where the system expects something else.
     if (!S_ISREG(st.st_mode))
         return EACCES;
-    if (st.st_size > MaxFileBytes)
+    if (length == OldLength::WithinBound && st.st_size > MaxFileBytes)
+        return EFBIG;
+    return 0;
+}
+
+// Why an existing file may not be written, beyond refusal(): a file with more than one name whose
+// owner is not the player is another's file reached under a name of the player's folder, as through
+// a link of another's; writing it would change a file elsewhere that the player may not know of.
+int writeRefusal(const struct stat &st, uid_t me, OldLength length)
+{
+    if (const int err = refusal(st, length))
+        return err;
+    if (st.st_nlink > 1 && st.st_uid != me)
         return EACCES;
     return 0;
 }
 
-// Opens a data file for reading: only a regular file of at most MaxFileBytes, reached through no
-// link but the player's own, and without ever blocking. Returns the descriptor, or -1 with error set.
-int openForReading(const QByteArray &given, int &error)
+QByteArray folderOf(const QByteArray &native)
 {
-    const QByteArray native = QFile::encodeName(followLinks(QFile::decodeName(given), error));
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray(".");
+    return slash == 0 ? QByteArray("/") : native.first(slash);
+}
+
+QByteArray nameOf(const QByteArray &native)
+{
+    return native.sliced(native.lastIndexOf('/') + 1);
+}
+
+// The name a path stands for once its symbolic links are followed (see followLinks()), in bytes.
+QByteArray followLinkBytes(const QByteArray &path, int &error)
+{
+    QByteArray p = path;
+    const uid_t me = fileSystemUid();
+    bool throughLink = false;
+    // As many links as the system itself follows before it calls a chain a loop.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.constData(), &st) != 0) {
+            // A link that leads nowhere is no name to create a file by.
+            error = errno == ENOENT ? (throughLink ? ENOENT : 0) : errno;
+            return p;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            // Through links, only to the player's own file.
+            error = throughLink && st.st_uid != me ? EACCES : 0;
+            return p;
+        }
+        // Only the player's own links are followed: whoever put a link of theirs into the folder
+        // would otherwise have the game write any file the player may write.
+        if (st.st_uid != me) {
+            error = EACCES;
+            return p;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(p.constData(), buffer, sizeof buffer);
+        if (n < 0 || n == ssize_t(sizeof buffer)) {
+            error = n < 0 ? errno : ENAMETOOLONG;
+            return p;
+        }
+        QByteArray link(buffer, n);
+        if (!link.startsWith('/'))
+            link = folderOf(p) + '/' + link;
+        p = link;
+        throughLink = true;
+    }
+    error = ELOOP;
+    return path;
+}
+
+// Opens a data file for reading: only a regular file (of at most MaxFileBytes unless `length` is
+// Any), reached through no link but the player's own, and without ever blocking. Returns the
+// descriptor, or -1 with error set.
+int openForReading(const QByteArray &given, int &error, OldLength length)
+{
+    const QByteArray native = followLinkBytes(given, error);
     if (error)
         return -1;
     struct stat st;
@@ -100,7 +188,7 @@ int openForReading(const QByteArray &given, int &error)
         error = errno;
         return -1;
     }
-    if ((error = refusal(st)))
+    if ((error = refusal(st, length)))
         return -1;
     const int fd = openRetrying(native, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
@@ -109,7 +197,7 @@ int openForReading(const QByteArray &given, int &error)
         return -1;
     }
     // The name may have been given to something else in between.
-    if (::fstat(fd, &st) != 0 || (error = refusal(st))) {
+    if (::fstat(fd, &st) != 0 || (error = refusal(st, length))) {
         if (!error)
             error = errno;
         ::close(fd);
@@ -139,19 +227,6 @@ int readUpTo(int fd, qint64 max, QByteArray &out)
     return 0;
 }
 
-QByteArray folderOf(const QByteArray &native)
-{
-    const qsizetype slash = native.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArray(".");
-    return slash == 0 ? QByteArray("/") : native.first(slash);
-}
-
-QByteArray nameOf(const QByteArray &native)
-{
-    return native.sliced(native.lastIndexOf('/') + 1);
-}
-
 // The process's file creation mask, without changing it (umask() itself would, for a moment, for
 // every thread); the usual 022 when the system does not tell it.
 mode_t currentUmask()
@@ -168,10 +243,15 @@ mode_t currentUmask()
     return 022;
 }
 
-// The new file of a save is ".<name>.<pid>.<n>" beside the file it replaces.
-QByteArray tempName(const QByteArray &folder, const QByteArray &name, int attempt)
+// The new file of a save is ".<name>.<pid>.<16 random hexadecimal digits>" beside the file it
+// replaces: the process id tells a leftover of a copy that has ended, the random part keeps anyone
+// from making the name first (in a shared folder, a stranger's file of that name would fail every
+// save).
+QByteArray tempName(const QByteArray &folder, const QByteArray &name)
 {
-    return folder + "/." + name + '.' + QByteArray::number(::getpid()) + '.' + QByteArray::number(attempt);
+    const quint64 random = QRandomGenerator::system()->generate64();
+    return folder + "/." + name + '.' + QByteArray::number(::getpid()) + '.' +
+           QByteArray::number(random, 16).rightJustified(16, '0');
 }
 
 // The pid in the name of a new file of a save of `name`, or 0 when `entry` is no such name.
@@ -185,11 +265,13 @@ pid_t leftoverPid(const char *entry, const QByteArray &name)
     const qsizetype dot = rest.indexOf('.');
     if (dot <= 0 || dot == rest.size() - 1)
         return 0;
-    const auto digits = [](QByteArrayView s) {
-        return s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto all = [](QByteArrayView s, qsizetype most, auto isDigit) {
+        return s.size() <= most && std::all_of(s.begin(), s.end(), isDigit);
     };
+    const auto decimal = [](char c) { return c >= '0' && c <= '9'; };
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
     const QByteArrayView pid = rest.first(dot), n = rest.sliced(dot + 1);
-    if (!digits(pid) || !digits(n) || pid.front() == '0')
+    if (!all(pid, 9, decimal) || !all(n, 16, hex) || pid.front() == '0')
         return 0;
     return pid_t(pid.toInt());
 }
@@ -237,20 +319,19 @@ void removeLeftovers(const QByteArray &folder, const QByteArray &name)
             continue;
         struct stat st;
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            (void)::unlinkat(::dirfd(dir), e->d_name, 0);
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
     ::closedir(dir);
 }
 
 // ---- the lock ---------------------------------------------------------------------------------
 
-int lockWaitMs = 5000;
-
 struct HeldLock {
     dev_t dev;
     ino_t ino;
     int fd;
     bool exclusive;
+    bool dataFile; // the data file itself is the lock
     int count;
 };
 
@@ -261,7 +342,7 @@ std::vector<HeldLock> &heldLocks()
     return locks;
 }
 
-enum class Got { Lock, Busy, Unsupported };
+enum class Got { Lock, Busy, Unsupported, OnlyReaders };
 
 // A lock of the whole file that belongs to the open file, not to the process: the system gives it
 // only to a descriptor opened for writing (a write lock) or for reading (a read lock), so whoever
@@ -280,11 +361,28 @@ Got tryLock(int fd, bool exclusive)
     }
 }
 
-// Lets ms milliseconds pass while another copy holds the lock. On the GUI thread the window keeps
-// painting and its timers run, but the player's input waits until the save is over, so that no
-// second change starts inside this one; a request to end the program ends the wait at once.
-void waitForLock(long ms)
+// True when what keeps a write lock of the file from us are read locks alone.
+bool onlyReadLocked(int fd)
 {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type == F_RDLCK;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Lets the time until `until` pass, at most `most`, while another copy holds the lock. On the GUI
+// thread the window keeps painting and its timers run, but the player's input waits until the save
+// is over, so that no second change starts inside this one; a request to end the program ends the
+// wait at once. The timer counts whole milliseconds, so the wait is rounded up, never down: the
+// caller looks at the clock again afterwards.
+void waitForLock(Clock::duration left)
+{
+    using namespace std::chrono;
+    const auto ms = ceil<milliseconds>(left);
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
         QEventLoop loop;
@@ -292,41 +390,41 @@ void waitForLock(long ms)
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(int(ms));
+        timer.start(int(ms.count()));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         return;
     }
-    const timespec pause{ ms / 1000, (ms % 1000) * 1000000 };
+    const auto ns = duration_cast<nanoseconds>(left).count();
+    const timespec pause{ time_t(ns / 1000000000), long(ns % 1000000000) };
     ::nanosleep(&pause, nullptr);
 }
 
-qint64 monotonicMs()
+Got acquire(int fd, bool exclusive, bool dataFile)
 {
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-Got acquire(int fd, bool exclusive)
-{
+    using namespace std::chrono;
     // A reader needs the lock less: a replaced file is whole at every moment, and so is one updated
     // in place. It waits a fifth as long before it reads without.
-    const qint64 deadline = monotonicMs() + (exclusive ? lockWaitMs : lockWaitMs / 5);
+    const milliseconds wait = exclusive ? dataFiles().lockWait : dataFiles().lockWait / 5;
+    const Clock::time_point deadline = Clock::now() + wait;
     for (;;) {
         const Got got = tryLock(fd, exclusive);
         if (got != Got::Busy)
             return got;
+        // No copy of the program read-locks a data file: whoever does cannot write it, and may
+        // hold a read lock as long as they like.
+        if (dataFile && onlyReadLocked(fd))
+            return Got::OnlyReaders;
         // The program is to end: the save is made without the lock rather than lost, the way a
         // save under way is always finished before the program ends (an error box now would hold
         // the end up).
         if (terminating())
             return Got::Unsupported;
-        const qint64 left = deadline - monotonicMs();
-        if (left <= 0)
+        const Clock::duration left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
             return Got::Busy;
         // Another copy's save takes milliseconds: a few tries per frame find the lock free soon
         // after, and the wait costs no CPU in between.
-        waitForLock(long(std::min<qint64>(left, 20)));
+        waitForLock(std::min<Clock::duration>(left, milliseconds(20)));
     }
 }
 
@@ -353,9 +451,10 @@ namespace
 {
 
 // Opens (for a write lock, creates) the lock file of the folder that holds `target`; -1 when there is
-// none to be had, and the access then goes on unlocked. Only a regular file that belongs to the
-// player, to the folder's owner or to the data file's owner counts: in a folder where others may
-// make files, a lock file of theirs would let them hold the player's saves up.
+// none to be had. Only a regular file that belongs to the player, to the folder's owner or to the
+// data file's owner counts: in a folder where others may make files, a lock file of theirs would let
+// them hold the player's saves up. A lock file of the player's own gets the data file's rights again
+// at every save, so that narrowing the data file's rights narrows the lock's too.
 int openLockFile(const QByteArray &target, bool exclusive)
 {
     const QByteArray folder = folderOf(target);
@@ -364,19 +463,21 @@ int openLockFile(const QByteArray &target, bool exclusive)
     if (::stat(folder.constData(), &dirSt) != 0)
         return -1;
     const bool dataExists = ::lstat(target.constData(), &dataSt) == 0 && S_ISREG(dataSt.st_mode);
+    const uid_t me = fileSystemUid();
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int fd = openRetrying(lockPath, O_RDWR | flags);
+    bool made = false;
     if (fd < 0 && errno == ENOENT && exclusive) {
         fd = openRetrying(lockPath, O_RDWR | O_CREAT | O_EXCL | flags, 0600);
         if (fd >= 0) {
-            // The data file's owner, group and rights; a new data file's are those the folder's
-            // owner would give it.
+            made = true;
+            // The data file's owner and group; a new data file's are those the folder's owner
+            // would give it. Where they cannot be given, the lock file stays the player's own,
+            // with the rights given below.
             if (dataExists)
-                (void)!::fchown(fd, dataSt.st_uid, dataSt.st_gid);
-            else if (fileSystemUid() == 0)
-                (void)!::fchown(fd, dirSt.st_uid, dirSt.st_gid);
-            const mode_t umask = currentUmask();
-            (void)::fchmod(fd, lockModeFor(dataExists ? dataSt.st_mode : (0666 & ~umask)));
+                bestEffort(::fchown(fd, dataSt.st_uid, dataSt.st_gid));
+            else if (me == 0)
+                bestEffort(::fchown(fd, dirSt.st_uid, dirSt.st_gid));
         } else if (errno == EEXIST) {
             fd = openRetrying(lockPath, O_RDWR | flags);
         }
@@ -386,11 +487,19 @@ int openLockFile(const QByteArray &target, bool exclusive)
     if (fd < 0)
         return -1;
     struct stat st;
-    const uid_t me = fileSystemUid();
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         !(st.st_uid == me || st.st_uid == dirSt.st_uid || (dataExists && st.st_uid == dataSt.st_uid))) {
         ::close(fd);
         return -1;
+    }
+    // Never wider than the data file (a new data file's rights are the usual new file's): a new lock
+    // file gets the data file's rights, one of the player's own loses those the data file lost.
+    if (exclusive && (made || st.st_uid == me || me == 0)) {
+        const mode_t data = lockModeFor(dataExists ? dataSt.st_mode : (0666 & ~currentUmask()));
+        const mode_t wanted = made ? data : (st.st_mode & 0666 & data);
+        // Should that fail (a read-only file system), the lock is still the one every copy takes.
+        if ((st.st_mode & 07777) != wanted)
+            bestEffort(::fchmod(fd, wanted));
     }
     return fd;
 }
@@ -404,10 +513,11 @@ QString fileErrorText(int errnum, const QString &path, bool creating)
         return QStringLiteral("Read beyond end of file");
     case ENOENT: {
         // The name alone is missing when its folder is there; otherwise the path itself is wrong.
-        if (creating)
+        if (creating || !path.startsWith(QLatin1Char('/')))
             return QStringLiteral("Invalid filename");
-        const QFileInfo folder(QFileInfo(path).absolutePath());
-        return folder.isDir() ? QStringLiteral("File not found") : QStringLiteral("Invalid filename");
+        struct stat st;
+        const bool folder = ::stat(folderOf(pathBytes(path)).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        return folder ? QStringLiteral("File not found") : QStringLiteral("Invalid filename");
     }
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -428,73 +538,47 @@ QString fileErrorText(int errnum, const QString &path, bool creating)
     case EDQUOT:
     case EFBIG:
         return QStringLiteral("Disk full");
-    default:
-        return QStringLiteral("I/O error %1").arg(errnum);
+    default: {
+        // The number alone tells the player nothing: the system's own words follow it (in English
+        // whatever the locale, as the other texts are).
+        const char *words = ::strerrordesc_np(errnum);
+        return words ? QStringLiteral("I/O error %1 (%2)").arg(errnum).arg(QString::fromUtf8(words))
+                     : QStringLiteral("I/O error %1").arg(errnum);
+    }
     }
 }
 
 bool fileExists(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(pathBytes(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 QString followLinks(const QString &path, int &error)
 {
-    QByteArray p = QFile::encodeName(path);
-    const uid_t me = fileSystemUid();
-    bool throughLink = false;
-    // As many links as the system itself follows before it calls a chain a loop.
-    for (int hops = 0; hops <= 40; ++hops) {
-        struct stat st;
-        if (::lstat(p.constData(), &st) != 0) {
-            // A link that leads nowhere is no name to create a file by.
-            error = errno == ENOENT ? (throughLink ? ENOENT : 0) : errno;
-            return QFile::decodeName(p);
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            // Through links, only to the player's own file.
-            error = throughLink && st.st_uid != me ? EACCES : 0;
-            return QFile::decodeName(p);
-        }
-        // Only the player's own links are followed: whoever put a link of theirs into the folder
-        // would otherwise have the game write any file the player may write.
-        if (st.st_uid != me) {
-            error = EACCES;
-            return QFile::decodeName(p);
-        }
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(p.constData(), buffer, sizeof buffer);
-        if (n < 0 || n == ssize_t(sizeof buffer)) {
-            error = n < 0 ? errno : ENAMETOOLONG;
-            return QFile::decodeName(p);
-        }
-        QByteArray link(buffer, n);
-        if (!link.startsWith('/'))
-            link = folderOf(p) + '/' + link;
-        p = link;
-        throughLink = true;
-    }
-    error = ELOOP;
-    return path;
+    return pathFromBytes(followLinkBytes(pathBytes(path), error));
 }
 
 FileLock::FileLock(const QString &path, Mode mode)
 {
+    if (!path.startsWith(QLatin1Char('/')))
+        return;
     int error = 0;
-    const QByteArray target = QFile::encodeName(followLinks(path, error));
+    const QByteArray target = followLinkBytes(pathBytes(path), error);
     const bool exclusive = mode == Write;
     int fd = openLockFile(target, exclusive);
-    // A folder that takes no new file has no lock file, and there the file is never replaced, only
-    // updated in place: a write lock of the file itself keeps the writers apart. Readers need none
-    // there, since an in-place update leaves a file that reads whole at every moment.
+    bool dataFile = false;
+    // No lock file to be had: the data file itself is the lock, and it is then written in place
+    // only (see the header). Readers need none there.
     if (fd < 0 && exclusive) {
         fd = openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         struct stat st;
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || writeRefusal(st, fileSystemUid(), OldLength::Any))) {
             ::close(fd);
             fd = -1;
         }
+        dataFile = fd >= 0;
+        inPlaceOnly_ = dataFile;
     }
     if (fd < 0)
         return;
@@ -510,10 +594,11 @@ FileLock::FileLock(const QString &path, Mode mode)
                                    [&](const HeldLock &l) { return l.dev == dev_ && l.ino == ino_; });
     if (held != locks.end()) {
         ::close(fd);
+        inPlaceOnly_ = held->dataFile;
         if (exclusive && !held->exclusive) {
             // Not done by the program itself; a read lock becomes a write lock until it is released
             // (where the lock file could only be opened for reading, that copy goes on unlocked).
-            const Got got = acquire(held->fd, true);
+            const Got got = acquire(held->fd, true, held->dataFile);
             if (got == Got::Busy)
                 raise(EACCES, path);
             held->exclusive = got == Got::Lock;
@@ -522,9 +607,9 @@ FileLock::FileLock(const QString &path, Mode mode)
         held_ = true;
         return;
     }
-    switch (acquire(fd, exclusive)) {
+    switch (acquire(fd, exclusive, dataFile)) {
     case Got::Lock:
-        locks.push_back({ dev_, ino_, fd, exclusive, 1 });
+        locks.push_back({ dev_, ino_, fd, exclusive, dataFile, 1 });
         held_ = true;
         return;
     case Got::Busy:
@@ -532,6 +617,7 @@ FileLock::FileLock(const QString &path, Mode mode)
         if (exclusive)
             raise(EACCES, path);
         return;
+    case Got::OnlyReaders:
     case Got::Unsupported:
         ::close(fd);
         return;
@@ -549,11 +635,6 @@ FileLock::~FileLock()
         return;
     ::close(held->fd); // closing the last descriptor of the lock releases it
     locks.erase(held);
-}
-
-void setLockWaitForTests(int milliseconds)
-{
-    lockWaitMs = milliseconds;
 }
 
 qint64 pageSize()
@@ -585,7 +666,8 @@ Patch changedBytes(QByteArrayView old, QByteArrayView updated)
 
 void writeFile(const QString &path, QByteArrayView data)
 {
-    const QByteArray native = QFile::encodeName(path);
+    requireAbsolute(path);
+    const QByteArray native = pathBytes(path);
     const int fd = openRetrying(native, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0)
         raise(errno, path, true);
@@ -622,10 +704,12 @@ int applyPatch(int fd, const Patch &patch)
 }
 
 // Updates the file in place, for a folder that takes no new file. The planner decides the order of
-// the writes so that a process killed in between leaves a file that still reads whole.
-void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlanner &planner)
+// the writes so that a process killed in between leaves a file that still reads whole. An old file
+// longer than MaxFileBytes (allowed only for `length` Any) is planned from its first MaxFileBytes:
+// the new length cuts the rest.
+void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlanner &planner, OldLength length)
 {
-    const QByteArray native = QFile::encodeName(target);
+    const QByteArray native = pathBytes(target);
     const int fd = openRetrying(native, O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         raise(errno == ELOOP ? EACCES : errno, target);
@@ -636,16 +720,20 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
     struct stat st;
     if (::fstat(fd, &st) != 0)
         fail(errno);
-    if (const int err = refusal(st))
+    if (const int err = writeRefusal(st, fileSystemUid(), length))
         fail(err);
     // The plan needs the bytes that are there now, not those a caller read earlier.
     QByteArray old;
     if (const int err = readUpTo(fd, MaxFileBytes + 1, old))
         fail(err);
-    if (old.size() > MaxFileBytes)
-        fail(EACCES);
+    if (old.size() > MaxFileBytes) {
+        if (length == OldLength::WithinBound)
+            fail(EFBIG);
+        old.truncate(MaxFileBytes);
+    }
+    const qint64 oldSize = std::max<qint64>(old.size(), st.st_size);
     const Patch patch = planner(old, data);
-    if (patch.writes.empty() && patch.length == old.size()) {
+    if (patch.writes.empty() && patch.length == oldSize) {
         ::close(fd);
         return;
     }
@@ -658,7 +746,7 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
     // Not even for a moment beyond the bound: a process killed then would leave a file no reader takes.
     if (extent > MaxFileBytes)
         fail(EFBIG);
-    if (extent > old.size()) {
+    if (extent > oldSize) {
         rlimit limit;
         if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
             rlim_t(extent) > limit.rlim_cur)
@@ -669,9 +757,10 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
     }
     if (const int err = applyPatch(fd, patch)) {
         // What was added beyond the old end goes again; the old bytes were not yet touched when
-        // the first write only added to the end.
-        if (!patch.writes.empty() && patch.writes.front().offset >= old.size())
-            (void)!::ftruncate(fd, off_t(old.size()));
+        // the first write only added to the end. Should that fail too, the file reads as before
+        // all the same: the added bytes follow whole lines.
+        if (!patch.writes.empty() && patch.writes.front().offset >= oldSize)
+            bestEffort(::ftruncate(fd, off_t(oldSize)));
         fail(err);
     }
     if (::ftruncate(fd, off_t(patch.length)) != 0)
@@ -682,24 +771,42 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         raise(errno, target);
 }
 
+// Puts the finished new file under the name of a file that is not there. Never over a file that has
+// appeared meanwhile (another program's, or a copy's that took no lock): that one stays, and EEXIST
+// tells the caller to read it and try again. Returns 0 or the error number.
+int renameNoReplace(const QByteArray &temp, const QByteArray &native)
+{
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without that kind of rename: a second name for the new file, which fails the
+    // same way when the name is taken, then the first name goes.
+    if (::link(temp.constData(), native.constData()) != 0)
+        return errno;
+    ::unlink(temp.constData());
+    return 0;
+}
+
 } // namespace
 
-void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace)
+void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace, OldLength oldLength)
 {
+    requireAbsolute(path);
     // A link of the player's own is followed, so that the file it names gets the new content and the
     // link stays; any other link, and one that leads nowhere, is refused.
     int error = 0;
-    const QString target = followLinks(path, error);
+    const QByteArray native = followLinkBytes(pathBytes(path), error);
+    const QString target = pathFromBytes(native);
     if (error)
         raise(error == ENOENT ? EACCES : error, path, true);
     // No file the readers would refuse: it would cost the player every setting at the next start.
     if (data.size() > MaxFileBytes)
         raise(EFBIG, target);
-    const QByteArray native = QFile::encodeName(target);
     const QByteArray folder = folderOf(native);
     const QByteArray name = nameOf(native);
     const PatchPlanner planner = inPlace ? inPlace : PatchPlanner(changedBytes);
-    FileLock lock(target, FileLock::Write);
+    const FileLock lock(target, FileLock::Write);
     const uid_t me = fileSystemUid();
 
     // The file's own rights and kind count before any new file is made: renaming over a file
@@ -710,7 +817,7 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
         exists = true;
         if (S_ISLNK(st.st_mode)) // put there since the link was followed
             raise(EACCES, target);
-        if (const int err = refusal(st))
+        if (const int err = writeRefusal(st, me, oldLength))
             raise(err, target);
         if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
             raise(errno, target);
@@ -720,31 +827,45 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     } else if (errno != ENOENT) {
         raise(errno, target, true);
     }
-    if (lock.held())
-        removeLeftovers(folder, name);
     // The in-place update, where the new file cannot take the old one's place with its owner, group
     // and rights, or where a full disk leaves no room for a second copy of a file that does not grow.
-    auto writeInPlace = [&] { rewriteInPlace(target, data, planner); };
+    auto writeInPlace = [&] { rewriteInPlace(target, data, planner, oldLength); };
     const auto isFull = [](int err) { return err == ENOSPC || err == EDQUOT; };
+    // The data file itself is the lock: a new file renamed over it would leave the next writer
+    // locking a file that is no longer there.
+    if (exists && lock.inPlaceOnly()) {
+        writeInPlace();
+        return;
+    }
+    if (lock.held())
+        removeLeftovers(folder, name);
 
     // The new file lies in the same folder, so that the rename below neither copies nor crosses
     // file systems; O_EXCL keeps it from taking over anything that is already there, a link included.
     QByteArray temp;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = tempName(folder, name, attempt);
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        temp = tempName(folder, name);
         fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, exists ? 0600 : 0666);
-        if (fd < 0 && exists &&
-            (errno == EACCES || errno == EPERM || errno == EROFS ||
-             (isFull(errno) && data.size() <= st.st_size))) {
+        if (fd >= 0 || errno == EEXIST)
+            continue;
+        // No new file to be had (a folder that takes none, a full disk, a quota): the file that is
+        // there is written in place, as far as that can be done.
+        if (exists) {
             writeInPlace();
             return;
         }
-        if (fd < 0 && errno != EEXIST)
-            raise(errno, target, true);
+        raise(errno, target, true);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        // Three names that 64 random bits made, all taken: nobody's chance, but whoever did it
+        // does not stop the save.
+        if (exists) {
+            writeInPlace();
+            return;
+        }
         raise(EEXIST, target, true);
+    }
 
     auto fail = [&](int err) {
         if (fd >= 0)
@@ -796,11 +917,14 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     fd = -1;
     if (closed != 0 && errno != EINTR)
         fail(errno);
-    if (::rename(temp.constData(), native.constData()) != 0) {
+    if (!exists) {
+        if (const int err = renameNoReplace(temp, native))
+            fail(err);
+    } else if (::rename(temp.constData(), native.constData()) != 0) {
         const int err = errno;
         // A folder with the sticky bit lets us make files but not rename over another user's file,
         // which we may still write: the same case as a folder that takes no new file.
-        if ((err == EACCES || err == EPERM) && exists) {
+        if (err == EACCES || err == EPERM) {
             ::unlink(temp.constData());
             writeInPlace();
             return;
@@ -810,16 +934,17 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     // Makes the rename itself durable; the file is whole either way, so a failure here is not one.
     const int dirFd = openRetrying(folder, O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
-        (void)::fsync(dirFd);
+        bestEffort(::fsync(dirFd));
         ::close(dirFd);
     }
 }
 
 void readFile(const QString &path, std::span<char> into)
 {
+    requireAbsolute(path);
     const FileLock lock(path, FileLock::Read);
     int error = 0;
-    const int fd = openForReading(QFile::encodeName(path), error);
+    const int fd = openForReading(pathBytes(path), error, OldLength::Any);
     if (fd < 0)
         raise(error, path);
     size_t done = 0;
@@ -843,8 +968,12 @@ void readFile(const QString &path, std::span<char> into)
 
 QByteArray readWholeFile(const QString &path, int &error)
 {
+    if (!path.startsWith(QLatin1Char('/'))) {
+        error = ENOENT;
+        return QByteArray();
+    }
     const FileLock lock(path, FileLock::Read);
-    const int fd = openForReading(QFile::encodeName(path), error);
+    const int fd = openForReading(pathBytes(path), error, OldLength::WithinBound);
     if (fd < 0)
         return QByteArray();
     QByteArray bytes;
@@ -852,7 +981,7 @@ QByteArray readWholeFile(const QString &path, int &error)
     ::close(fd);
     // A file that grew past the limit while it was read is refused as one that was too large.
     if (!error && bytes.size() > MaxFileBytes)
-        error = EACCES;
+        error = EFBIG;
     return error ? QByteArray() : bytes;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files/fileio.h"
 
 #include "platform/files/cp1251.h"
+#include "platform/files/pathbytes.h"
 #include "platform/process/errors.h"
 
 #include <QFile>
@@ -313,6 +314,11 @@ pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageS
 QByteArray IniFile::readBytes() const
 {
     int error = 0;
+    return readBytes(error);
+}
+
+QByteArray IniFile::readBytes(int &error) const
+{
     return readWholeFile(path_, error);
 }
 
@@ -333,36 +339,49 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value) 
 
 void IniFile::writeRaw(const QString &section, const QString &key, const QByteArray &stored) const
 {
-    try {
-        // Another copy of the program that writes its own key between our reading and our writing
-        // would otherwise lose it.
-        const FileLock lock(path_, FileLock::Write);
-        int error = 0;
-        const QByteArray current = readWholeFile(path_, error);
-        // A file we cannot read must not be replaced by one that holds only this key.
-        if (error && error != ENOENT)
-            writeFailed();
-        const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
-        // The readers' own bound: a file past it would cost every setting at the next start.
-        if (updated.size() > MaxFileBytes)
-            writeFailed();
-        // A value that is already there needs no write, so a settings file in a read-only folder
-        // does not fail each time the same value is stored again.
-        if (!error && updated == current)
+    // Where no file was there to lock, another copy may make one first: its keys are then read and
+    // this one written into them.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            writeOnce(section, key, stored);
             return;
-        // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
-        // file. Where the folder takes no new file but the file itself is writable, write in place.
-        replaceFile(path_, updated, [](QByteArrayView old, QByteArrayView next) {
-            return ini::inPlacePatch(old, next, pageSize());
-        });
-    } catch (const Error &) {
-        writeFailed();
+        } catch (const FileError &e) {
+            if (e.errnum() != EEXIST || attempt >= 3)
+                writeFailed();
+        } catch (const Error &) {
+            writeFailed();
+        }
     }
+}
+
+void IniFile::writeOnce(const QString &section, const QString &key, const QByteArray &stored) const
+{
+    // Another copy of the program that writes its own key between our reading and our writing
+    // would otherwise lose it.
+    const FileLock lock(path_, FileLock::Write);
+    int error = 0;
+    const QByteArray current = readWholeFile(path_, error);
+    // A file we cannot read must not be replaced by one that holds only this key.
+    if (error && error != ENOENT)
+        writeFailed();
+    const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
+    // The readers' own bound: a file past it would cost every setting at the next start.
+    if (updated.size() > MaxFileBytes)
+        writeFailed();
+    // A value that is already there needs no write, so a settings file in a read-only folder
+    // does not fail each time the same value is stored again.
+    if (!error && updated == current)
+        return;
+    // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
+    // file. Where the folder takes no new file but the file itself is writable, write in place.
+    replaceFile(path_, updated, [](QByteArrayView old, QByteArrayView next) {
+        return ini::inPlacePatch(old, next, pageSize());
+    });
 }
 
 void IniFile::writeFailed() const
 {
-    throw Error(QStringLiteral("Unable to write to ") + path_);
+    throw Error(QStringLiteral("Unable to write to ") + shownPath(path_));
 }
 
 } // namespace pex

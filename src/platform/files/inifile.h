@@ -79,9 +79,13 @@ public:
 
     // The file's bytes for reading: empty when it is missing or cannot be read (a folder, FIFO or
     // device, or larger than pex::MaxFileBytes), which every reader takes as a file without keys.
+    // error tells which: 0, or the error number (EFBIG for a file over the bound, which no write
+    // changes either).
     QByteArray readBytes() const;
+    QByteArray readBytes(int &error) const;
 
-    // Each write raises pex::Error("Unable to write to <path>") when the file cannot be written
+    // Each write raises pex::Error("Unable to write to <path>", the path shown readably) when the file
+    // cannot be written
     // (also a read-only file in a writable folder, a file that cannot be read, which would otherwise
     // be replaced by one holding only this key, and a change that would make the file larger than
     // pex::MaxFileBytes, which no reader takes); the file is then left as it was. The
@@ -95,6 +99,7 @@ public:
 
 private:
     void writeRaw(const QString &section, const QString &key, const QByteArray &stored) const;
+    void writeOnce(const QString &section, const QString &key, const QByteArray &stored) const;
     [[noreturn]] void writeFailed() const;
     QString path_;
 };

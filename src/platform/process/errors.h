@@ -10,6 +10,7 @@
 // The handler's later steps do not run; what it changed before the throw stays changed.
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -31,8 +32,14 @@ private:
 // it (letters and digits do), so "File not found" reads "File not found." and "Disk full!" stays.
 QString errorBoxText(const QString &message);
 
-// Shows the standard error box: caption the executable's name, stop icon, one OK button.
+// Shows the standard error box: caption the executable's name, stop icon, one OK button. The text is
+// broken into lines that fit the screen (fittedErrorText()).
 void showErrorBox(const QString &message);
+
+// The text as the error box shows it: each line broken into lines of at most `width` pixels in that
+// font (after a folder separator, a blank or a sign between parts of a name where one is near), and
+// at most `lines` of them, the middle ones left out for an ellipsis where there are more.
+QString fittedErrorText(const QString &text, const QFontMetrics &metrics, int width, int lines);
 
 // Runs fn; an exception is caught here and shown in the error box. Returns false when one was.
 bool guard(const std::function<void()> &fn);
