@@ -73,7 +73,7 @@ Label *product(QWidget *parent, const char *name, int left, int top, const QStri
 
 } // namespace
 
-AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
+AuthorsWindow::AuthorsWindow(QWidget *parent, std::optional<QByteArray> clipBytes) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AvtoryForm"));
     setUpDialog(this, QStringLiteral("Автор и помошники"), 290, 351);
@@ -113,12 +113,15 @@ AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
     closeButton->setFocus();
     new KeyPreview(this, [this](int key) { return keyDown(key); });
     // A clip that cannot be opened is reported in the error box; the window opens all the same.
-    guard([this] { startClip(); });
+    guard([&] { startClip(clipBytes); });
 }
 
-void AuthorsWindow::startClip()
+void AuthorsWindow::startClip(const std::optional<QByteArray> &clipBytes)
 {
-    clip->openResource(QStringLiteral("SCELET"));
+    if (clipBytes)
+        clip->open(*clipBytes);
+    else
+        clip->openResource(QStringLiteral("SCELET"));
     clip->play(1, clip->frameCount(), 0);
 }
 
