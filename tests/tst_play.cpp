@@ -274,8 +274,7 @@ private Q_SLOTS:
     void theFanfareHoldsEverythingUntilItEnds()
     {
         startGame(1);
-        const auto [a, b] = pairOf(4);
-        const int c = pairOf(7).first;
+        const int a = pairOf(4).first, b = pairOf(4).second, c = pairOf(7).first;
         QStringList seenAtTheFanfare;
         sounds->onPlay = [&](const HeardSound &s) {
             if (s.name == QLatin1String("TADA"))

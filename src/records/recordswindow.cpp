@@ -17,8 +17,8 @@
 // | T                       | blinkTimer      | blinks the new entry's row every 300 ms     |
 // | Announcer               | announcer       | reads the table out when the window opens   |
 //
-// Any key or a click closes the window, as it always did: a screen reader cannot walk its rows, so
-// the whole table is read out at once when the window opens.
+// Any key or a click closes the window, so that a glance at the table costs one key; a screen reader
+// therefore cannot walk its rows, and the whole table is read out at once when the window opens.
 #include "records/recordswindow.h"
 
 #include "platform/process/clock.h"
