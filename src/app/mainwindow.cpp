@@ -300,12 +300,12 @@ void MainWindow::nameControls()
     firstPlayerName->setAccessibleName(QStringLiteral("Имя первого игрока"));
     secondPlayerName->setAccessibleName(QStringLiteral("Имя второго игрока"));
     recordsButton->setAccessibleDescription(QStringLiteral("Таблица рекордов"));
-    access::describe(ticker, { .role = QAccessible::StaticText,
-                               .name = [] { return QStringLiteral("Приветствие"); },
-                               .description =
-                                   [t = QPointer<SecretPanel>(ticker)] {
-                                       return t ? t->lines().join(QLatin1Char(' ')).simplified() : QString();
-                                   } });
+    access::describe(
+        ticker, { .role = QAccessible::StaticText,
+                  .name = [] { return QStringLiteral("Приветствие"); },
+                  .description = [t = QPointer<SecretPanel>(ticker)] {
+                      return t ? t->lines().join(QLatin1Char(' ')).simplified() : QString();
+                  } });
 
     // A counter says whose it is and what it counts with its number, and its number as its value.
     auto counter = [this](Label *label, Label *caption, Label *player) {
@@ -314,12 +314,12 @@ void MainWindow::nameControls()
             { .role = QAccessible::StaticText,
               .name =
                   // Not through this window: screen readers may ask while it is torn down.
-              [settings = QPointer<Settings>(settings_), label, caption, player] {
-                  const QString what = caption->caption().chopped(1).toLower();
-                  if (settings && settings->playerCount() == 2 && !player->caption().isEmpty())
-                      return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
-                  return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
-              },
+                  [settings = QPointer<Settings>(settings_), label, caption, player] {
+                      const QString what = caption->caption().chopped(1).toLower();
+                      if (settings && settings->playerCount() == 2 && !player->caption().isEmpty())
+                          return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
+                      return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
+                  },
               .value = [label]() -> std::optional<int> {
                   bool ok = false;
                   const int n = label->caption().toInt(&ok);
