@@ -735,6 +735,32 @@ private Q_SLOTS:
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("0"));
     }
 
+    // A click on a tile reaches the game a moment later (queued). One that "Закончить" overtook
+    // finds the game over: no pick, no sound, the tile face down under the end picture.
+    void aClickOvertakenByFinishTakesNoPick_data()
+    {
+        QTest::addColumn<int>("firstPicked"); // 0: none, else the place of a face-up first tile
+        QTest::newRow("a first pick") << 0;
+        QTest::newRow("a second pick") << 9;
+    }
+
+    void aClickOvertakenByFinishTakesNoPick()
+    {
+        QFETCH(int, firstPicked);
+        startGame(1);
+        if (firstPicked)
+            clickTile(firstPicked);
+        sounds->clear();
+        QTest::mouseClick(w->board().tile(1), Qt::LeftButton); // queued
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
+        pex::clock::advance(0);
+        QCOMPARE(sounds->texts(), QStringList());
+        QCOMPARE(shown(1), QStringLiteral("NULL"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("0"));
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+    }
+
     void finishShowsEndWithoutWinner()
     {
         startGame(2);
