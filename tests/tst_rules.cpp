@@ -2,7 +2,8 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The rules of a game alone, with no window: boards written as text, moves as a list of picks.
+// The rules of a game alone, with no window: boards written as text, moves as a list of picks, and
+// the steps of each move as a script that stands in for the board hears them.
 #include "rules/chance.h"
 #include "rules/game.h"
 
