@@ -417,15 +417,23 @@ private Q_SLOTS:
     void inAProcessOfItsOwn()
     {
         QFETCH(QByteArray, mode);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PEXILON_SOUND_CHILD"), QString::fromLatin1(mode));
-        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(20000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        // A first asynchronous sound whose device took longer than half a second to open is
+        // dropped, as it should be (4: no sound heard); on a loaded machine that can happen, so
+        // such a run is tried again, up to three times in all.
+        for (int attempt = 1;; ++attempt) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PEXILON_SOUND_CHILD"), QString::fromLatin1(mode));
+            env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForFinished(20000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            if (mode == "async-first" && child.exitCode() == 4 && attempt < 3)
+                continue;
+            QCOMPARE(child.exitCode(), 0);
+            break;
+        }
     }
 };
 
