@@ -59,7 +59,6 @@ public:
 
     // The tile of a place, null when there is none.
     Image *tile(int place) const { return tiles_[size_t(place)]; }
-    const Tiles &tiles() const { return tiles_; }
 
 private:
     // A click on a tile (queued): the pick and the whole move it makes.
