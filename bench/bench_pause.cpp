@@ -2,8 +2,8 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// CPU cost of waiting: Pause(500) and a whole row shift (38 steps of 15 ms) must cost next to
-// nothing, since both only wait for a timer while the window stays responsive.
+// CPU cost of waiting: pause(500) and a miss with its row shift (500 ms, then 38 steps of 15 ms)
+// must cost next to nothing, since both only wait for a timer while the window stays responsive.
 #include "app/mainwindow.h"
 #include "game/board.h"
 #include "game/pause.h"
@@ -45,13 +45,29 @@ int main(int argc, char **argv)
     pex::res::registerFonts();
     pex::MainWindow form;
     form.show();
-    measure("Pause(500)", 5, [] { pex::Pause(500); });
-    measure("Pause(15) x 38", 5, [] {
+    measure("pause(500)", 5, [] { pex::pause(500); });
+    measure("pause(15) x 38", 5, [] {
         for (int i = 0; i < 38; ++i)
-            pex::Pause(15);
+            pex::pause(15);
     });
+    // A miss of the harder difficulty, as a player makes it: its 500 ms, then its row shift.
     ui::radioGroup(&form, "skill")->setItemIndex(1);
     Q_EMIT ui::button(&form, "Button1")->Click();
-    measure("ShiftRandomRow (hard)", 5, [&] { form.findChild<pex::Board *>()->ShiftRandomRow(); });
+    int next = 1;
+    measure("a miss and its row shift", 5, [&] {
+        pex::Image *a = form.board().tile(next);
+        pex::Image *b = form.board().tile(next + 1);
+        next += 2;
+        if (a->tag == b->tag) // a pair: take the next tile instead
+            b = form.board().tile(next++);
+        Q_EMIT a->Click();
+        Q_EMIT b->Click();
+        QElapsedTimer waited;
+        waited.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!(form.board().game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
+               waited.elapsed() < 5000);
+    });
     return 0;
 }

@@ -5,17 +5,19 @@
 // In play: what a player waits for and what the game burns while it waits, in process and
 // offscreen, on the real main window with a dealt board.
 //  - click to face: from a click on a face-down tile (Qt's own mouse path, QTest) to the end of the
-//    event-loop pass in which the tile painted its face; for first picks (a few hundred, each put
-//    back face down without a click) and for the second pick of a miss;
-//  - a miss (the 500 ms wait with both faces shown, then both turned back) and a row shift of the
-//    harder difficulty: the GUI thread's CPU over the whole handling, split into painting (every
-//    UpdateRequest, Paint and Expose, timed in QApplication::notify) and the rest;
+//    event-loop pass in which the tile painted its face; for first picks (a few hundred, each on a
+//    board dealt afresh with "Закончить" and "Играть", as a player would) and for the second pick
+//    of a miss;
+//  - a miss (the 500 ms wait with both faces shown, then both turned back), and a miss of the
+//    harder difficulty with its row shift (the shift's share is the difference): the GUI thread's
+//    CPU over the whole handling, split into painting (every UpdateRequest, Paint and Expose, timed
+//    in QApplication::notify) and the rest;
 //  - the help window (two-tone title) and the authors window (its clip playing) kept open: CPU of
 //    the GUI thread and of the whole process, and the GUI thread's wake-ups, after a second of
 //    settling; once with the main window's ticker going on behind them, as in the game, and once
 //    with it stopped, the window alone.
 // The sound device is open (SDL's dummy driver unless SDL_AUDIODRIVER says otherwise), so a pick's
-// sound is prepared as in the game. bench_pause has the bare Pause and row shift without this split.
+// sound is prepared as in the game. bench_pause has the bare pause() and row shift without this split.
 //
 // Offscreen unless QT_QPA_PLATFORM says otherwise (QT_QPA_PLATFORM=xcb on an X display: the same
 // figures with the X connection's cost in them).
@@ -220,16 +222,15 @@ int main(int argc, char **argv)
     Q_EMIT ui::button(&form, "Button1")->Click();
     settle();
 
-    // First picks, each put back face down (and the game state with it) without a second click.
+    // First picks, each on a board dealt afresh.
     std::vector<double> first;
     for (int k = 0; k < picks; ++k) {
-        pex::Image *tile = form.board().tile(1 + k % 40);
-        const double ms = clickToPaint(app, tile);
+        const double ms = clickToPaint(app, form.board().tile(1 + k % 40));
         if (!std::isnan(ms))
             first.push_back(ms);
-        const int place = 1 + k % 40;
-        form.findChild<pex::Board *>()->game().turnBack({ pex::Game::Step::Miss, place, place, -1 });
-        tile->loadBitmap(QStringLiteral("null"));
+        Q_EMIT ui::button(&form, "Button2")->Click();
+        Q_EMIT ui::image(&form, "Image1")->Click();
+        Q_EMIT ui::button(&form, "Button1")->Click();
         settle();
     }
     const Percentiles p = percentiles(first);
@@ -237,43 +238,51 @@ int main(int argc, char **argv)
                 "(%d picks)\n",
                 p.median, p.p99, p.max, int(first.size()));
 
-    // Misses: the second pick's face, then the whole handling.
+    // Misses: the second pick's face, then the whole handling (with the row shift in the harder
+    // difficulty: input comes back on when it has ended).
     std::vector<double> second;
-    std::vector<Split> misses;
-    for (int k = 0; k < 10; ++k) {
-        pex::Image *a = form.board().tile(1 + 2 * k);
-        pex::Image *b = nullptr;
-        for (int i = 1; i <= 40 && !b; ++i)
-            if (form.board().tile(i) && form.board().tile(i) != a && form.board().tile(i)->tag != a->tag)
-                b = form.board().tile(i);
-        clickToPaint(app, a);
-        misses.push_back(split(app, [&] {
-            second.push_back(clickToPaint(app, b));
-            QElapsedTimer clock;
-            clock.start();
-            while (!(form.board().game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
-                   clock.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            settle();
-        }));
-    }
+    auto missesOf = [&](int count) {
+        std::vector<Split> misses;
+        for (int k = 0; k < count; ++k) {
+            pex::Image *a = form.board().tile(1 + 2 * k);
+            pex::Image *b = nullptr;
+            for (int i = 1; i <= 40 && !b; ++i)
+                if (form.board().tile(i) && form.board().tile(i) != a && form.board().tile(i)->tag != a->tag)
+                    b = form.board().tile(i);
+            clickToPaint(app, a);
+            misses.push_back(split(app, [&] {
+                second.push_back(clickToPaint(app, b));
+                QElapsedTimer clock;
+                clock.start();
+                while (!(form.board().game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
+                       clock.elapsed() < 5000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                settle();
+            }));
+        }
+        return misses;
+    };
+    const std::vector<Split> misses = missesOf(10);
     const Percentiles q = percentiles(second);
     std::printf("click to face, second pick   median %.2f ms, worst %.2f ms (%d misses)\n", q.median, q.max,
                 int(second.size()));
     printSplit("a miss, click to the end", misses);
 
-    // Row shifts of the harder difficulty.
+    // Misses of the harder difficulty, each with its row shift.
     Q_EMIT ui::timer(&form, "Timer1")->timeout();
     ui::radioGroup(&form, "skill")->setItemIndex(1);
     Q_EMIT ui::button(&form, "Button1")->Click();
     settle();
+    const std::vector<Split> shifted = missesOf(5);
+    printSplit("a miss and its row shift", shifted);
     std::vector<Split> shifts;
-    for (int k = 0; k < 5; ++k)
-        shifts.push_back(split(app, [&] {
-            form.findChild<pex::Board *>()->ShiftRandomRow();
-            settle();
-        }));
-    printSplit("a row shift", shifts);
+    for (size_t i = 0; i < shifted.size(); ++i) {
+        const Split &miss = misses[i % misses.size()];
+        shifts.push_back({ shifted[i].wallMs - miss.wallMs, shifted[i].cpuMs - miss.cpuMs,
+                           shifted[i].paintMs - miss.paintMs });
+    }
+    printSplit("a row shift (the difference)", shifts);
+    Q_EMIT ui::button(&form, "Button2")->Click();
     Q_EMIT ui::timer(&form, "Timer1")->timeout();
     settle();
 

@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                [](QChar c) { return c.category() == QChar::Other_Control; }));
         }
 
-    const std::array<char, 12> stored = CopyName12(name);
+    const std::array<char, 12> stored = pex::copyName12(name);
     const QByteArray encoded = pex::toCp1251(name);
     check(QByteArrayView(stored.data(), qMin<qsizetype>(encoded.size(), 12)) == encoded.left(12));
     if (!encoded.contains('\0') && !encoded.contains('?'))

@@ -143,7 +143,7 @@ int main(int argc, char **argv)
     pex::res::registerFontsAsNeeded(); // as the program starts
     {
         PinnedDeal deal(QString::fromLatin1(kHalvesBoard));
-        pex::MainWindow w(deal.take());
+        pex::MainWindow w({ .chance = deal.take(), .sound = sounds.sink() });
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             fail(QStringLiteral("the main window is not shown"));

@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/helpwindow.h"
 #include "platform/process/errors.h"
+#include "platform/process/modal.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
@@ -131,7 +132,6 @@ void TestDialogs::init()
 
 void TestDialogs::cleanup()
 {
-    Animate::clearResourceOverridesForTests();
     fixture.reset();
     form_ = nullptr;
 }
@@ -504,7 +504,6 @@ void TestDialogs::authorsBadClip_data()
 void TestDialogs::authorsBadClip()
 {
     QFETCH(QByteArray, clip);
-    Animate::overrideResourceForTests(QStringLiteral("SCELET"), clip);
     ErrorBoxWatcher boxes;
     bool opened = false;
     QImage where;
@@ -513,7 +512,8 @@ void TestDialogs::authorsBadClip()
         where = shot(modal).copy(12, 212, 100, 125);
         modal->close();
     });
-    QTest::mouseClick(ui::button(form_, "Button5"), Qt::LeftButton);
+    // The window opened as the authors button opens it, with this clip in place of the stored one.
+    pex::showModalWindow([&] { return new pex::AuthorsWindow(form_, clip); });
     QVERIFY(w.ran());
     QVERIFY(opened); // the window opens all the same
     QCOMPARE(boxes.texts(), QStringList({ QStringLiteral("Cannot open AVI.") }));

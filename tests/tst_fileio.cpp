@@ -40,7 +40,7 @@ QByteArray scoreBefore()
     TScoreRecord r = pex::defaultScoreRecord();
     for (int s = 0; s < 10; ++s)
         for (int p = 0; p < 5; ++p) {
-            r.Table.Slots[s].Places[p].Name = CopyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
+            r.Table.Slots[s].Places[p].Name = pex::copyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
             r.Table.Slots[s].Places[p].MissCount = 10 * s + p + 2;
         }
     r.Trailer = 7;
@@ -142,7 +142,7 @@ bool enterBob(TScoreRecord &record, bool fromFile)
 {
     if (!fromFile)
         record = pex::defaultScoreRecord(); // what Scores holds after a start-up that created the file
-    return pex::enterResult(record.Table.Slots[0], 1, CopyName12(QStringLiteral("Bob"))) > 0;
+    return pex::enterResult(record.Table.Slots[0], 1, pex::copyName12(QStringLiteral("Bob"))) > 0;
 }
 
 } // namespace
@@ -764,7 +764,7 @@ private Q_SLOTS:
             }
         }
         TScoreRecord r = pex::scoreRecordFromBytes(scoreBefore());
-        QVERIFY(pex::enterResult(r.Table.Slots[3], 0, CopyName12(QStringLiteral("Full"))) == 1);
+        QVERIFY(pex::enterResult(r.Table.Slots[3], 0, pex::copyName12(QStringLiteral("Full"))) == 1);
         QCOMPARE(errorOf([&] { pex::saveScoreFile(score, r); }), QString());
         QCOMPARE(fileBytes(score), pex::scoreRecordBytes(r));
         // The same length: "Ann" becomes "Bob" in place.

@@ -326,11 +326,8 @@ void TestHiDpi::clipFramesAtRatio2()
     animate->setTransparent(false);
     COMPARE_PIXELS(renderAt(parent, 2).copy(QRect(QPoint(24, 14), QSize(120, 230))), plain(twins[0]));
 
-    // A clip put in place of the stored one has no twin: its own frames are enlarged.
-    Animate::overrideResourceForTests(QStringLiteral("SCELET"),
-                                      res::bytes(QStringLiteral("avi"), QStringLiteral("SCELET")));
-    animate->openResource(QStringLiteral("SCELET"));
-    Animate::clearResourceOverridesForTests();
+    // A clip opened from its bytes has no twin, even the stored one's: its own frames are enlarged.
+    animate->open(res::bytes(QStringLiteral("avi"), QStringLiteral("SCELET")));
     COMPARE_PIXELS(renderAt(parent, 2).copy(QRect(QPoint(24, 14), QSize(120, 230))),
                    pixelsDoubled(stored->frames[0]));
 }

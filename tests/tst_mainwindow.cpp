@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The main window: idle and playing layouts, every control's place and every label's looks as
-// drawn, the deal and its chance, the end screen's three seconds, error boxes, Pause and the
+// drawn, the deal and its chance, the end screen's three seconds, error boxes, pause() and the
 // program's end. The window's timers run on the virtual clock, except where a test says otherwise.
 #include "app/mainwindow.h"
 #include "game/board.h"
@@ -31,7 +31,7 @@
 namespace
 {
 
-// Tests that need the real clock: Pause as the program has it, and the program's end from inside
+// Tests that need the real clock: pause() as the program has it, and the program's end from inside
 // a real modal loop.
 const QStringList kOnTheRealClock = { "pauseOnTheRealClock", "exitDuringAPauseAndAModalWindow" };
 
@@ -524,8 +524,8 @@ private Q_SLOTS:
         }
     }
 
-    // Pause as the program has it, on the real clock: it handles events while it waits, lasts its
-    // time, nests, and Pause(0) handles nothing.
+    // pause() as the program has it, on the real clock: it handles events while it waits, lasts its
+    // time, nests, and pause(0) handles nothing.
     void pauseOnTheRealClock()
     {
         QVERIFY(!pex::clock::isVirtual());
@@ -535,20 +535,20 @@ private Q_SLOTS:
         timer.start(10);
         QElapsedTimer clock;
         clock.start();
-        pex::Pause(200);
+        pex::pause(200);
         // The wait counts whole milliseconds of the game's clock, begun at another moment than this
         // one: measured here it may end up to a millisecond short.
         QVERIFY(clock.elapsed() >= 199);
         QVERIFY(ticks >= 5);
-        // A nested Pause inside the wait.
-        QTimer::singleShot(20, this, [] { pex::Pause(50); });
+        // A nested pause inside the wait.
+        QTimer::singleShot(20, this, [] { pex::pause(50); });
         clock.restart();
-        pex::Pause(100);
+        pex::pause(100);
         QVERIFY(clock.elapsed() >= 99);
-        // Pause(0) returns at once and processes nothing.
+        // pause(0) returns at once and processes nothing.
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });
-        pex::Pause(0);
+        pex::pause(0);
         QVERIFY(!ran);
         // The game's own timers run on it as QTimers do.
         pex::Timer t;
@@ -571,32 +571,32 @@ private Q_SLOTS:
         connect(&timer, &pex::Timer::timeout, this, [&] { ticks << pex::clock::now(); });
         const qint64 start = pex::clock::now();
         timer.start(10);
-        pex::Pause(200);
+        pex::pause(200);
         QCOMPARE(pex::clock::now(), start + 200);
         QCOMPARE(ticks.size(), 20);
         QCOMPARE(ticks.first(), start + 10);
         QCOMPARE(ticks.last(), start + 200);
         timer.stop();
-        // A nested Pause inside the wait, and one that outlasts it.
+        // A nested pause inside the wait, and one that outlasts it.
         QList<qint64> ends;
         pex::Timer::singleShot(20, this, [&] {
-            pex::Pause(50);
+            pex::pause(50);
             ends << pex::clock::now();
         });
-        pex::Pause(100);
+        pex::pause(100);
         ends << pex::clock::now();
         QCOMPARE(ends, QList<qint64>({ start + 270, start + 300 }));
         pex::Timer::singleShot(20, this, [&] {
-            pex::Pause(150);
+            pex::pause(150);
             ends << pex::clock::now();
         });
-        pex::Pause(100);
+        pex::pause(100);
         ends << pex::clock::now();
         QCOMPARE(ends.mid(2), QList<qint64>({ start + 470, start + 470 }));
-        // Pause(0) returns at once and processes nothing, not even what is due.
+        // pause(0) returns at once and processes nothing, not even what is due.
         bool ran = false;
         pex::Timer::singleShot(0, this, [&] { ran = true; });
-        pex::Pause(0);
+        pex::pause(0);
         QVERIFY(!ran);
         pex::clock::advance(0);
         QVERIFY(ran);
@@ -631,7 +631,7 @@ private Q_SLOTS:
                 modalReturned = true;
             });
             QTimer::singleShot(50, this, [&] { w->close(); });
-            pex::Pause(5000);
+            pex::pause(5000);
             pauseReturned = true;
         });
         clock.start();

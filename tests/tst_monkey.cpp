@@ -134,8 +134,8 @@ public:
     // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
     // -1 takes the modes in turn.
     // scorePath is the records file, whose changes tell the results entered.
-    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs, int onlyMode = -1,
-           const QString &scorePath = QString())
+    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs,
+           int onlyMode = -1, const QString &scorePath = QString())
         : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
           onlyMode(onlyMode), scorePath(scorePath)
     {
@@ -890,7 +890,7 @@ private:
 QString describe(const Report &r)
 {
     QStringList lines;
-    lines << (r.ms == r.wallMs || pex::clock::mode() == pex::clock::Mode::Real
+    lines << (r.ms == r.wallMs || !pex::clock::isVirtual()
                   ? QStringLiteral("events run: %1 in %2 s").arg(r.events).arg(r.ms / 1000.0, 0, 'f', 1)
                   : QStringLiteral("events run: %1 in %2 s of the game's virtual clock (%3 s of wall time)")
                         .arg(r.events)
@@ -945,13 +945,14 @@ struct World {
     pex::UseDataFiles files{ dir.path() };
     std::unique_ptr<pex::MainWindow> form;
     QString scorePath() const { return dir.filePath(QStringLiteral("score.dat")); }
-    // Deals from the game's own shuffle, seeded from seed.
-    explicit World(std::optional<quint32> seed = std::nullopt)
+    // Deals from the game's own shuffle, seeded from seed; sounds go to sound (none: the device).
+    explicit World(std::optional<quint32> seed = std::nullopt, pex::SoundSink sound = {})
     {
         pex::res::registerFonts();
         pex::prepareSound();
         form = std::make_unique<pex::MainWindow>(
-            std::make_unique<PinnedChance>(std::nullopt, QList<int>{}, seed));
+            pex::GameInputs{ .chance = std::make_unique<PinnedChance>(std::nullopt, QList<int>{}, seed),
+                             .sound = std::move(sound) });
         form->show();
         [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(form.get());
     }
@@ -973,9 +974,9 @@ private Q_SLOTS:
     void shortSeededRun()
     {
         // Some seconds of the game in each of the four modes, one window throughout.
-        VirtualClock virtualClock(pex::clock::Mode::VirtualFreeRunning);
+        VirtualClock virtualClock(VirtualClock::Pace::FreeRunning);
         SoundLog sounds;
-        World world(20240611);
+        World world(20240611, sounds.sink());
         quint64 events = 0;
         int records = 0;
         for (int mode = 0; mode < 4; ++mode) {

@@ -274,8 +274,7 @@ private Q_SLOTS:
     void theFanfareHoldsEverythingUntilItEnds()
     {
         startGame(1);
-        const auto [a, b] = pairOf(4);
-        const int c = pairOf(7).first;
+        const int a = pairOf(4).first, b = pairOf(4).second, c = pairOf(7).first;
         QStringList seenAtTheFanfare;
         sounds->onPlay = [&](const HeardSound &s) {
             if (s.name == QLatin1String("TADA"))
@@ -734,6 +733,32 @@ private Q_SLOTS:
         clickTile(1);
         QVERIFY(!w->board().game().awaitingFirstPick());
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("0"));
+    }
+
+    // A click on a tile reaches the game a moment later (queued). One that "Закончить" overtook
+    // finds the game over: no pick, no sound, the tile face down under the end picture.
+    void aClickOvertakenByFinishTakesNoPick_data()
+    {
+        QTest::addColumn<int>("firstPicked"); // 0: none, else the place of a face-up first tile
+        QTest::newRow("a first pick") << 0;
+        QTest::newRow("a second pick") << 9;
+    }
+
+    void aClickOvertakenByFinishTakesNoPick()
+    {
+        QFETCH(int, firstPicked);
+        startGame(1);
+        if (firstPicked)
+            clickTile(firstPicked);
+        sounds->clear();
+        QTest::mouseClick(w->board().tile(1), Qt::LeftButton); // queued
+        QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
+        pex::clock::advance(0);
+        QCOMPARE(sounds->texts(), QStringList());
+        QCOMPARE(shown(1), QStringLiteral("NULL"));
+        QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("0"));
+        QVERIFY(ui::image(w, "Image1")->isVisible());
     }
 
     void finishShowsEndWithoutWinner()

@@ -14,12 +14,14 @@
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/gametable.h"
 #include "support/modals.h"
 #include "support/soundlog.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
 
@@ -118,7 +120,7 @@ QByteArray distinctFile()
     TScoreRecord r = pex::defaultScoreRecord();
     for (int s = 0; s < 10; ++s)
         for (int p = 0; p < 5; ++p) {
-            r.Table.Slots[s].Places[p].Name = CopyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
+            r.Table.Slots[s].Places[p].Name = pex::copyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
             r.Table.Slots[s].Places[p].MissCount = 10 * s + p;
         }
     r.Trailer = 7;
@@ -131,18 +133,44 @@ class TestRecords : public QObject
 {
     Q_OBJECT
     std::unique_ptr<VirtualClock> virtualClock;
+    std::unique_ptr<SoundLog> sounds;
     std::unique_ptr<FormFixture> fx;
 
     QString scorePath() const { return fx->path(QStringLiteral("score.dat")); }
 
-    pex::MainWindow *start(const QByteArray &file = QByteArray("<none>"),
-                           std::unique_ptr<pex::Chance> chance = nullptr)
+    // The window, its games dealt with picture n at places n and n + 20, their sounds heard here.
+    pex::MainWindow *start(const QByteArray &file = QByteArray("<none>"))
     {
         if (file != "<none>")
             writeBytes(scorePath(), file);
-        pex::MainWindow *w = fx->create(std::move(chance));
+        PinnedDeal deal{ QString::fromLatin1(kHalvesBoard) };
+        pex::MainWindow *w = fx->create({ .chance = deal.take(), .sound = sounds->sink() });
         w->show();
         return w;
+    }
+
+    // A one-player game played to its end as a player plays it, with this many misses (places 1 and
+    // 2, again and again), then every pair. A result that earns a place opens the records window as
+    // the last pair is found; the game ends on the end screen.
+    void playGame(pex::MainWindow *w, int misses)
+    {
+        if (!ui::button(w, "Button1")->isVisible())
+            QTest::mouseClick(ui::image(w, "Image1"), Qt::LeftButton); // back to idle first
+        QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
+        auto click = [w](int place) {
+            QTest::mouseClick(w->board().tile(place), Qt::LeftButton);
+            pex::clock::advance(0);
+        };
+        for (int i = 0; i < misses; ++i) {
+            click(1);
+            click(2);
+        }
+        for (int n = 1; n <= 20; ++n) {
+            click(n);
+            click(n + 20);
+        }
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QCOMPARE(ui::label(w, "Label2")->text(), QString::number(misses));
     }
 
     // The records button, as the player presses it.
@@ -153,11 +181,13 @@ private Q_SLOTS:
     void init()
     {
         virtualClock = std::make_unique<VirtualClock>();
+        sounds = std::make_unique<SoundLog>();
         fx = std::make_unique<FormFixture>();
     }
     void cleanup()
     {
         fx.reset();
+        sounds.reset();
         virtualClock.reset();
     }
 
@@ -213,7 +243,7 @@ private Q_SLOTS:
         // A result of 0 misses: into a table of zeros nothing enters and the file stays as it is.
         WindowCatcher catcher;
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Ann"));
-        w->CheckRecord(0);
+        playGame(w, 0);
         if (trailerAfterSave.isEmpty()) {
             QCOMPARE(fileBytes(scorePath()), file);
             QCOMPARE(catcher.opened(), 0);
@@ -256,6 +286,47 @@ private Q_SLOTS:
     }
 
     // --- record entry ---------------------------------------------------------------------------
+
+    // The record book tells the place a result earned, and shows nothing itself; a tie goes below
+    // the place it ties with, at the top, in the middle and at the fifth (sixth: no place, nothing
+    // told, the file as it was).
+    void theRecordBookTellsThePlace_data()
+    {
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<int>("place");
+        QTest::newRow("fewer than the first") << 9 << 1;
+        QTest::newRow("tied with the first") << 10 << 2;
+        QTest::newRow("tied with the third") << 30 << 4;
+        QTest::newRow("tied with the fourth") << 40 << 5;
+        QTest::newRow("tied with the fifth") << 50 << 0;
+    }
+    void theRecordBookTellsThePlace()
+    {
+        QFETCH(int, misses);
+        QFETCH(int, place);
+        TScoreRecord r = pex::defaultScoreRecord();
+        for (int p = 0; p < 5; ++p)
+            r.Table.Slots[7].Places[p].MissCount = 10 * (p + 1); // "Усложнено", "Цвета"
+        const QByteArray file = pex::scoreRecordBytes(r);
+        writeBytes(scorePath(), file);
+        pex::RecordBook book;
+        book.load();
+        QSignalSpy told(&book, &pex::RecordBook::placeEarned);
+        WindowCatcher catcher;
+        book.checkRecord(true, 2, misses, QStringLiteral("Вася"));
+        QCOMPARE(catcher.opened(), 0);
+        const QByteArray saved = fileBytes(scorePath());
+        if (place == 0) {
+            QCOMPARE(told.size(), 0);
+            QCOMPARE(saved, file);
+            return;
+        }
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0), (QVariantList{ true, 2, place }));
+        const TScoreEntry entry = pex::scoreRecordFromBytes(saved).Table.Slots[7].Places[size_t(place - 1)];
+        QCOMPARE(pex::nameText(entry.Name), QStringLiteral("Вася"));
+        QCOMPARE(entry.MissCount, misses);
+    }
 
     void checkRecord_data()
     {
@@ -309,7 +380,7 @@ private Q_SLOTS:
             for (int p = 1; p <= 5; ++p)
                 looks << rowLook(f, p);
         });
-        w->CheckRecord(misses);
+        playGame(w, misses);
 
         const QByteArray saved = fileBytes(scorePath());
         if (place == 0) {
@@ -368,8 +439,8 @@ private Q_SLOTS:
             files.emplace(fx->path("gone"));
         ErrorBoxWatcher boxes;
         WindowCatcher catcher;
-        // As the game end calls it: the error leaves the handler and is shown in the error box.
-        pex::guard([w] { w->CheckRecord(5); });
+        // The error leaves the last click's handling and is shown in the error box.
+        playGame(w, 5);
         QCOMPARE(boxes.texts(),
                  QStringList{ QString(text).replace(QStringLiteral("<path>"), pex::scoreFilePath()) });
         QCOMPARE(catcher.opened(), 0);
@@ -381,7 +452,7 @@ private Q_SLOTS:
         else
             files.reset();
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Second"));
-        pex::guard([w] { w->CheckRecord(6); });
+        playGame(w, 6);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
         const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
@@ -416,10 +487,10 @@ private Q_SLOTS:
         TScoreRecord other = pex::scoreRecordFromBytes(reference());
         for (int p = 0; p < 5; ++p)
             if (otherSlot0[p] != 99) {
-                other.Table.Slots[0].Places[p].Name = CopyName12(QStringLiteral("Other"));
+                other.Table.Slots[0].Places[p].Name = pex::copyName12(QStringLiteral("Other"));
                 other.Table.Slots[0].Places[p].MissCount = otherSlot0[p];
             }
-        other.Table.Slots[9].Places[0] = { CopyName12(QStringLiteral("Hard")), 1 };
+        other.Table.Slots[9].Places[0] = { pex::copyName12(QStringLiteral("Hard")), 1 };
         writeBytes(scorePath(), pex::scoreRecordBytes(other));
         const ino_t before = inode(scorePath());
 
@@ -432,7 +503,7 @@ private Q_SLOTS:
             for (int p = 1; p <= 5; ++p)
                 looks << rowLook(f, p);
         });
-        w->CheckRecord(misses);
+        playGame(w, misses);
 
         const QByteArray saved = fileBytes(scorePath());
         QCOMPARE(pex::scoreRecordBytes(w->records().scores()), saved);
@@ -443,7 +514,7 @@ private Q_SLOTS:
             return;
         }
         TScoreRecord expected = other;
-        pex::enterResult(expected.Table.Slots[0], misses, CopyName12(QStringLiteral("Вася")));
+        pex::enterResult(expected.Table.Slots[0], misses, pex::copyName12(QStringLiteral("Вася")));
         QCOMPARE(saved, pex::scoreRecordBytes(expected));
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(shown, rows);
@@ -464,7 +535,7 @@ private Q_SLOTS:
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("First"));
         {
             AsOrdinaryUser user;
-            pex::guard([w] { w->CheckRecord(5); });
+            playGame(w, 5);
         }
         QCOMPARE(boxes.texts(),
                  QStringList{ QStringLiteral("File access denied: ") + scorePath() + QLatin1Char('.') });
@@ -473,12 +544,12 @@ private Q_SLOTS:
 
         // Another copy saves a record meanwhile, and the file becomes writable.
         TScoreRecord other = pex::scoreRecordFromBytes(reference());
-        other.Table.Slots[0].Places[0] = { CopyName12(QStringLiteral("Other")), 2 };
+        other.Table.Slots[0].Places[0] = { pex::copyName12(QStringLiteral("Other")), 2 };
         QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0666) == 0);
         writeBytes(scorePath(), pex::scoreRecordBytes(other));
 
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Second"));
-        pex::guard([w] { w->CheckRecord(6); });
+        playGame(w, 6);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
         const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
@@ -634,7 +705,7 @@ private Q_SLOTS:
                 }
             }
         });
-        w->CheckRecord(25);
+        playGame(w, 25);
         QCOMPARE(catcher.opened(), 1);
         // White on black at first, then black on light green, and back, every 300 ms.
         QCOMPARE(seen, QStringList({ "black", "green", "black", "green", "black", "green" }));
@@ -657,7 +728,7 @@ private Q_SLOTS:
             QVERIFY(window);
             reading = window->reading();
         });
-        w->CheckRecord(71); // between s7p2 (71) and s7p3 (72): place 3, as the later of equals
+        playGame(w, 71); // between s7p2 (71) and s7p3 (72): place 3, as the later of equals
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(reading,
                  QStringLiteral("Усложнено, Цвета. 1 место: s7p1, промахов 70. 2 место: s7p2, "
@@ -773,14 +844,8 @@ private Q_SLOTS:
 
     void wholeGameEarnsPlaceOne()
     {
-        SoundLog sounds;
         // A perfect game: picture n lies at positions n and n + 20.
-        QString layout;
-        for (int i = 1; i <= 40; ++i)
-            layout += QString::number((i - 1) % 20 + 1) + QLatin1Char(' ');
-        PinnedDeal deal(layout);
-        QVERIFY(deal.ok());
-        pex::MainWindow *w = start("<none>", deal.take());
+        pex::MainWindow *w = start();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         ui::edit(w, "Edit3")->setTextByCode(QStringLiteral("Ёжик"));
         WindowCatcher catcher;
@@ -808,7 +873,7 @@ private Q_SLOTS:
         }
         QCOMPARE(catcher.opened(), 1);
         // The window opens as the last fanfare ends.
-        QCOMPARE(openedAt, sounds.sounds().last().at + sounds.sounds().last().lengthMs);
+        QCOMPARE(openedAt, sounds->sounds().last().at + sounds->sounds().last().lengthMs);
         QCOMPARE(rows, QStringList({ "Ёжик|0", "Player      |99", "Player      |99", "Player      |99",
                                      "Player      |99" }));
         QCOMPARE(looks, QStringList({ "black", "green", "black", "green" }));

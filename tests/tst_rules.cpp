@@ -2,17 +2,21 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The rules of a game alone, with no window: boards written as text, moves as a list of picks.
+// The rules of a game alone, with no window: boards written as text, moves as a list of picks, and
+// the steps of each move as a script that stands in for the board hears them.
 #include "rules/chance.h"
 #include "rules/game.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -57,14 +61,83 @@ private:
     std::deque<int> rows;
 };
 
-// The steps of whole moves, as the window takes them once its waits are over: "1 21" is a move of
-// the tiles at places 1 and 21. What each pick did, as letters: f(irst), p(air), m(iss), r(efused).
-QString play(Game &game, const QString &moves)
+// Whoever shows the game here: what each step of a move told it, in order, as words ("face 1",
+// "wait 500 off": a wait with input off), together with what the game said meanwhile through its
+// signals. Its waits take no time; a test may make picks inside one, as a player's clicks come
+// inside the program's waits.
+class Script : public Game::View
+{
+public:
+    explicit Script(Game &game) : game(game)
+    {
+        QObject::connect(&game, &Game::hitsChanged, &context, [this](int player, int n) {
+            log << QStringLiteral("hits %1:%2").arg(player).arg(n);
+        });
+        QObject::connect(&game, &Game::missesChanged, &context, [this](int player, int n) {
+            log << QStringLiteral("misses %1:%2").arg(player).arg(n);
+        });
+        QObject::connect(&game, &Game::turnPassed, &context,
+                         [this](int player) { log << QStringLiteral("turn %1").arg(player); });
+        QObject::connect(&game, &Game::pairsLeftChanged, &context,
+                         [this](int n) { log << QStringLiteral("left %1").arg(n); });
+        QObject::connect(&game, &Game::rowMoved, &context,
+                         [this](int row) { log << QStringLiteral("row %1").arg(row); });
+        QObject::connect(&game, &Game::ended, &context, [this](Game::End how) {
+            log << (how == Game::End::LastPair ? QStringLiteral("end: last pair")
+                                               : QStringLiteral("end: finished"));
+        });
+    }
+
+    QStringList log;
+    // Runs inside the next wait or row shift (then forgotten), with its length (the row for a shift).
+    std::function<void(int)> inside;
+
+    void faceUp(const Game::Pick &pick) override
+    {
+        log << QStringLiteral("%1 %2")
+                   .arg(pick.step == Game::Step::First ? "first" : "face")
+                   .arg(pick.second);
+    }
+    void wait(int ms) override
+    {
+        log << QStringLiteral("wait %1 %2").arg(ms).arg(game.inputEnabled() ? "on" : "off");
+        runInside(ms);
+    }
+    void pairFound(const Game::Pick &pair) override
+    {
+        log << QStringLiteral("pair %1+%2").arg(pair.first).arg(pair.second);
+    }
+    void missed(const Game::Pick &miss) override
+    {
+        log << QStringLiteral("miss %1+%2").arg(miss.first).arg(miss.second);
+    }
+    void faceDown(const Game::Pick &miss) override
+    {
+        log << QStringLiteral("down %1+%2").arg(miss.first).arg(miss.second);
+    }
+    void shiftRow(int row) override
+    {
+        log << QStringLiteral("shift %1 %2").arg(row).arg(game.inputEnabled() ? "on" : "off");
+        runInside(row);
+    }
+
+private:
+    void runInside(int n)
+    {
+        if (std::function<void(int)> fn = std::exchange(inside, nullptr))
+            fn(n);
+    }
+    Game &game;
+    QObject context; // ends the connections with the script
+};
+
+// Whole moves: "1 21" picks the tiles at places 1 and 21. What each pick did, as letters: f(irst),
+// p(air), m(iss), r(efused).
+QString play(Game &game, Game::View &view, const QString &moves)
 {
     QString did;
     for (const QString &word : moves.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const Game::Pick pick = game.pick(word.toInt());
-        switch (pick.step) {
+        switch (game.play(word.toInt(), view).step) {
         case Game::Step::Refused:
             did += QLatin1Char('r');
             break;
@@ -73,21 +146,26 @@ QString play(Game &game, const QString &moves)
             break;
         case Game::Step::Pair:
             did += QLatin1Char('p');
-            game.pairShown();
-            if (!game.removePair(pick) && game.shiftsRows())
-                game.rowShifted(game.drawShiftRow());
             break;
         case Game::Step::Miss:
             did += QLatin1Char('m');
-            game.countMiss();
-            game.turnBack(pick);
-            if (game.shiftsRows())
-                game.rowShifted(game.drawShiftRow());
-            game.enableInput();
             break;
         }
     }
     return did;
+}
+
+QString play(Game &game, const QString &moves)
+{
+    Script view(game);
+    return play(game, view, moves);
+}
+
+// A game begun and dealt from chance.
+void deal(Game &game, int players, bool hard)
+{
+    game.begin();
+    QVERIFY(game.deal(players, hard));
 }
 
 // The counters as "hits/misses" of the first and the second player, then the pairs left.
@@ -112,20 +190,21 @@ private Q_SLOTS:
     {
         Written chance(kHalves);
         Game game(chance);
-        game.deal(2, false);
-        play(game, QStringLiteral("1 2 3 23"));
-        game.begin();
-        game.deal(1, true);
+        deal(game, 2, false);
+        play(game, QStringLiteral("1 2 3 23 4"));
+        deal(game, 1, true);
         QCOMPARE(counters(game), QStringLiteral("0/0 0/0 20"));
         QCOMPARE(game.currentPlayer(), -1);
         QCOMPARE(game.playerCount(), 1);
         QVERIFY(game.shiftsRows());
         QVERIFY(game.inputEnabled() && game.awaitingFirstPick());
         QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(game.end(), Game::End::None);
         for (int p = 1; p <= 40; ++p) {
             QVERIFY(!game.faceUp(p) && !game.gone(p));
             QCOMPARE(game.picture(p), (p - 1) % 20 + 1);
         }
+        QCOMPARE(play(game, QStringLiteral("4")), QStringLiteral("f")); // a first pick, not a second
     }
 
     void moves_data()
@@ -147,9 +226,12 @@ private Q_SLOTS:
         QTest::newRow("a tile that is gone") << 1 << "1 21 1 21 2 22"
                                              << "fprrfp"
                                              << "2/0 0/0 18" << -1;
-        QTest::newRow("out of the board") << 1 << "0 41 3 23"
-                                          << "rrfp"
+        QTest::newRow("out of the board") << 1 << "0 41 -1 3 23"
+                                          << "rrrfp"
                                           << "1/0 0/0 19" << -1;
+        QTest::newRow("the board's last place") << 1 << "40 20"
+                                                << "fp"
+                                                << "1/0 0/0 19" << -1;
         QTest::newRow("two: a miss passes the turn") << 2 << "1 2"
                                                      << "fm"
                                                      << "0/1 0/0 20" << +1;
@@ -167,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QString, moves);
         Written chance(kHalves);
         Game game(chance);
-        game.deal(players, false);
+        deal(game, players, false);
         QTEST(play(game, moves), "did");
         QTEST(counters(game), "counters");
         QTEST(game.currentPlayer(), "turn");
@@ -180,6 +262,134 @@ private Q_SLOTS:
         QCOMPARE(gone, 2 * (20 - game.pairsLeft()));
     }
 
+    // Each step of a move, in its one order, as the view is told it and as the signals tell it.
+    void theStepsOfAMove_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<bool>("hard");
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a first pick") << 1 << false << "5" << QStringList{ "first 5" };
+        QTest::newRow("the first tile again") << 1 << false << "5 5" << QStringList{ "first 5" };
+        QTest::newRow("a pair") << 1 << false << "1 21"
+                                << QStringList{ "first 1",   "face 21",   "wait 30 on",
+                                                "pair 1+21", "hits -1:1", "left 19" };
+        // A miss counts before the turn passes, and input is off until the faces are down and the
+        // row shift has ended.
+        QTest::newRow("a miss of two, hard")
+            << 2 << true << "1 2"
+            << QStringList{ "first 1",      "face 2",   "miss 1+2",    "misses -1:1", "turn 1",
+                            "wait 500 off", "down 1+2", "shift 3 off", "row 3" };
+        QTest::newRow("a miss of one")
+            << 1 << false << "1 2"
+            << QStringList{ "first 1", "face 2", "miss 1+2", "misses -1:1", "wait 500 off", "down 1+2" };
+        // After a pair the row shifts with input on: the next move may begin meanwhile.
+        QTest::newRow("a pair, hard")
+            << 1 << true << "1 21" << QStringList{ "first 1",   "face 21", "wait 30 on", "pair 1+21",
+                                                   "hits -1:1", "left 19", "shift 3 on", "row 3" };
+    }
+
+    void theStepsOfAMove()
+    {
+        QFETCH(int, players);
+        QFETCH(bool, hard);
+        QFETCH(QString, moves);
+        Written chance(kHalves, { 3 });
+        Game game(chance);
+        deal(game, players, hard);
+        Script view(game);
+        play(game, view, moves);
+        QTEST(view.log, "steps");
+    }
+
+    // The last pair ends the game, once, with no row shift after it.
+    void theLastPairEndsTheGame()
+    {
+        Written chance(kHalves, QList<int>(19, 2));
+        Game game(chance);
+        deal(game, 1, true);
+        QString moves;
+        for (int n = 1; n < 20; ++n)
+            moves += QStringLiteral("%1 %2 ").arg(n).arg(n + 20);
+        QCOMPARE(play(game, moves),
+                 QString(19, QLatin1Char('f')).replace(QLatin1String("f"), QLatin1String("fp")));
+        Script view(game);
+        QCOMPARE(play(game, view, QStringLiteral("20 40")), QStringLiteral("fp"));
+        QCOMPARE(view.log, QStringList({ "first 20", "face 40", "wait 30 on", "pair 20+40", "hits -1:20",
+                                         "left 0", "end: last pair" }));
+        QCOMPARE(game.end(), Game::End::LastPair);
+        QCOMPARE(play(game, view, QStringLiteral("1 2")), QStringLiteral("rr"));
+        game.finish(); // over already: nothing more
+        QCOMPARE(view.log.count(QStringLiteral("end: last pair")) +
+                     view.log.count(QStringLiteral("end: finished")),
+                 1);
+    }
+
+    // Finished early: no pick is taken any more, a move under way goes on to its end, and the last
+    // pair found by it ends nothing a second time.
+    void finishedEarly()
+    {
+        Written chance(kHalves);
+        Game game(chance);
+        QSignalSpy ended(&game, &Game::ended);
+        deal(game, 1, false);
+        QCOMPARE(play(game, QStringLiteral("1")), QStringLiteral("f"));
+        game.finish();
+        QCOMPARE(game.end(), Game::End::Finished);
+        QCOMPARE(play(game, QStringLiteral("21 2")), QStringLiteral("rr"));
+        deal(game, 1, false);
+        QCOMPARE(game.end(), Game::End::None);
+        play(game,
+             QStringLiteral("1 21 2 22 3 23 4 24 5 25 6 26 7 27 8 28 9 29 10 30 11 31 12 32 13 33 14 34 "
+                            "15 35 16 36 17 37 18 38 19 39"));
+        Script view(game);
+        view.inside = [&](int) { game.finish(); };
+        QCOMPARE(play(game, view, QStringLiteral("20 40")), QStringLiteral("fp"));
+        QCOMPARE(view.log, QStringList({ "first 20", "face 40", "wait 30 on", "end: finished", "pair 20+40",
+                                         "hits -1:20", "left 0" }));
+        QCOMPARE(ended.size(), 2);
+        QCOMPARE(game.end(), Game::End::Finished);
+    }
+
+    // A deal only follows a begin, once, and not after the game was finished or left meanwhile.
+    void aDealFollowsItsBegin_data()
+    {
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<bool>("dealt");
+        QTest::addColumn<QString>("aPick"); // what a pick does then
+        QTest::newRow("begin, deal") << "begin" << true << "f";
+        QTest::newRow("no begin") << "" << false << "r";
+        QTest::newRow("begin, finish") << "begin finish" << false << "r";
+        QTest::newRow("begin, leave") << "begin leave" << false << "r";
+        QTest::newRow("begin, deal, deal again") << "begin deal" << false << "f";
+        QTest::newRow("begin, deal, leave") << "begin deal leave" << false << "r";
+        QTest::newRow("begin, finish, begin") << "begin finish begin" << true << "f";
+    }
+
+    void aDealFollowsItsBegin()
+    {
+        QFETCH(QString, calls);
+        QFETCH(bool, dealt);
+        Written chance(kHalves);
+        Game game(chance);
+        QSignalSpy deals(&game, &Game::dealt), ended(&game, &Game::ended);
+        for (const QString &call : calls.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (call == QLatin1String("begin"))
+                game.begin();
+            else if (call == QLatin1String("finish"))
+                game.finish();
+            else if (call == QLatin1String("leave"))
+                game.leave();
+            else
+                game.deal(1, false);
+        }
+        const qsizetype before = deals.size();
+        QCOMPARE(game.deal(1, false), dealt);
+        QCOMPARE(deals.size() - before, dealt ? 1 : 0);
+        QTEST(play(game, QStringLiteral("1")), "aPick");
+        QCOMPARE(ended.size(), calls.count(QStringLiteral("finish")));
+    }
+
     // The display hears of every count as it is made.
     void theCountsAreTold()
     {
@@ -187,7 +397,7 @@ private Q_SLOTS:
         Game game(chance);
         QSignalSpy hits(&game, &Game::hitsChanged), misses(&game, &Game::missesChanged),
             turns(&game, &Game::turnPassed), left(&game, &Game::pairsLeftChanged);
-        game.deal(2, false);
+        deal(game, 2, false);
         play(game, QStringLiteral("1 2 3 23"));
         QCOMPARE(misses.size(), 1);
         QCOMPARE(misses.at(0), (QVariantList{ -1, 1 }));
@@ -198,66 +408,144 @@ private Q_SLOTS:
         QCOMPARE(left.at(0), (QVariantList{ 19 }));
     }
 
-    // While a miss is on the board input is off; a pick is refused until the faces turn back.
-    void aMissHoldsInputUntilTheFacesTurnBack()
+    // While a miss is on the board input is off: a pick in its wait or in the row shift after it is
+    // refused, and the next one after it is a first pick.
+    void aMissHoldsInputUntilItsShiftHasEnded_data()
     {
-        Written chance(kHalves);
-        Game game(chance);
-        game.deal(1, false);
-        QCOMPARE(int(game.pick(1).step), int(Game::Step::First));
-        const Game::Pick miss = game.pick(2);
-        QCOMPARE(int(miss.step), int(Game::Step::Miss));
-        QVERIFY(!game.inputEnabled());
-        QCOMPARE(int(game.pick(3).step), int(Game::Step::Refused));
-        QVERIFY(!game.faceUp(3));
-        game.countMiss();
-        game.turnBack(miss);
-        QVERIFY(!game.faceUp(1) && !game.faceUp(2));
-        QCOMPARE(int(game.pick(3).step), int(Game::Step::Refused)); // still off until enabled
-        game.enableInput();
-        QCOMPARE(int(game.pick(3).step), int(Game::Step::First));
+        QTest::addColumn<int>("inside"); // the wait (500) or the shift (its row)
+        QTest::newRow("in the wait") << 500;
+        QTest::newRow("in the shift") << 4;
     }
 
-    // A pick in a found pair's short showing is a second pick against the same first tile; once it
+    void aMissHoldsInputUntilItsShiftHasEnded()
+    {
+        QFETCH(int, inside);
+        Written chance(kHalves, { 4 });
+        Game game(chance);
+        deal(game, 1, true);
+        Script view(game);
+        QString during;
+        QCOMPARE(play(game, view, QStringLiteral("1")), QStringLiteral("f"));
+        view.inside = [&](int n) {
+            if (n == inside)
+                during = play(game, view, QStringLiteral("3 23"));
+            else
+                view.inside = [&](int) { during = play(game, view, QStringLiteral("3 23")); };
+        };
+        QCOMPARE(play(game, view, QStringLiteral("2")), QStringLiteral("m"));
+        QCOMPARE(during, QStringLiteral("rr"));
+        QVERIFY(!game.faceUp(3));
+        QCOMPARE(play(game, view, QStringLiteral("3 23")), QStringLiteral("fp"));
+    }
+
+    // A pick in a found pair's short wait is a second pick against the same first tile; once it
     // has closed its move, no new move begins before the pair has gone.
     void aPickWhileAPairIsShown()
     {
         Written chance(kHalves);
         Game game(chance);
-        game.deal(1, false);
-        game.pick(1);
-        const Game::Pick pair = game.pick(21);
-        QCOMPARE(int(pair.step), int(Game::Step::Pair));
-        const Game::Pick miss = game.pick(5);
-        QCOMPARE(int(miss.step), int(Game::Step::Miss));
-        QCOMPARE(miss.first, 1);
-        game.countMiss();
-        game.turnBack(miss);
-        game.enableInput();
-        QCOMPARE(int(game.pick(6).step), int(Game::Step::Refused)); // the pair waits to go
-        game.pairShown();
-        QVERIFY(!game.removePair(pair));
+        deal(game, 1, false);
+        Script view(game);
+        QString during;
+        view.inside = [&](int) {
+            during = play(game, view, QStringLiteral("5 6"));
+            QVERIFY(!game.gone(1) && !game.gone(21));
+        };
+        QCOMPARE(play(game, view, QStringLiteral("1 21")), QStringLiteral("fp"));
+        QCOMPARE(during, QStringLiteral("mr")); // 5 against 1; 6 while the pair waits to go
+        QCOMPARE(view.log,
+                 QStringList({ "first 1", "face 21", "wait 30 on", "face 5", "miss 1+5", "misses -1:1",
+                               "wait 500 off", "down 1+5", "pair 1+21", "hits -1:1", "left 19" }));
         QVERIFY(game.gone(1) && game.gone(21) && !game.gone(5));
         QCOMPARE(counters(game), QStringLiteral("1/1 0/0 19"));
-        QCOMPARE(int(game.pick(6).step), int(Game::Step::First));
+        QCOMPARE(play(game, QStringLiteral("6")), QStringLiteral("f"));
     }
 
-    void theLastPairEndsTheGame()
+    // Two players: a pair found by the first counts for the first, although a miss made in its wait
+    // passed the turn.
+    void aPairCountsForItsFinder()
     {
         Written chance(kHalves);
         Game game(chance);
-        game.deal(1, false);
-        QString moves;
-        for (int n = 1; n < 20; ++n)
-            moves += QStringLiteral("%1 %2 ").arg(n).arg(n + 20);
-        QCOMPARE(play(game, moves),
-                 QString(38, QLatin1Char('f')).replace(QLatin1String("ff"), QLatin1String("fp")));
-        game.pick(20);
-        const Game::Pick last = game.pick(40);
-        game.pairShown();
-        QVERIFY(game.removePair(last));
-        QCOMPARE(game.pairsLeft(), 0);
-        QVERIFY(!game.finishedEarly());
+        deal(game, 2, false);
+        Script view(game);
+        view.inside = [&](int) { play(game, view, QStringLiteral("5")); };
+        play(game, view, QStringLiteral("1 21"));
+        QCOMPARE(counters(game), QStringLiteral("1/1 0/0 19"));
+        QCOMPARE(game.currentPlayer(), +1);
+    }
+
+    // Row shifts never overlap: one asked for inside another is held and runs right after it.
+    void aShiftAskedForDuringAShiftRunsAfterIt()
+    {
+        Written chance(kHalves, { 2, 5 });
+        Game game(chance);
+        deal(game, 1, true);
+        Script view(game);
+        view.inside = [&](int ms) {
+            // In the first pair's wait nothing; in its shift, the next pair.
+            if (ms != 30)
+                play(game, view, QStringLiteral("2 22"));
+            else
+                view.inside = [&](int) { play(game, view, QStringLiteral("2 22")); };
+        };
+        play(game, view, QStringLiteral("1 21"));
+        QCOMPARE(view.log,
+                 QStringList({ "first 1", "face 21", "wait 30 on", "pair 1+21", "hits -1:1", "left 19",
+                               "shift 2 on", "first 2", "face 22", "wait 30 on", "pair 2+22", "hits -1:2",
+                               "left 18", "row 2", "shift 5 on", "row 5" }));
+        QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 10, 17, 25, 34 }));
+    }
+
+    // A move whose game is left in one of its waits stops there: it counts, turns and shifts
+    // nothing more, neither in the game it belonged to nor in the next one.
+    void aMoveOfALeftGameStops_data()
+    {
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<int>("when"); // the wait or shift (its row) in which the game is left
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a miss, in its wait")
+            << "1 2" << 500 << QStringList{ "first 1", "face 2", "miss 1+2", "misses -1:1", "wait 500 off" };
+        QTest::newRow("a pair, in its wait")
+            << "1 21" << 30 << QStringList{ "first 1", "face 21", "wait 30 on" };
+        QTest::newRow("a miss, in its shift")
+            << "1 2" << 3 << QStringList{ "first 1",      "face 2",   "miss 1+2",   "misses -1:1",
+                                          "wait 500 off", "down 1+2", "shift 3 off" };
+    }
+
+    void aMoveOfALeftGameStops()
+    {
+        QFETCH(QString, moves);
+        QFETCH(int, when);
+        Written chance(kHalves, { 3, 4 });
+        Game game(chance);
+        deal(game, 1, true);
+        Script view(game);
+        auto leave = [&] {
+            // The game is left, and the next one dealt, before the move wakes up.
+            game.leave();
+            deal(game, 1, true);
+            view.log << QStringLiteral("(new game)");
+        };
+        view.inside = [&](int n) {
+            if (n == when)
+                leave();
+            else
+                view.inside = [&](int) { leave(); };
+        };
+        play(game, view, moves);
+        QFETCH(QStringList, steps);
+        QCOMPARE(view.log, steps << QStringLiteral("(new game)"));
+        QCOMPARE(counters(game), QStringLiteral("0/0 0/0 20"));
+        QVERIFY(game.inputEnabled() && game.awaitingFirstPick());
+        QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        for (int p = 1; p <= 40; ++p)
+            QVERIFY(!game.faceUp(p) && !game.gone(p));
+        // Nothing of it is held for the new game: a move there shifts one row, its own.
+        view.log.clear();
+        QCOMPARE(play(game, view, QStringLiteral("5 6")), QStringLiteral("fm"));
+        QCOMPARE(view.log.filter(QRegularExpression(QStringLiteral("^(shift|row) "))).size(), 2);
+        QVERIFY(view.log.last().startsWith(QLatin1String("row ")));
     }
 
     void theWinner_data()
@@ -270,6 +558,10 @@ private Q_SLOTS:
         QTest::newRow("a miss each") << "1 2 3 4" << 0;
         // misses less hits: first 1 - 1 = 0, second 0 - 1 = -1
         QTest::newRow("fewer misses less hits") << "1 21 2 3 4 24" << +1;
+        // first 1 - 2 = -1 against second 1 - 1 = 0
+        QTest::newRow("one apart, the first ahead") << "1 21 2 22 3 4 5 25 6 7" << -1;
+        // first 1 - 1 = 0 against second 1 - 2 = -1
+        QTest::newRow("one apart, the second ahead") << "1 21 2 3 4 24 5 25 6 7" << +1;
     }
 
     void theWinner()
@@ -277,20 +569,9 @@ private Q_SLOTS:
         QFETCH(QString, moves);
         Written chance(kHalves);
         Game game(chance);
-        game.deal(2, false);
+        deal(game, 2, false);
         play(game, moves);
         QTEST(game.winner(), "winner");
-    }
-
-    void finishedEarlyUntilTheNextBegin()
-    {
-        Written chance(kHalves);
-        Game game(chance);
-        game.deal(1, false);
-        game.finish();
-        QVERIFY(game.finishedEarly());
-        game.begin();
-        QVERIFY(!game.finishedEarly());
     }
 
     // The hard game shifts rows: the row's first place goes to its right end, the others one to the
@@ -304,6 +585,7 @@ private Q_SLOTS:
             << QList<int>{ 2, 5, 2, 3 } << std::array<int, 6>{ 0, 1, 11, 18, 25, 34 };
         QTest::newRow("row 5 eight times") << QList<int>(8, 5) << std::array<int, 6>{ 0, 1, 9, 17, 25, 33 };
         QTest::newRow("row 4 seven times") << QList<int>(7, 4) << std::array<int, 6>{ 0, 1, 9, 17, 32, 33 };
+        QTest::newRow("row 1 eight times") << QList<int>(8, 1) << std::array<int, 6>{ 0, 1, 9, 17, 25, 33 };
     }
 
     void rowShifts()
@@ -312,7 +594,7 @@ private Q_SLOTS:
         Written chance(kHalves, rows);
         Game game(chance);
         QSignalSpy moved(&game, &Game::rowMoved);
-        game.deal(1, true);
+        deal(game, 1, true);
         QString misses;
         for (int i = 0; i < rows.size(); ++i)
             misses += QStringLiteral("%1 %2 ").arg(2 * i % 20 + 1).arg(2 * i % 20 + 2);
@@ -334,9 +616,11 @@ private Q_SLOTS:
     {
         Written chance(kHalves, { 3 });
         Game game(chance);
-        game.deal(1, false);
+        deal(game, 1, false);
         QVERIFY(!game.shiftsRows());
-        play(game, QStringLiteral("1 2"));
+        Script view(game);
+        play(game, view, QStringLiteral("1 2 3 23"));
+        QVERIFY(!view.log.join(QLatin1Char(' ')).contains(QLatin1String("shift")));
         QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
     }
 
@@ -404,6 +688,39 @@ private Q_SLOTS:
         QVERIFY(a.mid(0, 40) != QList<int>(ordered.begin() + 1, ordered.end())); // shuffled
         for (int row : a.mid(40))
             QVERIFY(row >= 1 && row <= 5);
+    }
+
+    // A shift draws every row, the first and the fifth as often as the others, and nothing else.
+    void everyRowIsDrawnForAShift()
+    {
+        pex::ShuffledChance chance([] { return quint32(20240611); });
+        chance.deal(); // seeds the generator
+        std::array<int, 6> drawn{};
+        for (int i = 0; i < 5000; ++i) {
+            const int row = chance.shiftRow();
+            QVERIFY2(row >= 1 && row <= 5, qPrintable(QString::number(row)));
+            ++drawn[size_t(row)];
+        }
+        for (int row = 1; row <= 5; ++row)
+            QVERIFY2(drawn[size_t(row)] > 800 && drawn[size_t(row)] < 1200,
+                     qPrintable(QStringLiteral("row %1: %2 of 5000").arg(row).arg(drawn[size_t(row)])));
+    }
+
+    // The shuffle's exchanges reach every place, the first and the last too.
+    void everyPlaceTakesPartInTheShuffle()
+    {
+        quint32 seed = 1;
+        pex::ShuffledChance chance([&seed] { return seed++; });
+        const pex::Layout ordered = pex::orderedLayout();
+        std::array<bool, 41> moved{};
+        for (int deal = 0; deal < 200; ++deal) {
+            const pex::Layout tags = chance.deal();
+            for (int i = 1; i <= 40; ++i)
+                moved[size_t(i)] = moved[size_t(i)] || tags[size_t(i)] != ordered[size_t(i)];
+        }
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY2(moved[size_t(i)],
+                     qPrintable(QStringLiteral("place %1 always keeps its picture").arg(i)));
     }
 };
 

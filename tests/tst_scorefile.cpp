@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, hex);
-        const auto bytes = CopyName12(name);
+        const auto bytes = pex::copyName12(name);
         QCOMPARE(QByteArray(bytes.data(), 12).toHex(), hex);
     }
 
@@ -183,6 +183,20 @@ private Q_SLOTS:
             << QList<int>{ 99, 99, 99, 99, 99 } << 98 << 1 << QList<int>{ 98, 99, 99, 99, 99 };
         QTest::newRow("equal goes below")
             << QList<int>{ 10, 20, 20, 30, 40 } << 20 << 4 << QList<int>{ 10, 20, 20, 20, 30 };
+        // A tie at each place goes below it: at the top, in the middle, at the fifth (then it is
+        // sixth, no place); fewer than the first takes the first.
+        QTest::newRow("fewer than place 1")
+            << QList<int>{ 10, 20, 30, 40, 50 } << 9 << 1 << QList<int>{ 9, 10, 20, 30, 40 };
+        QTest::newRow("equal to place 1")
+            << QList<int>{ 10, 20, 30, 40, 50 } << 10 << 2 << QList<int>{ 10, 10, 20, 30, 40 };
+        QTest::newRow("equal to place 3")
+            << QList<int>{ 10, 20, 30, 40, 50 } << 30 << 4 << QList<int>{ 10, 20, 30, 30, 40 };
+        QTest::newRow("equal to place 4")
+            << QList<int>{ 10, 20, 30, 40, 50 } << 40 << 5 << QList<int>{ 10, 20, 30, 40, 40 };
+        QTest::newRow("more than place 5")
+            << QList<int>{ 10, 20, 30, 40, 50 } << 51 << 0 << QList<int>{ 10, 20, 30, 40, 50 };
+        QTest::newRow("all five tied")
+            << QList<int>{ 7, 7, 7, 7, 7 } << 7 << 0 << QList<int>{ 7, 7, 7, 7, 7 };
         QTest::newRow("equal to place 5")
             << QList<int>{ 10, 20, 30, 40, 50 } << 50 << 0 << QList<int>{ 10, 20, 30, 40, 50 };
         QTest::newRow("last place") << QList<int>{ 10, 20, 30, 40, 50 } << 49 << 5
@@ -201,10 +215,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, after);
         TScoreSlot slot;
         for (int p = 0; p < 5; ++p) {
-            slot.Places[p].Name = CopyName12(QStringLiteral("n%1").arg(p + 1));
+            slot.Places[p].Name = pex::copyName12(QStringLiteral("n%1").arg(p + 1));
             slot.Places[p].MissCount = before[p];
         }
-        QCOMPARE(pex::enterResult(slot, misses, CopyName12(QStringLiteral("new"))), place);
+        QCOMPARE(pex::enterResult(slot, misses, pex::copyName12(QStringLiteral("new"))), place);
         QList<int> counts;
         QStringList names;
         for (const TScoreEntry &e : slot.Places) {

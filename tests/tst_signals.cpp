@@ -102,7 +102,13 @@ int runChild(const QString &moment, const QString &folder)
     // unless the case plays without a sound device.
     pex::soundDeviceOpen(5000);
 
-    pex::MainWindow form;
+    // The game's sounds go to the device, unless the case plays without hearing them.
+    bool unheard = false;
+    pex::MainWindow form({ .chance = nullptr,
+                           .sound = [&unheard](const QString &, const QByteArray &wave, pex::PlayMode mode) {
+                               if (!unheard)
+                                   pex::playWave(wave, mode);
+                           } });
     form.show();
     // Every case writes a setting first, so that data.ini exists and can be checked afterwards.
     ui::edit(&form, "Edit3")->setTextByCode(QStringLiteral("Signal"));
@@ -150,7 +156,7 @@ int runChild(const QString &moment, const QString &folder)
         } else if (moment == QLatin1String("records-after-game")) {
             // The game before the window is played without hearing it: nineteen fanfares would
             // only take time. The window opens at the game's end all the same.
-            pex::setSoundSinkForTests([](const QString &, const QByteArray &, pex::PlayMode) {});
+            unheard = true;
             deal(false);
             for (int i = 0; i < 19; ++i) {
                 auto [a, b] = findTiles(form.board(), true);
@@ -601,7 +607,7 @@ private Q_SLOTS:
         TScoreRecord expected = pex::defaultScoreRecord();
         if (moment == QLatin1String("records-after-game"))
             pex::enterResult(expected.Table.Slots[pex::slotIndex(false, 0)], 0,
-                             CopyName12(QStringLiteral("Signal")));
+                             pex::copyName12(QStringLiteral("Signal")));
         QCOMPARE(score, pex::scoreRecordBytes(expected));
         QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList({ QLatin1String(pex::LockFileName), "data.ini", "score.dat" }));

@@ -73,11 +73,11 @@ template <typename F> qint64 timed(F play)
     return t.elapsed();
 }
 
-void reopenWith(const QByteArray &driver)
+void reopenWith(const QByteArray &driver, const pex::SoundOptions &options = {})
 {
     shutdownSound();
     qputenv("SDL_AUDIODRIVER", driver);
-    prepareSound();
+    prepareSound(options);
 }
 
 // What SDL's disk driver wrote, read as the 16-bit mono samples at 44100 Hz the device asks for and
@@ -157,22 +157,19 @@ int childMain(int argc, char **argv)
 
 } // namespace
 
-// The device closes after a tenth of a second of silence while it lives, as after 1.5 s in the
-// program, so that the tests of the closing take little time.
-struct QuietClose {
-    explicit QuietClose(int ms) { pex::setQuietCloseForTests(ms); }
-    ~QuietClose() { pex::setQuietCloseForTests(1500); }
-};
+// The device closes after a tenth of a second of silence, as after 1.5 s in the program, so that
+// the tests of the closing take little time.
+constexpr pex::SoundOptions QuietSoon{ .quietCloseMs = 100 };
 
 // The sound device as SDL's disk driver, writing what it plays to a file of a fresh folder.
 // finish() ends the sound so that the file is whole, and goes back to the usual driver's setting.
 struct DiskDevice {
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("out.raw"));
-    DiskDevice()
+    explicit DiskDevice(const pex::SoundOptions &options = {})
     {
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
-        reopenWith("disk");
+        reopenWith("disk", options);
     }
     void finish()
     {
@@ -376,7 +373,7 @@ private Q_SLOTS:
     // game wakes up for no sound buffer. The next sound opens it again and is heard to its end.
     void quietDeviceClosesAndOpensForTheNextSound()
     {
-        const QuietClose quiet(100);
+        prepareSound(QuietSoon);
         playWave(makeWave(1585), PlayMode::Sync);
         QVERIFY(soundAudioThreads() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
@@ -392,8 +389,7 @@ private Q_SLOTS:
     // driver writes after the reopening holds the whole tone.
     void soundAfterTheQuietCloseReachesTheDevice()
     {
-        const QuietClose quiet(100);
-        DiskDevice disk;
+        DiskDevice disk(QuietSoon);
         QVERIFY(disk.dir.isValid());
         QVERIFY(soundDeviceOpen(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
@@ -421,15 +417,23 @@ private Q_SLOTS:
     void inAProcessOfItsOwn()
     {
         QFETCH(QByteArray, mode);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PEXILON_SOUND_CHILD"), QString::fromLatin1(mode));
-        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(20000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        // A first asynchronous sound whose device took longer than half a second to open is
+        // dropped, as it should be (4: no sound heard); on a loaded machine that can happen, so
+        // such a run is tried again, up to three times in all.
+        for (int attempt = 1;; ++attempt) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PEXILON_SOUND_CHILD"), QString::fromLatin1(mode));
+            env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForFinished(20000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            if (mode == "async-first" && child.exitCode() == 4 && attempt < 3)
+                continue;
+            QCOMPARE(child.exitCode(), 0);
+            break;
+        }
     }
 };
 

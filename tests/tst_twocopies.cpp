@@ -4,17 +4,14 @@
 
 // Two copies of the game in one folder, saving in turn and at once: neither loses what the other
 // saved. The copies are child processes, this test program run again with "--child ...": for the
-// records each is a whole main window that loads score.dat at start-up and then enters results the
-// way a game end does; for the settings each writes keys of its own to data.ini.
-#include "app/mainwindow.h"
-#include "game/board.h"
+// records each is the record book of a main window, which loads score.dat at start-up and then enters
+// results the way a game end does; for the settings each writes keys of its own to data.ini.
 #include "platform/files/appdir.h"
 #include "platform/files/inifile.h"
-#include "platform/media/resources.h"
+#include "platform/process/errors.h"
+#include "records/records.h"
 #include "records/scorefile.h"
-#include "support/controls.h"
 #include "support/filetools.h"
-#include "support/modals.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -62,49 +59,45 @@ int iniChild(const QString &path, const QString &tag)
     return 0;
 }
 
-// A copy of the game: its main window loads score.dat at start-up; once told to go it enters
-// results into the slots firstSlot to firstSlot + 4, misses 1 to 5 in each, named "<tag><i>".
-int windowChild(int argc, char **argv, const QString &folder, int firstSlot, const QString &tag)
+// A copy of the game's records: loaded at start-up as the main window loads them; once told to go
+// it enters results into the slots firstSlot to firstSlot + 4, misses 1 to 5 in each, named "<tag><i>".
+int recordsChild(int argc, char **argv, const QString &folder, int firstSlot, const QString &tag)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const pex::UseDataFiles files(folder);
-    pex::res::registerFonts();
-    pex::MainWindow form;
-    QStringList boxes;
-    // The records window each result opens, and any error box, are closed as soon as they are shown.
-    ModalWatcher closer;
-    ErrorBoxWatcher errorBoxes;
+    pex::RecordBook records;
+    QStringList errors;
+    try {
+        records.load();
+    } catch (const pex::Error &e) {
+        errors << e.text();
+    }
     say("loaded");
     waitForGo();
     for (int i = 0; i < RecordsEach; ++i) {
         const int slot = firstSlot + i % 5;
-        ui::radioGroup(&form, "skill")->setItemIndex(slot >= 5 ? 1 : 0);
-        ui::radioGroup(&form, "nabor")->setItemIndex(slot % 5);
-        ui::edit(&form, "Edit3")->setTextByCode(tag + QString::number(i));
         try {
-            form.CheckRecord(i / 5 + 1);
+            records.checkRecord(slot >= 5, slot % 5, i / 5 + 1, tag + QString::number(i));
         } catch (const pex::Error &e) {
-            boxes << e.text();
+            errors << e.text();
         }
     }
-    boxes << errorBoxes.texts();
-    for (const QString &b : boxes)
-        std::cerr << b.toStdString() << std::endl;
-    return boxes.isEmpty() ? 0 : 1;
+    for (const QString &e : errors)
+        std::cerr << e.toStdString() << std::endl;
+    return errors.isEmpty() ? 0 : 1;
 }
 
 int child(int argc, char **argv)
 {
-    // --child ini <path> <tag> <ordinary user> | --child window|saves <folder> <first slot> <tag> <ordinary
-    // user>
+    // --child ini <path> <tag> <ordinary user> | --child records <folder> <first slot> <tag> <ordinary user>
     const QString role = QString::fromLocal8Bit(argv[2]);
     std::unique_ptr<AsOrdinaryUser> user;
     if (std::strcmp(argv[argc - 1], "1") == 0)
         user = std::make_unique<AsOrdinaryUser>();
     if (role == QLatin1String("ini"))
         return iniChild(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
-    return windowChild(argc, argv, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
-                       QString::fromLocal8Bit(argv[5]));
+    return recordsChild(argc, argv, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]),
+                        QString::fromLocal8Bit(argv[5]));
 }
 
 // One copy as a child process, started with its arguments; it says "ready" or "loaded" first.
@@ -275,8 +268,8 @@ private Q_SLOTS:
         const QString folder =
             gameFolder(*tmp, folderKind, { QStringLiteral("score.dat"), QStringLiteral("data.ini") });
         const QString user = QStringLiteral("1");
-        Copy a({ QStringLiteral("window"), folder, QStringLiteral("0"), QStringLiteral("A"), user });
-        Copy b({ QStringLiteral("window"), folder, QStringLiteral("5"), QStringLiteral("B"), user });
+        Copy a({ QStringLiteral("records"), folder, QStringLiteral("0"), QStringLiteral("A"), user });
+        Copy b({ QStringLiteral("records"), folder, QStringLiteral("5"), QStringLiteral("B"), user });
         runBoth(a, b, atOnce);
         if (QTest::currentTestFailed())
             return;

@@ -52,7 +52,6 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "records/recordswindow.h"
-#include "rules/chance.h"
 #include "settings/settings.h"
 #include "settings/settingstable.h"
 #include "ticker/secretpanel.h"
@@ -62,8 +61,6 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QShortcut>
-
-#include <chrono>
 
 namespace pex
 {
@@ -102,12 +99,8 @@ Label *label(QWidget *parent, const char *name, int left, int top, int width, in
 
 } // namespace
 
-MainWindow::MainWindow(std::unique_ptr<Chance> chanceToDealFrom, QWidget *parent)
-    : QWidget(parent), chance(std::move(chanceToDealFrom))
+MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
 {
-    if (!chance)
-        chance = std::make_unique<ShuffledChance>(
-            [] { return quint32(std::chrono::system_clock::now().time_since_epoch().count()); });
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pexilon"));
     res::giveWindowIcon(this);
@@ -119,7 +112,7 @@ MainWindow::MainWindow(std::unique_ptr<Chance> chanceToDealFrom, QWidget *parent
     setAutoFillBackground(true);
     centreOnScreen(this);
     createControls();
-    board_ = new Board(boardPanel, std::move(chance), this);
+    board_ = new Board(boardPanel, std::move(inputs), this);
     settings_ = new Settings({ .difficulty = difficulty,
                                .onePlayer = onePlayer,
                                .twoPlayers = twoPlayers,
@@ -349,6 +342,7 @@ void MainWindow::nameControls()
     counter(secondHits, secondHitsCaption, secondPlayerLabel);
     counter(secondMisses, secondMissesCaption, secondPlayerLabel);
     // A player's name says when it is that player's turn, as its sky-blue box shows it.
+    // Named copies rather than a structured binding, which clang before 16 cannot capture.
     for (const auto &entry : { std::pair(firstPlayerLabel, QStringLiteral("Первый игрок")),
                                std::pair(secondPlayerLabel, QStringLiteral("Второй игрок")) }) {
         Label *name = entry.first;
@@ -393,7 +387,11 @@ void MainWindow::wireHandlers()
             guarded([this] { showRecords(nullptr, settings_->hardMode(), pictureSet->itemIndex()); }));
     connect(endScreenTimer, &Timer::timeout, this, guarded([this] { returnToIdle(); }));
     connect(endPicture, &Image::Click, this, guarded([this] { returnToIdle(); }));
-    connect(board_, &Board::lastPairFound, this, guarded([this] { gameEnd(); }));
+    connect(&board_->game(), &Game::ended, this, [this](Game::End how) { guard([&] { gameEnded(how); }); });
+    // A new record opens the records window as the records button does, with its place blinking.
+    connect(&records_, &RecordBook::placeEarned, this, [](bool hardMode, int set, int place) {
+        guard([&] { showRecords(nullptr, hardMode, set, place); });
+    });
 }
 
 void MainWindow::wireCounters()
@@ -492,7 +490,7 @@ void MainWindow::playClick(bool byKeyboard)
         counter->setCaption(QStringLiteral("0"));
     secondMissesCaption->show();
     secondMisses->show();
-    Pause(1);
+    pause(1);
     // Finish stands where Play stood, so a fast second click on Play can press it within this wait;
     // the return to idle can follow. Either way the game has ended before it was dealt: no board.
     if (!board_->isCurrent(serial))
@@ -500,58 +498,60 @@ void MainWindow::playClick(bool byKeyboard)
     difficulty->hide();
     ticker->setInterval(0);
     ticker->hide();
-    if (board_->game().finishedEarly())
-        return;
-    board_->deal(settings_->playerCount(), settings_->hardMode(), settings_->setLetter());
-    boardFocus_->dealt(byKeyboard);
+    if (board_->deal(settings_->playerCount(), settings_->hardMode(), settings_->setLetter()))
+        boardFocus_->dealt(byKeyboard);
 }
 
-void MainWindow::gameEnd()
+void MainWindow::gameEnded(Game::End how)
 {
     finishButton->hide();
+    if (how == Game::End::LastPair)
+        lastPairEnd();
+    else
+        showEndPicture(QStringLiteral("END"));
+}
+
+void MainWindow::lastPairEnd()
+{
     if (settings_->playerCount() == 1) {
-        endPicture->loadBitmap(QStringLiteral("END"));
-    } else {
-        endPicture->loadBitmap(QStringLiteral("END2"));
-        switch (board_->game().winner()) {
-        case -1:
-            winnerLine->setCaption(QStringLiteral("Победитель: ") + firstPlayerName->text());
-            break;
-        case +1:
-            winnerLine->setCaption(QStringLiteral("Победитель: ") + secondPlayerName->text());
-            break;
-        default:
-            winnerLine->setCaption(QStringLiteral("Ничья!!!"));
-            break;
-        }
-        // Its font is given when it is first shown: the idle screen needs no serif face, and a face
-        // registered while the window is made costs the start some milliseconds.
-        winnerLine->setFont(pixelFont(QStringLiteral("MS Serif"), 24));
-        winnerLine->raise();
-        winnerLine->show();
+        showEndPicture(QStringLiteral("END"));
+        records_.checkRecord(settings_->hardMode(), pictureSet->itemIndex(), board_->game().misses(-1),
+                             playerName->text());
+        return;
     }
+    switch (board_->game().winner()) {
+    case -1:
+        winnerLine->setCaption(QStringLiteral("Победитель: ") + firstPlayerName->text());
+        break;
+    case +1:
+        winnerLine->setCaption(QStringLiteral("Победитель: ") + secondPlayerName->text());
+        break;
+    default:
+        winnerLine->setCaption(QStringLiteral("Ничья!!!"));
+        break;
+    }
+    // Its font is given when it is first shown: the idle screen needs no serif face, and a face
+    // registered while the window is made costs the start some milliseconds.
+    winnerLine->setFont(pixelFont(QStringLiteral("MS Serif"), 24));
+    winnerLine->show();
+    showEndPicture(QStringLiteral("END2"));
+}
+
+// The end picture over the board (the winner line, where shown, over it) for the three seconds of
+// the end screen.
+void MainWindow::showEndPicture(const QString &name)
+{
+    endPicture->loadBitmap(name);
     endPicture->raise();
     winnerLine->raise();
     endPicture->show();
     endScreenTimer->start();
-    if (settings_->playerCount() == 1)
-        CheckRecord(board_->game().misses(-1));
-}
-
-void MainWindow::CheckRecord(int misses)
-{
-    records_.CheckRecord(settings_->hardMode(), pictureSet->itemIndex(), misses, playerName->text());
 }
 
 void MainWindow::finishClick()
 {
     boardFocus_->finishing();
     board_->finish();
-    finishButton->hide();
-    endPicture->loadBitmap(QStringLiteral("END"));
-    endPicture->raise();
-    endPicture->show();
-    endScreenTimer->start();
 }
 
 void MainWindow::returnToIdle()

@@ -13,7 +13,6 @@
 
 #include "game/board.h"
 #include "records/records.h"
-#include "rules/chance.h"
 #include "settings/settings.h"
 
 #include <QWidget>
@@ -28,7 +27,6 @@ namespace pex
 {
 class Board;
 class BoardFocus;
-class Chance;
 class Edit;
 class Image;
 class Label;
@@ -44,13 +42,9 @@ class MainWindow : public QWidget
     Q_OBJECT
 public:
     // Creates the window and reads data.ini and score.dat (an error is shown in the error box, and
-    // the window opens all the same). Deals come from chance; none: from the clock, as the game's own.
-    explicit MainWindow(std::unique_ptr<Chance> chance = nullptr, QWidget *parent = nullptr);
+    // the window opens all the same). Its games take their chance and sound from inputs.
+    explicit MainWindow(GameInputs inputs = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
-
-    // A single player's result into the records of the current difficulty and picture set, under
-    // the name in the player's name box.
-    void CheckRecord(int misses);
 
     // What the window keeps, to be read (by the program's other parts and by tests).
     const Board &board() const { return *board_; }
@@ -74,12 +68,12 @@ private:
 
     void playClick(bool byKeyboard);
     void finishClick();
-    void gameEnd();
+    void gameEnded(Game::End how);
+    void lastPairEnd();
+    void showEndPicture(const QString &name);
     void returnToIdle();
     void restartTickerClick();
     void exitClick();
-
-    std::unique_ptr<Chance> chance;
 
     // The controls, by role (classic names in mainwindow.cpp).
     Panel *boardPanel;

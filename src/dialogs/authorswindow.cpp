@@ -108,7 +108,7 @@ void relate(Label *labelling, Label *labelled)
 
 } // namespace
 
-AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
+AuthorsWindow::AuthorsWindow(QWidget *parent, std::optional<QByteArray> clipBytes) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AvtoryForm"));
     setUpDialog(this, QStringLiteral("Автор и помошники"), 290, 351);
@@ -148,7 +148,7 @@ AuthorsWindow::AuthorsWindow(QWidget *parent) : QDialog(parent)
     new KeyPreview(this, [this](int key) { return keyDown(key); });
     describeForScreenReaders();
     // A clip that cannot be opened is reported in the error box; the window opens all the same.
-    guard([this] { startClip(); });
+    guard([&] { startClip(clipBytes); });
 }
 
 void AuthorsWindow::describeForScreenReaders()
@@ -167,9 +167,12 @@ void AuthorsWindow::describeForScreenReaders()
     setAccessibleDescription(sentences.join(QLatin1Char(' ')));
 }
 
-void AuthorsWindow::startClip()
+void AuthorsWindow::startClip(const std::optional<QByteArray> &clipBytes)
 {
-    clip->openResource(QStringLiteral("SCELET"));
+    if (clipBytes)
+        clip->open(*clipBytes);
+    else
+        clip->openResource(QStringLiteral("SCELET"));
     clip->play(1, clip->frameCount(), 0);
 }
 

@@ -5,7 +5,10 @@
 // The authors window: who made the game, its name and version, and a small dancing skeleton.
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
+
+#include <optional>
 
 class QPushButton;
 
@@ -19,12 +22,13 @@ class AuthorsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // Builds the window and starts the clip; a clip that cannot be opened is reported in the error
-    // box ("Cannot open AVI") and the window is shown without it.
-    explicit AuthorsWindow(QWidget *parent = nullptr);
+    // Builds the window and starts the clip: the stored "SCELET", or the one given as bytes. A clip
+    // that cannot be opened is reported in the error box ("Cannot open AVI") and the window is
+    // shown without it.
+    explicit AuthorsWindow(QWidget *parent = nullptr, std::optional<QByteArray> clipBytes = std::nullopt);
 
 private:
-    void startClip();
+    void startClip(const std::optional<QByteArray> &clipBytes);
     void describeForScreenReaders();
     // Escape closes the window, whatever has the focus; other keys go on to the button.
     bool keyDown(int key);

@@ -21,6 +21,7 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialog.h"
+#include "rules/places.h"
 #include "settings/settingstable.h"
 
 #include <QKeyEvent>
@@ -34,14 +35,12 @@ namespace pex
 namespace
 {
 
-constexpr int Pitch = 38; // 34-pixel pictures with 4 pixels between them
-constexpr int Margin = 20;
 constexpr int PicturesPerRow = 4;
 const QColor MarkColour{ 255, 255, 0 };
 
 QRect placeRect(int place)
 {
-    return QRect(Margin + (place - 1) % 8 * Pitch, Margin + (place - 1) / 8 * Pitch, 34, 34);
+    return QRect(boardLeft((place - 1) % 8), boardTop((place - 1) / 8), TileSize, TileSize);
 }
 
 // The twins of a picture together, with the gap around them in which the mark is drawn.

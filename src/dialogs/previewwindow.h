@@ -41,7 +41,7 @@ private:
     std::array<Image *, 40> pictures{};
     int reading = 1;
     // The mark round the picture being read shows only once the keyboard has moved it: a player
-    // who only looks sees the window as it always was.
+    // who only looks sees the pictures alone, nothing drawn over them.
     bool markShown = false;
 };
 

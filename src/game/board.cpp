@@ -2,22 +2,27 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The game on the board: the flow of a move.
+// The game on the board: how a move looks and sounds.
 #include "game/board.h"
 
 #include "game/pause.h"
 #include "platform/process/errors.h"
-#include "platform/sound/sound.h"
 #include "platform/widgets/controls.h"
 
 #include <QPointer>
 
+#include <chrono>
+
 namespace pex
 {
 
-Board::Board(QWidget *panel, std::unique_ptr<Chance> chance, QObject *parent)
-    : QObject(parent), panel(panel), chance(std::move(chance)), game_(std::make_unique<Game>(*this->chance))
+Board::Board(QWidget *panel, GameInputs inputs, QObject *parent)
+    : QObject(parent), panel(panel), chance(std::move(inputs.chance)), sound(std::move(inputs.sound))
 {
+    if (!chance)
+        chance = std::make_unique<ShuffledChance>(
+            [] { return quint32(std::chrono::system_clock::now().time_since_epoch().count()); });
+    game_ = std::make_unique<Game>(*chance);
     setObjectName(QStringLiteral("Board"));
 }
 
@@ -25,18 +30,14 @@ Board::~Board() = default;
 
 int Board::begin()
 {
-    ++serial_;
-    heldShifts = 0;
-    game_->begin();
-    return serial_;
+    return game_->begin();
 }
 
-void Board::deal(int playerCount, bool hardMode, char letter)
+bool Board::deal(int playerCount, bool hardMode, char letter)
 {
-    if (game_->finishedEarly())
-        return;
+    if (!game_->deal(playerCount, hardMode))
+        return false;
     setLetter = letter;
-    game_->deal(playerCount, hardMode);
     createTiles(tiles_, panel, QStringLiteral("Tile"), [this](Image *tile, int i) {
         tile->tag = game_->picture(i);
         tile->hint = QString::number(i);
@@ -44,10 +45,35 @@ void Board::deal(int playerCount, bool hardMode, char letter)
         tile->loadBitmap(QStringLiteral("null"));
         connect(tile, &Image::Click, this, guarded([this, t = QPointer<Image>(tile)] {
                     if (t)
-                        TileClick(t);
+                        tileClick(t);
                 }),
                 Qt::QueuedConnection);
     });
+    return true;
+}
+
+void Board::finish()
+{
+    for (int i = 1; i <= 40; ++i)
+        if (tile(i))
+            tile(i)->hide();
+    game_->finish();
+}
+
+void Board::release()
+{
+    game_->leave();
+    releaseTiles(tiles_);
+}
+
+void Board::tileClick(Image *sender)
+{
+    game_->play(sender->hint.toInt(), *this);
+}
+
+void Board::play(const QString &name, PlayMode mode)
+{
+    playSound(name, mode, sound);
 }
 
 QString Board::faceName(int place) const
@@ -57,112 +83,62 @@ QString Board::faceName(int place) const
 
 void Board::showFace(int place)
 {
-    if (tiles_[size_t(place)])
-        tiles_[size_t(place)]->loadBitmap(faceName(place));
+    if (tile(place))
+        tile(place)->loadBitmap(faceName(place));
 }
 
 void Board::showBack(int place)
 {
-    if (tiles_[size_t(place)])
-        tiles_[size_t(place)]->loadBitmap(QStringLiteral("null"));
+    if (tile(place))
+        tile(place)->loadBitmap(QStringLiteral("null"));
 }
 
-void Board::TileClick(Image *sender)
+void Board::faceUp(const Game::Pick &pick)
 {
-    // A tile hidden by "Закончить" takes no pick.
-    if (sender->isHidden())
-        return;
-    const int serial = serial_;
-    const int place = sender->hint.toInt();
-    if (!game_->inputEnabled() || game_->faceUp(place) || game_->gone(place))
-        return;
-    if (game_->awaitingFirstPick()) {
-        const Game::Pick first = game_->pick(place);
-        if (first.step == Game::Step::Refused)
-            return;
-        playSound(QStringLiteral("CLICK"), PlayMode::Async);
-        showFace(place);
-        return;
-    }
+    if (pick.step == Game::Step::First)
+        play(QStringLiteral("CLICK"), PlayMode::Async);
+    showFace(pick.second);
+}
 
-    const Game::Pick pick = game_->pick(place);
-    showFace(place);
-    if (pick.step == Game::Step::Pair) {
-        Pause(30); // the second face is drawn meanwhile
-        if (serial != serial_)
-            return;
-        game_->pairShown();
-        playSound(QStringLiteral("TADA"), PlayMode::Sync);
-        if (tile(game_->firstPlace()))
-            tile(game_->firstPlace())->hide();
+void Board::wait(int ms)
+{
+    pause(ms);
+}
+
+void Board::pairFound(const Game::Pick &pair)
+{
+    // Both faces stay on screen while the fanfare plays to its end.
+    play(QStringLiteral("TADA"), PlayMode::Sync);
+    for (int place : { pair.first, pair.second })
         if (tile(place))
             tile(place)->hide();
-        if (!game_->removePair(pick))
-            ShiftRandomRow();
-        else if (!game_->finishedEarly())
-            Q_EMIT lastPairFound();
-        return;
-    }
-
-    playSound(QStringLiteral("FAIL"), PlayMode::Async);
-    game_->countMiss();
-    Pause(500); // both faces stay on screen
-    if (serial != serial_)
-        return; // the board is gone; the next deal enables input again
-    showBack(game_->firstPlace());
-    showBack(place);
-    game_->turnBack(pick);
-    // Input stays off while this shift runs; held back behind a running one, it runs later with
-    // input on. Either way input is never off for longer than a miss and one shift.
-    ShiftRandomRow();
-    game_->enableInput();
 }
 
-void Board::ShiftRandomRow()
+void Board::missed(const Game::Pick &)
 {
-    if (!game_->shiftsRows())
-        return;
-    if (shiftRunning) {
-        ++heldShifts;
-        return;
-    }
-    shiftRunning = true;
-    for (;;) {
-        // Held shifts are dropped whenever the game is left, so whatever is held now belongs to
-        // the game on the board now.
-        const int serial = serial_;
-        const int row = game_->drawShiftRow();
-        const int first = (row - 1) * 8 + 1;
-        if (Image *head = tile(game_->rowHead(row)))
-            head->move(324, head->y());
-        for (int step = 0; step < 38 && serial == serial_; ++step) {
-            for (int k = first; k < first + 8; ++k)
-                if (tile(k))
-                    tile(k)->move(tile(k)->x() - 1, tile(k)->y());
-            Pause(15);
-        }
-        if (serial == serial_)
-            game_->rowShifted(row);
-        if (heldShifts == 0)
-            break;
-        --heldShifts;
-    }
-    shiftRunning = false;
+    play(QStringLiteral("FAIL"), PlayMode::Async);
 }
 
-void Board::finish()
+void Board::faceDown(const Game::Pick &miss)
 {
-    game_->finish();
-    for (int i = 1; i <= 40; ++i)
-        if (tile(i))
-            tile(i)->hide();
+    showBack(miss.first);
+    showBack(miss.second);
 }
 
-void Board::release()
+void Board::shiftRow(int row)
 {
-    ++serial_;
-    heldShifts = 0;
-    releaseTiles(tiles_);
+    const int game = game_->number();
+    const int first = (row - 1) * 8 + 1;
+    // The row's first tile leaves its place for the right edge, beyond the last column, and comes
+    // in with the others; a hidden tile (its pair found) moves too, so that the row keeps its order.
+    if (Image *head = tile(game_->rowHead(row)))
+        head->move(boardLeft(8), head->y());
+    for (int step = 0; step < TilePitch && game_->isCurrent(game); ++step) {
+        for (int k = first; k < first + 8; ++k)
+            if (tile(k))
+                tile(k)->move(tile(k)->x() - 1, tile(k)->y());
+        pause(15);
+    }
 }
 
 } // namespace pex

@@ -509,7 +509,7 @@ bool BoardFocus::pairPending() const
     // The second tile of a pair shows while its fanfare plays; the pair is told with it, as one
     // message, once both have gone: a message that follows within the same moment would cut it off.
     const Game &game = c.board->game();
-    if (game.finishedEarly())
+    if (game.end() == Game::End::Finished)
         return false;
     for (const auto &[what, place] : news) {
         if (what != News::Turned)

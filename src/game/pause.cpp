@@ -21,14 +21,14 @@ bool pausing()
     return g_pausing > 0;
 }
 
-void Pause(int ms)
+void pause(int ms)
 {
     const qint64 end = clock::now() + ms;
     ++g_pausing;
     struct Leave {
         ~Leave() { --g_pausing; }
     } leave;
-    // The time is tested first, so that Pause(0) processes nothing; and again after every wake-up,
+    // The time is tested first, so that pause(0) processes nothing; and again after every wake-up,
     // so the wait lasts the full time whatever woke the loop.
     while (!terminating()) {
         const qint64 left = end - clock::now();

@@ -17,7 +17,7 @@ void createTiles(Tiles &tiles, QWidget *parent, const QString &name,
         auto *tile = new Image;
         tiles[size_t(i)] = tile;
         tile->setObjectName(name + QString::number(i));
-        tile->setGeometry(boardLeft((i - 1) % 8), boardTop((i - 1) / 8), 34, 34);
+        tile->setGeometry(boardLeft((i - 1) % 8), boardTop((i - 1) / 8), TileSize, TileSize);
         prepare(tile, i);
         // Parented last, so that it is first drawn with its picture already loaded.
         tile->setParent(parent);

@@ -2,8 +2,10 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The forty tile controls of a board (the game's and the preview's) and where they stand.
+// The forty tile controls of the game's board.
 #pragma once
+
+#include "rules/places.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,22 +20,10 @@ namespace pex
 class Image;
 
 // Indexed by place, 1 to 40. Guarded pointers: a tile released while a click handling still waits
-// in a Pause reads as null there instead of dangling.
+// in a pause reads as null there instead of dangling.
 using Tiles = std::array<QPointer<Image>, 41>;
 
-// The board geometry: tiles stand 38 px apart (34 px and a 4 px gap); the left edge of column k
-// (0..7) and the top edge of row r (0..4).
-inline constexpr int TilePitch = 38;
-constexpr int boardLeft(int column)
-{
-    return column * TilePitch + 20;
-}
-constexpr int boardTop(int row)
-{
-    return row * TilePitch + 20;
-}
-
-// Fills tiles with forty picture controls of 34 × 34 pixels at their board places on parent, the one
+// Fills tiles with forty picture controls at their board places (rules/places.h) on parent, the one
 // at place i named name followed by i. Each is made ready by prepare(tile, i) (its picture, tag and
 // click) before it is given to parent and shown, so that it is first drawn with its picture loaded.
 // When prepare raises an error, the tiles made so far are in tiles, for releaseTiles.

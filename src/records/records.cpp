@@ -6,7 +6,6 @@
 #include "records/records.h"
 
 #include "platform/files/fileio.h"
-#include "records/recordswindow.h"
 
 namespace pex
 {
@@ -14,24 +13,24 @@ namespace pex
 void RecordBook::load()
 {
     createScoreFile(defaultScoreRecord());
-    loadScoreFile(Scores);
+    loadScoreFile(scores_);
 }
 
-void RecordBook::StoreScores(int slot, const TScoreSlot &entries)
+void RecordBook::storeScores(int slot, const TScoreSlot &entries)
 {
-    Scores.Table.Slots[size_t(slot)] = entries;
+    scores_.Table.Slots[size_t(slot)] = entries;
 }
 
-void RecordBook::CheckRecord(bool hardMode, int pictureSet, int misses, const QString &name)
+void RecordBook::checkRecord(bool hardMode, int pictureSet, int misses, const QString &name)
 {
     const int slot = slotIndex(hardMode, pictureSet);
-    const Result result{ slot, misses, CopyName12(name) };
+    const Result result{ slot, misses, copyName12(name) };
     auto enter = [](TScoreRecord &record, const Result &r) {
         return enterResult(record.Table.Slots[size_t(r.slot)], r.misses, r.name);
     };
 
-    // The place (the row that blinks) is the one the result takes in the table as the file holds
-    // it now, so that neither this copy's records nor another's are lost.
+    // The place is the one the result takes in the table as the file holds it now, so that neither
+    // this copy's records nor another's are lost.
     int place = 0;
     bool entered = false;
     TScoreRecord table;
@@ -44,7 +43,7 @@ void RecordBook::CheckRecord(bool hardMode, int pictureSet, int misses, const QS
             } else {
                 // No table to read (the file is missing or cannot be read): ours stands in for it,
                 // and it holds the unsaved results already.
-                record = Scores;
+                record = scores_;
                 changed = !unsaved.empty();
             }
             place = enter(record, result);
@@ -53,25 +52,23 @@ void RecordBook::CheckRecord(bool hardMode, int pictureSet, int misses, const QS
             return changed || place > 0;
         });
     } catch (const Error &) {
-        // A failed save: Scores keeps the entry for the next save, and no window opens, since the
-        // window would show the file, which does not hold it.
+        // A failed save: the records keep the entry for the next save, and no place is told, since
+        // the file (which the records window shows) does not hold it.
         if (entered) {
-            Scores = table;
+            scores_ = table;
         } else {
-            TScoreSlot w = Scores.Table.Slots[size_t(slot)];
+            TScoreSlot w = scores_.Table.Slots[size_t(slot)];
             place = enterResult(w, result.misses, result.name);
-            StoreScores(slot, w);
+            storeScores(slot, w);
         }
         if (place > 0)
             unsaved.push_back(result);
         throw;
     }
-    Scores = table;
+    scores_ = table;
     unsaved.clear();
-    if (place == 0)
-        return;
-    // A window of its own, as the records window always was.
-    showRecords(nullptr, hardMode, pictureSet, place);
+    if (place > 0)
+        Q_EMIT placeEarned(hardMode, pictureSet, place);
 }
 
 } // namespace pex

@@ -3,11 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The records as the main window keeps them: score.dat read at start-up, and a single player's
-// result entered into the table of its difficulty and picture set.
+// result entered into the table of its difficulty and picture set. It shows nothing itself: a
+// result that earns a place is told by a signal, and the window decides what to show.
 #pragma once
 
 #include "records/scorefile.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -16,26 +18,34 @@
 namespace pex
 {
 
-class RecordBook
+class RecordBook : public QObject
 {
+    Q_OBJECT
 public:
+    using QObject::QObject;
+
     // Creates score.dat when it is missing, then reads it. An existing file is never replaced here,
     // whatever it holds.
     void load();
 
     // A single player's result: entered into the table as the file holds it now (another copy of
-    // the game may have saved records since this one read it), saved, and, when it earned a place,
-    // the records window opens with that place blinking. A failed save raises its error; the
-    // result is kept and saved with the next one that succeeds.
-    void CheckRecord(bool hardMode, int pictureSet, int misses, const QString &name);
+    // the game may have saved records since this one read it) and saved; placeEarned tells when it
+    // took a place. A failed save raises its error and tells nothing: the result is kept and saved
+    // with the next one that succeeds.
+    void checkRecord(bool hardMode, int pictureSet, int misses, const QString &name);
 
     // The records as read at start-up and as entered since.
-    const TScoreRecord &scores() const { return Scores; }
+    const TScoreRecord &scores() const { return scores_; }
+
+Q_SIGNALS:
+    // A result took this place (1 to 5) in the table of that difficulty and picture set, and the
+    // file holds it.
+    void placeEarned(bool hardMode, int pictureSet, int place);
 
 private:
-    // Copies a slot into Scores at the slot of that difficulty and picture set; only those 80
+    // Copies a slot into the records at the slot of that difficulty and picture set; only those 80
     // bytes change.
-    void StoreScores(int slot, const TScoreSlot &entries);
+    void storeScores(int slot, const TScoreSlot &entries);
 
     struct Result {
         int slot;
@@ -43,8 +53,8 @@ private:
         std::array<char, 12> name;
     };
 
-    TScoreRecord Scores{};
-    // Results that earned a place but whose save failed: Scores holds them, and the next save that
+    TScoreRecord scores_{};
+    // Results that earned a place but whose save failed: scores_ holds them, and the next save that
     // succeeds writes them too.
     std::vector<Result> unsaved;
 };

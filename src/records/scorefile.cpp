@@ -99,7 +99,7 @@ int pex::slotIndex(bool hardMode, int pictureSet)
     return (hardMode ? 5 : 0) + std::clamp(pictureSet, 0, 4);
 }
 
-std::array<char, 12> CopyName12(const QString &name)
+std::array<char, 12> pex::copyName12(const QString &name)
 {
     std::array<char, 12> out{};
     const QByteArray bytes = pex::toCp1251(name);

@@ -49,14 +49,9 @@ TScoreTable scoreTableFromBytes(QByteArrayView bytes);
 // item selected the game plays the first set, "Игры", so its slot stands for it.
 int slotIndex(bool hardMode, int pictureSet);
 
-} // namespace pex
-
 // A name as stored: its characters in Windows-1251 ("?" for those it cannot hold), the first 12
 // of them, zero bytes after a shorter name.
-std::array<char, 12> CopyName12(const QString &name);
-
-namespace pex
-{
+std::array<char, 12> copyName12(const QString &name);
 
 // A stored name as shown: the bytes up to the first zero byte, or all 12, without control characters.
 QString nameText(const std::array<char, 12> &name);

@@ -2,7 +2,8 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The game's own chance: the classic shuffle of 267 exchanges.
+// The game's own chance: a deal is 267 exchanges of two places drawn at random, far more than the
+// forty places, so that any picture can end up anywhere.
 #include "rules/chance.h"
 
 #include <utility>

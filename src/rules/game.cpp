@@ -10,15 +10,24 @@ namespace pex
 
 Game::Game(Chance &chance, QObject *parent) : QObject(parent), chance(chance) {}
 
-void Game::begin()
+int Game::begin()
 {
-    finishedEarly_ = false;
+    ++serial;
+    on = true;
+    dealt_ = false;
+    end_ = End::None;
     pairWaiting = false;
+    shifting = false;
+    heldShifts = 0;
     rowHead_ = { 0, 1, 9, 17, 25, 33 };
+    return serial;
 }
 
-void Game::deal(int playerCount, bool hardMode)
+bool Game::deal(int playerCount, bool hardMode)
 {
+    if (!on || dealt_ || end_ != End::None)
+        return false;
+    dealt_ = true;
     playerCount_ = playerCount;
     hardMode_ = hardMode;
     currentPlayer_ = -1;
@@ -34,6 +43,27 @@ void Game::deal(int playerCount, bool hardMode)
     gone_ = {};
     layout = chance.deal();
     Q_EMIT dealt();
+    return true;
+}
+
+void Game::finish()
+{
+    if (on && end_ == End::None)
+        endWith(End::Finished);
+}
+
+void Game::leave()
+{
+    ++serial;
+    on = false;
+    shifting = false;
+    heldShifts = 0;
+}
+
+void Game::endWith(End how)
+{
+    end_ = how;
+    Q_EMIT ended(how);
 }
 
 Game::Pick Game::pick(int place)
@@ -41,7 +71,8 @@ Game::Pick Game::pick(int place)
     // A tile already face up counts nothing: picking the first tile again leaves the game waiting
     // for the second, and a second pick of the second tile (a fast double-click) during the pair's
     // showing must not find the same pair twice.
-    if (!inputEnabled_ || place < 1 || place > 40 || faceUp_[size_t(place)] || gone_[size_t(place)])
+    if (!on || !dealt_ || end_ != End::None || !inputEnabled_ || place < 1 || place > 40 ||
+        faceUp_[size_t(place)] || gone_[size_t(place)])
         return {};
     if (awaitingFirstPick_) {
         if (pairWaiting)
@@ -61,26 +92,37 @@ Game::Pick Game::pick(int place)
     return { Step::Miss, first, place, currentPlayer_ };
 }
 
-void Game::countMiss()
+Game::Pick Game::play(int place, View &view)
 {
-    ++misses_[currentPlayer_];
-    Q_EMIT missesChanged(currentPlayer_, misses_[currentPlayer_]);
-    if (playerCount_ == 2) {
-        currentPlayer_ = -currentPlayer_;
-        Q_EMIT turnPassed(currentPlayer_);
+    const Pick p = pick(place);
+    switch (p.step) {
+    case Step::Refused:
+        break;
+    case Step::First:
+        view.faceUp(p);
+        break;
+    case Step::Pair:
+        view.faceUp(p);
+        playPair(p, view);
+        break;
+    case Step::Miss:
+        view.faceUp(p);
+        playMiss(p, view);
+        break;
     }
+    return p;
 }
 
-void Game::pairShown()
+void Game::playPair(const Pick &pair, View &view)
 {
+    const int game = serial;
+    view.wait(30); // the second face is drawn meanwhile
+    if (game != serial)
+        return;
+    // From here a pick begins a new move (it may not until the pair's tiles are gone, see pick()).
     awaitingFirstPick_ = true;
-}
-
-bool Game::removePair(const Pick &pair)
-{
-    // The first place is the move's as it stands now: a miss made while the pair was shown closed
-    // a move with the same first tile.
-    for (int place : { first, pair.second }) {
+    view.pairFound(pair);
+    for (int place : { pair.first, pair.second }) {
         faceUp_[size_t(place)] = false;
         gone_[size_t(place)] = true;
     }
@@ -89,35 +131,57 @@ bool Game::removePair(const Pick &pair)
     Q_EMIT hitsChanged(pair.player, hits_[pair.player]);
     --pairsLeft_;
     Q_EMIT pairsLeftChanged(pairsLeft_);
-    return pairsLeft_ == 0;
+    if (pairsLeft_ > 0)
+        shiftRows(view);
+    else if (end_ == End::None)
+        endWith(End::LastPair);
 }
 
-void Game::turnBack(const Pick &miss)
+void Game::playMiss(const Pick &miss, View &view)
 {
-    faceUp_[size_t(first)] = false;
+    const int game = serial;
+    view.missed(miss);
+    // The miss counts for the player who made it; then, in a game of two, the turn passes.
+    ++misses_[currentPlayer_];
+    Q_EMIT missesChanged(currentPlayer_, misses_[currentPlayer_]);
+    if (playerCount_ == 2) {
+        currentPlayer_ = -currentPlayer_;
+        Q_EMIT turnPassed(currentPlayer_);
+    }
+    view.wait(500); // both faces stay on screen
+    if (game != serial)
+        return; // the game was left; the next deal turns input on again
+    view.faceDown(miss);
+    faceUp_[size_t(miss.first)] = false;
     faceUp_[size_t(miss.second)] = false;
     awaitingFirstPick_ = true;
+    // Input stays off while this shift runs; held back behind a running one, it runs later with
+    // input on. Either way input is never off for longer than a miss and one shift.
+    shiftRows(view);
+    if (game == serial)
+        inputEnabled_ = true;
 }
 
-void Game::enableInput()
+void Game::shiftRows(View &view)
 {
-    inputEnabled_ = true;
-}
-
-int Game::drawShiftRow()
-{
-    return chance.shiftRow();
-}
-
-void Game::rowShifted(int row)
-{
-    rowHead_[size_t(row)] = nextInRow(rowHead_[size_t(row)]);
-    Q_EMIT rowMoved(row);
-}
-
-void Game::finish()
-{
-    finishedEarly_ = true;
+    if (!hardMode_)
+        return;
+    ++heldShifts;
+    if (shifting)
+        return;
+    shifting = true;
+    const int game = serial;
+    while (heldShifts > 0) {
+        --heldShifts;
+        const int row = chance.shiftRow();
+        view.shiftRow(row);
+        // Held shifts are dropped whenever the game is left, and a new game has its own.
+        if (game != serial)
+            return;
+        rowHead_[size_t(row)] = nextInRow(rowHead_[size_t(row)]);
+        Q_EMIT rowMoved(row);
+    }
+    shifting = false;
 }
 
 int Game::column(int place) const

@@ -4,8 +4,9 @@
 
 // The rules of a game: the deal, the faces, which tiles are gone, the picks, hits and misses of each
 // player, whose turn it is, the pairs left, the row shift's rule and the end. No widget and no
-// clock: the window asks for each step of a move at its moment (the waits between them, the sounds
-// and the pictures are the window's), and shows what the rules say through the signals.
+// clock: a move is played here, step by step in its one order, and whoever shows the game (the board,
+// or a test) is told each step through a View and does the waiting, the sounds and the pictures
+// between them. What changes goes out as signals.
 //
 // Places are numbered 1 to 40, row by row as dealt; a place keeps its picture when a row shift moves
 // its tile along the row. Players are numbered -1 (the first, or the single player) and +1 (the second).
@@ -33,10 +34,11 @@ class Game : public QObject
 public:
     // What a pick did.
     enum class Step {
-        Refused, // not taken: input is off, the tile is face up or gone, or a found pair still waits
+        Refused, // not taken: no game is on, input is off, the tile is face up or gone, or a found
+                 // pair still waits to leave the board
         First,   // the first tile of a move turned face up
         Pair,    // the second tile turned up and shows the first one's picture
-        Miss,    // the second tile turned up and shows another picture; input is off until turnBack()
+        Miss,    // the second tile turned up and shows another picture
     };
     struct Pick {
         Step step = Step::Refused;
@@ -44,38 +46,56 @@ public:
         int second = 0; // the place picked now (for First, the same as first)
         int player = 0; // whose move it is: a pair counts for this player
     };
+    // How a game ended: its last pair was found, or it was finished before (no result, no winner).
+    enum class End { None, LastPair, Finished };
+    Q_ENUM(End)
+
+    // Whoever shows the game: told each step of a move as it comes, in the move's order. Between the
+    // steps the game's state is already what the step says. wait() and shiftRow() may run other
+    // picks inside them (the program handles its events while it waits); when the game has been
+    // left meanwhile (begin() or leave()), the move stops there and touches nothing more.
+    class View
+    {
+    public:
+        virtual ~View() = default;
+        // A tile turned face up: the first of a move (heard with its click) or the second.
+        virtual void faceUp(const Pick &pick) = 0;
+        // The move waits this long: a pair before it is heard, a miss with both faces shown.
+        virtual void wait(int ms) = 0;
+        // A pair is heard, then its two tiles leave the board (before it counts).
+        virtual void pairFound(const Pick &pair) = 0;
+        // A miss is heard (before it counts and the turn passes).
+        virtual void missed(const Pick &miss) = 0;
+        // The miss's two tiles turn face down.
+        virtual void faceDown(const Pick &miss) = 0;
+        // The hard game's row shift: this row (1 to 5) moves one column to the left, its first tile
+        // round to its right end. The row's first place moves on when this returns.
+        virtual void shiftRow(int row) = 0;
+    };
 
     explicit Game(Chance &chance, QObject *parent = nullptr);
 
-    // A new game is about to be dealt: it is not finished, and no pair waits.
-    void begin();
-    // A new game with this many players (1 or 2): pictures from chance, every counter 0, the first
-    // player's turn, input on, the rows at their dealt places.
-    void deal(int playerCount, bool hardMode);
-
-    // A pick of the tile at this place (the tile turns face up unless the pick is refused).
-    Pick pick(int place);
-    // The miss of the move just picked counts for the player whose turn it is, and in a game of two
-    // the turn passes.
-    void countMiss();
-    // A found pair is being shown: from now on a pick begins a new move (it may not until the
-    // pair's tiles are gone, see pick()).
-    void pairShown();
-    // The pair's tiles leave the board and the pair counts for its finder. True when it was the last.
-    bool removePair(const Pick &pair);
-    // After a miss: the move's two tiles turn face down, and the next pick begins a new move.
-    void turnBack(const Pick &miss);
-    void enableInput();
-
-    // The hard game shifts rows: the next row to shift (1 to 5) from chance, and its end: the row's
-    // first place stands at its right end now and every other one column further left.
-    bool shiftsRows() const { return hardMode_; }
-    int drawShiftRow();
-    void rowShifted(int row);
-
-    // The game was ended before its last pair: no result and no end of its own.
+    // A new game is coming: whatever the last one still had under way stops touching it, and it is
+    // neither dealt nor over. Returns its number, which isCurrent() knows until the game is left.
+    int begin();
+    // Deals the game begun with this many players (1 or 2): pictures from chance, every counter 0,
+    // the first player's turn, input on, the rows at their dealt places. False, and nothing dealt,
+    // when no game has begun since the last deal or the game has ended before its deal.
+    bool deal(int playerCount, bool hardMode);
+    // The game is ended before its last pair, with no result; moves under way go on to their end.
+    // Nothing when it is over already or no game is on.
     void finish();
-    bool finishedEarly() const { return finishedEarly_; }
+    // Back to idle: the game is left, and no move under way touches anything any more.
+    void leave();
+    // True while the game of that number is on (from begin() until the next begin() or leave()).
+    bool isCurrent(int game) const { return game == serial && on; }
+    // The number of the game begun last.
+    int number() const { return serial; }
+
+    // A pick of the tile at this place and the whole move it makes, told to view step by step: for
+    // a second pick, the pair or the miss with its waits, and the row shift after it, or the end.
+    // Returns what the pick did; the move may still be under way inside one of view's waits.
+    Pick play(int place, View &view);
 
     int playerCount() const { return playerCount_; }
     int currentPlayer() const { return currentPlayer_; }
@@ -84,8 +104,8 @@ public:
     int pairsLeft() const { return pairsLeft_; }
     bool inputEnabled() const { return inputEnabled_; }
     bool awaitingFirstPick() const { return awaitingFirstPick_; }
-    // The first place of the move under way (or of the last one).
-    int firstPlace() const { return first; }
+    bool shiftsRows() const { return hardMode_; }
+    End end() const { return end_; }
     // The picture at a place, and whether it is face up or gone.
     int picture(int place) const { return layout[size_t(place)]; }
     bool faceUp(int place) const { return faceUp_[size_t(place)]; }
@@ -108,8 +128,19 @@ Q_SIGNALS:
     void turnPassed(int player); // it is this player's turn now
     void pairsLeftChanged(int pairsLeft);
     void rowMoved(int row);
+    // The game is over: the last pair has gone, or it was finished early. Once per game.
+    void ended(pex::Game::End how);
 
 private:
+    Pick pick(int place);
+    void playPair(const Pick &pair, View &view);
+    void playMiss(const Pick &miss, View &view);
+    // A row shift after a move, in the hard game. Shifts never overlap: one asked for while another
+    // runs (a pick made inside its waits) is held and run by the running one right after it, so a
+    // row's tiles always end exactly one column apart.
+    void shiftRows(View &view);
+    void endWith(End how);
+
     Chance &chance;
     Layout layout{};
     std::array<bool, 41> faceUp_{};
@@ -130,7 +161,14 @@ private:
     // the move, no new move may begin before the pair has gone: its first pick would be overwritten
     // by the pair's own end, and the board would show a third face.
     bool pairWaiting = false;
-    bool finishedEarly_ = false;
+    // Changes whenever a game begins or is left: a move that wakes up from a wait in another game
+    // than its own stops there.
+    int serial = 0;
+    bool on = false;     // from begin() until leave()
+    bool dealt_ = false; // the game begun has been dealt
+    End end_ = End::None;
+    bool shifting = false;
+    int heldShifts = 0;
 };
 
 } // namespace pex

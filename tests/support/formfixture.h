@@ -18,13 +18,13 @@ struct FormFixture {
     pex::UseDataFiles files{ dir.path() };
     std::unique_ptr<pex::MainWindow> form;
 
-    // Creates the window (after the test has placed its data.ini or score.dat in dir).
-    // Deals come from chance (none: the game's own).
-    pex::MainWindow *create(std::unique_ptr<pex::Chance> chance = nullptr)
+    // Creates the window (after the test has placed its data.ini or score.dat in dir). Its games
+    // take their chance and sounds from inputs (none: the game's own).
+    pex::MainWindow *create(pex::GameInputs inputs = {})
     {
         form.reset();
         pex::res::registerFonts();
-        form = std::make_unique<pex::MainWindow>(std::move(chance));
+        form = std::make_unique<pex::MainWindow>(std::move(inputs));
         return form.get();
     }
     QString path(const QString &name) const { return dir.filePath(name); }

@@ -17,12 +17,7 @@
 
 // The virtual clock for as long as it lives: at 0, nothing scheduled. Made before the window whose
 // timers are to run on it.
-struct VirtualClock {
-    explicit VirtualClock(pex::clock::Mode mode = pex::clock::Mode::Virtual) { pex::clock::setMode(mode); }
-    ~VirtualClock() { pex::clock::setMode(pex::clock::Mode::Real); }
-    VirtualClock(const VirtualClock &) = delete;
-    VirtualClock &operator=(const VirtualClock &) = delete;
-};
+using VirtualClock = pex::clock::VirtualClock;
 
 // Runs fn at that moment of the game's clock (at once, when it has passed).
 inline void atMoment(qint64 moment, QObject *context, std::function<void()> fn)

@@ -40,7 +40,7 @@ protected:
             return nullptr;
         sounds = std::make_unique<SoundLog>();
         fx = std::make_unique<FormFixture>();
-        return fx->create(deal->take());
+        return fx->create({ .chance = deal->take(), .sound = sounds->sink() });
     }
 
     // The window goes first, while the clock it ran on still stands.

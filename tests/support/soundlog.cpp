@@ -5,17 +5,17 @@
 // Hears the game's sounds in a test.
 #include "support/soundlog.h"
 
-#include "platform/process/clock.h"
 #include "platform/media/wave.h"
+#include "platform/process/clock.h"
 
 QString HeardSound::text() const
 {
     return name + (mode == pex::PlayMode::Sync ? QStringLiteral(" sync") : QStringLiteral(" async"));
 }
 
-SoundLog::SoundLog()
+pex::SoundSink SoundLog::sink()
 {
-    pex::setSoundSinkForTests([this](const QString &name, const QByteArray &wave, pex::PlayMode mode) {
+    return [this](const QString &name, const QByteArray &wave, pex::PlayMode mode) {
         HeardSound s{ name, mode, pex::clock::now(), 0 };
         if (const std::optional<pex::PcmWave> pcm = pex::readWave(wave))
             s.lengthMs = qint64(pcm->samples.size() / pcm->frameSize()) * 1000 / pcm->rate;
@@ -24,12 +24,7 @@ SoundLog::SoundLog()
             onPlay(s);
         if (mode == pex::PlayMode::Sync)
             pex::clock::passWithoutEvents(s.lengthMs);
-    });
-}
-
-SoundLog::~SoundLog()
-{
-    pex::setSoundSinkForTests({});
+    };
 }
 
 QStringList SoundLog::texts() const

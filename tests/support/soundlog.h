@@ -2,8 +2,8 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Hears the game's sounds in a test: every sound played goes to this log instead of the device,
-// with its name, its mode and the moment it started on the game's clock. A synchronous sound lets
+// Hears the game's sounds in a test: a game given sink() plays every sound into this log instead of
+// the device, with its name, its mode and the moment it started on the game's clock. A synchronous sound lets
 // its own length pass on that clock with no event handled, as the real device blocks the GUI thread.
 #pragma once
 
@@ -27,10 +27,12 @@ struct HeardSound {
 class SoundLog
 {
 public:
-    SoundLog();
-    ~SoundLog();
+    SoundLog() = default;
     SoundLog(const SoundLog &) = delete;
     SoundLog &operator=(const SoundLog &) = delete;
+
+    // For the game (GameInputs::sound); valid while this log lives.
+    pex::SoundSink sink();
 
     const QList<HeardSound> &sounds() const { return sounds_; }
     // The sounds heard so far as "NAME mode" texts, oldest first.

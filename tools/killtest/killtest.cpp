@@ -119,7 +119,7 @@ TScoreRecord randomRecord()
     for (TScoreSlot &slot : r.Table.Slots) {
         int misses = uniform(0, 10);
         for (TScoreEntry &e : slot.Places) {
-            e.Name = CopyName12(QString::fromLatin1(randomName(uniform(1, 12))));
+            e.Name = pex::copyName12(QString::fromLatin1(randomName(uniform(1, 12))));
             e.MissCount = misses;
             misses += uniform(0, 10);
         }
@@ -233,7 +233,7 @@ Trial makeTrial(const Case &c, const QString &path)
         // A result that takes a place: fewer misses than the slot's last place.
         const int slot = uniform(0, 9);
         const int32_t misses = uniform(0, before.Table.Slots[slot].Places[4].MissCount - 1);
-        const auto name = CopyName12(QString::fromLatin1(randomName(uniform(1, 12))));
+        const auto name = pex::copyName12(QString::fromLatin1(randomName(uniform(1, 12))));
         TScoreRecord after = before;
         pex::enterResult(after.Table.Slots[slot], misses, name);
         t.updated = pex::scoreRecordBytes(after);

@@ -22,7 +22,7 @@ namespace pex
 
 namespace
 {
-clock::Mode g_mode = clock::Mode::Real;
+const clock::VirtualClock *g_virtual = nullptr;
 } // namespace
 
 // The virtual clock: its time and the moments at which its timers fall due.
@@ -288,20 +288,22 @@ void passWithoutEvents(qint64 ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void setMode(Mode m)
+VirtualClock::VirtualClock(Pace pace) : pace_(pace)
 {
-    g_mode = m;
-    VirtualSchedule::instance().reset(m == Mode::VirtualFreeRunning);
+    Q_ASSERT(!g_virtual);
+    g_virtual = this;
+    VirtualSchedule::instance().reset(pace == Pace::FreeRunning);
 }
 
-Mode mode()
+VirtualClock::~VirtualClock()
 {
-    return g_mode;
+    g_virtual = nullptr;
+    VirtualSchedule::instance().reset(false);
 }
 
 bool isVirtual()
 {
-    return g_mode != Mode::Real;
+    return g_virtual != nullptr;
 }
 
 void advance(qint64 ms)

@@ -64,7 +64,7 @@ namespace clock
 // Milliseconds since an arbitrary start, on the game's clock; never goes back.
 qint64 now();
 
-// Handles events for ms milliseconds: the heart of Pause. On the real clock a nested event loop
+// Handles events for ms milliseconds: the heart of pause(). On the real clock a nested event loop
 // until a precise single-shot timer ends it (it may return early when the program is ending);
 // on the virtual one the clock moves on by ms, firing what falls due.
 void runEventsFor(qint64 ms);
@@ -73,27 +73,39 @@ void runEventsFor(qint64 ms);
 // tests; the real sound device blocks by itself). On the real clock the thread sleeps.
 void passWithoutEvents(qint64 ms);
 
-// ---- For tests ------------------------------------------------------------------------------
-
-enum class Mode {
-    Real,
-    // Stands still until advanced (advance(), a Pause, passWithoutEvents()).
-    Virtual,
-    // Also jumps to the next timer's moment whenever the event loop would wait: time runs as fast as
-    // the events can be handled, in modal windows too. For long random runs, not for exact tests.
-    VirtualFreeRunning,
-};
-
-// Chooses the clock; the virtual one starts at 0 with an empty schedule. Set it before any timer of
-// the game is started (a timer started on one clock is not moved to the other).
-void setMode(Mode mode);
-Mode mode();
+// True while a VirtualClock lives.
 bool isVirtual();
 
-// Virtual clock only: moves it on to now() + ms, firing every timer that falls due in the order of
-// their moments (timers of equal moments in the order they were started), the events of each
-// moment handled before the next. A handler that waits moves the clock itself, possibly beyond
-// the target; the call returns when the clock has reached the target and nothing more is due.
+// The virtual clock, for as long as this object lives (one at a time): it starts at 0 with an empty
+// schedule and stands still until it is moved on (advance(), a pause, passWithoutEvents()); its
+// timers fire, in the order of their moments, only while it moves. Made before any timer of the
+// game is started (a timer started on one clock is not moved to the other); its end puts the real
+// clock back.
+class VirtualClock
+{
+public:
+    enum class Pace {
+        Stepped,
+        // Also jumps to the next timer's moment whenever the event loop would wait: time runs as
+        // fast as the events can be handled, in modal windows too. For long random runs, not for
+        // exact tests.
+        FreeRunning,
+    };
+    explicit VirtualClock(Pace pace = Pace::Stepped);
+    ~VirtualClock();
+    VirtualClock(const VirtualClock &) = delete;
+    VirtualClock &operator=(const VirtualClock &) = delete;
+    Pace pace() const { return pace_; }
+
+private:
+    Pace pace_;
+};
+
+// Moves the virtual clock on to now() + ms, firing every timer that falls due in the order of their
+// moments (timers of equal moments in the order they were started), the events of each moment
+// handled before the next. A handler that waits moves the clock itself, possibly beyond the
+// target; the call returns when the clock has reached the target and nothing more is due. The
+// real clock cannot be moved: there they do nothing.
 void advance(qint64 ms);
 void advanceTo(qint64 moment);
 // The moment of the next timer on the virtual schedule, or -1 when none is running.

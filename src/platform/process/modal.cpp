@@ -53,7 +53,7 @@ void centreOnScreen(QWidget *window)
 void terminate()
 {
     g_terminating = true;
-    // exit() ends every running event loop, the nested ones of Pause and of modal windows too.
+    // exit() ends every running event loop, the nested ones of pause() and of modal windows too.
     QCoreApplication::exit(0);
 }
 

@@ -22,7 +22,7 @@ void centreOnScreen(QWidget *window);
 // so that no handler still running can hold the program up.
 bool terminating();
 
-// Ends the program with exit code 0 from any state, also from inside a Pause or a modal window.
+// Ends the program with exit code 0 from any state, also from inside a pause or a modal window.
 void terminate();
 
 // Creates the window with make() (its creation errors are shown by the window itself), shows it

@@ -18,9 +18,9 @@
 // thread blocks without burning the CPU and without touching the event loop.
 #include "platform/sound/sound.h"
 
-#include "platform/process/quiet.h"
 #include "platform/media/resources.h"
 #include "platform/media/wave.h"
+#include "platform/process/quiet.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -61,7 +61,7 @@ constexpr auto kSyncMargin = std::chrono::milliseconds(500);
 // Silence this long closes the device. Long enough that the sounds of one move (a click, then a
 // fanfare or a failure a second or two later) usually find the device still open; short enough
 // that a board left alone, the idle screen and the other windows cost nothing.
-std::atomic<int> quietCloseMs{ 1500 }; // tests shorten it
+std::atomic<int> quietCloseMs{ SoundOptions{}.quietCloseMs }; // as prepareSound() was given it
 
 // A sound that waits for the device longer than this is dropped rather than played late: it
 // belongs to a click, and heard half a second after it, it no longer does. Opening takes a few
@@ -647,30 +647,19 @@ Player &player()
     return instance;
 }
 
-SoundSink &sink()
-{
-    static SoundSink instance;
-    return instance;
-}
-
 } // namespace
-
-void setSoundSinkForTests(SoundSink s)
-{
-    sink() = std::move(s);
-}
-
-void setQuietCloseForTests(int ms)
-{
-    quietCloseMs = ms;
-}
 
 void playSound(const QString &waveName, PlayMode mode)
 {
+    playSound(waveName, mode, {});
+}
+
+void playSound(const QString &waveName, PlayMode mode, const SoundSink &sink)
+{
     try {
         const QByteArray bytes = res::bytes(QStringLiteral("wave"), waveName);
-        if (sink())
-            sink()(waveName, bytes, mode);
+        if (sink)
+            sink(waveName, bytes, mode);
         else if (!bytes.isEmpty())
             player().play(bytes, mode);
     } catch (...) {
@@ -681,16 +670,14 @@ void playSound(const QString &waveName, PlayMode mode)
 void playWave(const QByteArray &wavBytes, PlayMode mode)
 {
     try {
-        if (sink())
-            sink()(QString(), wavBytes, mode);
-        else
-            player().play(wavBytes, mode);
+        player().play(wavBytes, mode);
     } catch (...) {
     }
 }
 
-void prepareSound()
+void prepareSound(const SoundOptions &options)
 {
+    quietCloseMs = options.quietCloseMs;
     try {
         player().prepare();
     } catch (...) {
@@ -701,6 +688,7 @@ void prepareSound()
 void shutdownSound()
 {
     player().shutdown();
+    quietCloseMs = SoundOptions{}.quietCloseMs;
 }
 
 bool soundDeviceOpen(int waitMs)

@@ -27,14 +27,28 @@ enum class PlayMode { Async, Sync };
 // A new sound stops the one still playing.
 void playSound(const QString &waveName, PlayMode mode);
 
+// Where a sound may go instead of the device: given the resource name (empty for one played from
+// its bytes), the wave's bytes (empty for an unknown name) and the mode. A synchronous sound lasts
+// as long as the sink takes to return.
+using SoundSink = std::function<void(const QString &name, const QByteArray &wave, PlayMode mode)>;
+// The same as playSound, to sink when one is given. Never throws.
+void playSound(const QString &waveName, PlayMode mode, const SoundSink &sink);
+
 // The same from the bytes of a RIFF/WAVE file (PCM, 8 or 16 bits, mono or stereo).
 void playWave(const QByteArray &wavBytes, PlayMode mode);
+
+// How the device is used while it is prepared. It closes after quietCloseMs of silence, so that
+// no audio thread wakes up while nothing plays, and opens again for the next sound.
+struct SoundOptions {
+    int quietCloseMs = 1500;
+};
 
 // Starts opening the audio device on a background thread and returns at once, so that the first
 // sound does not wait for the library and the device. Without it the first sound starts that
 // opening itself and waits for it. Safe to call many times; after shutdownSound() it is the only
-// way to open the device again. The device closes again when nothing has played for a moment.
-void prepareSound();
+// way to open the device again. The options hold from now until shutdownSound(); a call while the
+// device is prepared changes them from its next quiet moment on.
+void prepareSound(const SoundOptions &options = {});
 
 // Stops any sound and closes the device; waits for an opening still under way. Called at exit
 // (it is also run when the application object goes away, and at the latest when the process ends).
@@ -50,16 +64,5 @@ bool soundPlaying();
 // Milliseconds from the moment the last sound heard was asked for to its first samples going to
 // the device; -1 before any. For benchmarks and tests.
 double lastSoundDelayMs();
-
-// Test seam: while a sink is set, playSound and playWave hand every sound to it instead of the
-// device: the resource name (empty from playWave), the wave's bytes (empty for an unknown name) and
-// the mode. A synchronous sound lasts as long as the sink takes to return. An empty sink puts the
-// device back. The program itself never sets one.
-using SoundSink = std::function<void(const QString &name, const QByteArray &wave, PlayMode mode)>;
-void setSoundSinkForTests(SoundSink sink);
-
-// Test seam: how long the device stays open after the last sound (1500 ms in the program); a
-// change takes effect from the next quiet moment on.
-void setQuietCloseForTests(int ms);
 
 } // namespace pex

@@ -5,10 +5,9 @@
 // The animation control.
 #include "platform/widgets/animate.h"
 
-#include "platform/process/errors.h"
 #include "platform/media/resources.h"
+#include "platform/process/errors.h"
 
-#include <QHash>
 #include <QPainter>
 
 namespace pex
@@ -19,12 +18,6 @@ namespace
 
 // A clip that claims (nearly) no time per frame would keep the timer firing without a pause.
 constexpr int kMinIntervalMs = 10;
-
-QHash<QString, QByteArray> &overrides()
-{
-    static QHash<QString, QByteArray> table;
-    return table;
-}
 
 } // namespace
 
@@ -37,24 +30,11 @@ Animate::Animate(QWidget *parent) : QWidget(parent)
     connect(&timer_, &Timer::timeout, this, &Animate::step);
 }
 
-void Animate::overrideResourceForTests(const QString &name, const QByteArray &bytes)
-{
-    overrides().insert(name.toUpper(), bytes);
-}
-
-void Animate::clearResourceOverridesForTests()
-{
-    overrides().clear();
-}
-
 void Animate::openResource(const QString &name)
 {
-    const auto it = overrides().constFind(name.toUpper());
-    const bool stored = it == overrides().constEnd();
-    open(stored ? res::bytes(QStringLiteral("avi"), name) : *it);
-    // Only the stored clip has double-size frames; a clip put in its place for a test has none.
-    if (stored)
-        doubleSizeName = name;
+    open(res::bytes(QStringLiteral("avi"), name));
+    // Only a stored clip has double-size frames.
+    doubleSizeName = name;
 }
 
 void Animate::open(const QByteArray &bytes)

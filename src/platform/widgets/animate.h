@@ -57,11 +57,6 @@ public:
     void setTransparent(bool on);
     bool transparent() const { return transparent_; }
 
-    // Test seam: openResource(name) uses these bytes instead of the stored clip (empty bytes stand
-    // for a missing clip). The program itself never calls it.
-    static void overrideResourceForTests(const QString &name, const QByteArray &bytes);
-    static void clearResourceOverridesForTests();
-
 protected:
     void paintEvent(QPaintEvent *) override;
 

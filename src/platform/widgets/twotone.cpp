@@ -10,7 +10,7 @@
 namespace pex
 {
 
-void PaintTwoToneCaption(QLabel *label, const QColor &upper, const QColor &whole)
+void paintTwoToneCaption(QLabel *label, const QColor &upper, const QColor &whole)
 {
     if (!label || label->isHidden())
         return;
@@ -42,7 +42,7 @@ void TwoToneLabel::paintEvent(QPaintEvent *)
 {
     // The background (when the label is opaque) is already filled; the white caption of a plain
     // label is not drawn at all.
-    PaintTwoToneCaption(this, upper_, whole_);
+    paintTwoToneCaption(this, upper_, whole_);
 }
 
 } // namespace pex

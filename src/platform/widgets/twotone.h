@@ -16,7 +16,7 @@ namespace pex
 // label's height down in `whole`, the rows above in `upper`. No background is filled; the label's
 // own font colour is left as it is. Nothing is drawn for a label that has been hidden. It paints on the label
 // itself, so it may only be called from the label's paintEvent (TwoToneLabel does that).
-void PaintTwoToneCaption(QLabel *label, const QColor &upper, const QColor &whole);
+void paintTwoToneCaption(QLabel *label, const QColor &upper, const QColor &whole);
 
 // A label that always shows its caption two-toned. Drawing the colours in the label's own paint,
 // instead of painting over a finished white label afterwards, means the caption is never seen
