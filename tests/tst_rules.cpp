@@ -164,8 +164,8 @@ QString play(Game &game, const QString &moves)
 // A game begun and dealt from chance.
 void deal(Game &game, int players, bool hard)
 {
-    game.begin();
-    QVERIFY(game.deal(players, hard));
+    game.begin(players);
+    QVERIFY(game.deal(hard));
 }
 
 // The counters as "hits/misses" of the first and the second player, then the pairs left.
@@ -375,16 +375,16 @@ private Q_SLOTS:
         QSignalSpy deals(&game, &Game::dealt), ended(&game, &Game::ended);
         for (const QString &call : calls.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (call == QLatin1String("begin"))
-                game.begin();
+                game.begin(1);
             else if (call == QLatin1String("finish"))
                 game.finish();
             else if (call == QLatin1String("leave"))
                 game.leave();
             else
-                game.deal(1, false);
+                game.deal(false);
         }
         const qsizetype before = deals.size();
-        QCOMPARE(game.deal(1, false), dealt);
+        QCOMPARE(game.deal(false), dealt);
         QCOMPARE(deals.size() - before, dealt ? 1 : 0);
         QTEST(play(game, QStringLiteral("1")), "aPick");
         QCOMPARE(ended.size(), calls.count(QStringLiteral("finish")));

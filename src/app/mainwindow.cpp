@@ -62,6 +62,8 @@
 #include <QGroupBox>
 #include <QShortcut>
 
+#include <tuple>
+
 namespace pex
 {
 
@@ -123,16 +125,14 @@ MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
                              this);
     boardFocus_ = new BoardFocus({ .window = this,
                                    .board = board_,
+                                   .playerName =
+                                       [settings = settings_](int player) {
+                                           return player == -1 ? settings->firstPlayerName()
+                                                               : settings->secondPlayerName();
+                                       },
                                    .boardPanel = boardPanel,
                                    .endPicture = endPicture,
-                                   .playButton = playButton,
-                                   .firstPlayer = firstPlayerLabel,
-                                   .secondPlayer = secondPlayerLabel,
-                                   .firstHits = firstHits,
-                                   .secondHits = secondHits,
-                                   .firstMisses = firstMisses,
-                                   .secondMisses = secondMisses,
-                                   .winnerLine = winnerLine });
+                                   .playButton = playButton });
     nameControls();
     wireHandlers();
     wireCounters();
@@ -343,20 +343,21 @@ void MainWindow::nameControls()
     counter(secondMisses, secondMissesCaption, secondPlayerLabel);
     // A player's name says when it is that player's turn, as its sky-blue box shows it.
     // Named copies rather than a structured binding, which clang before 16 cannot capture.
-    for (const auto &entry : { std::pair(firstPlayerLabel, QStringLiteral("Первый игрок")),
-                               std::pair(secondPlayerLabel, QStringLiteral("Второй игрок")) }) {
-        Label *name = entry.first;
-        const QString who = entry.second;
-        access::describe(name, { .role = QAccessible::StaticText, .name = [name, who] {
-                                    // Before the first deal the box holds no name yet.
-                                    const QString player =
-                                        name->caption().isEmpty()
-                                            ? who
-                                            : QStringLiteral("%1: %2").arg(who, name->caption());
-                                    if (name->color() == colors::clSkyBlue)
-                                        return QStringLiteral("%1, ходит").arg(player);
-                                    return player;
-                                } });
+    for (const auto &entry : { std::tuple(firstPlayerLabel, QStringLiteral("Первый игрок"), -1),
+                               std::tuple(secondPlayerLabel, QStringLiteral("Второй игрок"), +1) }) {
+        Label *name = std::get<0>(entry);
+        const QString who = std::get<1>(entry);
+        const int turn = std::get<2>(entry);
+        access::describe(
+            name,
+            { .role = QAccessible::StaticText, .name = [name, who, turn, board = QPointer<Board>(board_)] {
+                 // Before the first deal the box holds no name yet.
+                 const QString player =
+                     name->caption().isEmpty() ? who : QStringLiteral("%1: %2").arg(who, name->caption());
+                 if (board && board->game().playerCount() == 2 && board->game().currentPlayer() == turn)
+                     return QStringLiteral("%1, ходит").arg(player);
+                 return player;
+             } });
         connect(name, &Label::colorChanged, this, guarded([name] { access::nameChanged(name); }));
     }
 }
@@ -384,7 +385,7 @@ void MainWindow::wireHandlers()
             guarded([this] { showPreview(this, settings_->setLetter()); }));
     connect(exitButton, &SpeedButton::Click, this, guarded([this] { exitClick(); }));
     connect(recordsButton, &SpeedButton::Click, this,
-            guarded([this] { showRecords(nullptr, settings_->hardMode(), pictureSet->itemIndex()); }));
+            guarded([this] { showRecords(nullptr, settings_->hardMode(), settings_->pictureSet()); }));
     connect(endScreenTimer, &Timer::timeout, this, guarded([this] { returnToIdle(); }));
     connect(endPicture, &Image::Click, this, guarded([this] { returnToIdle(); }));
     connect(&board_->game(), &Game::ended, this, [this](Game::End how) { guard([&] { gameEnded(how); }); });
@@ -406,10 +407,30 @@ void MainWindow::wireCounters()
         const bool first = player == -1 && board_->game().playerCount() == 2;
         (first ? firstMisses : secondMisses)->setCaption(QString::number(misses));
     });
-    connect(&game, &Game::turnPassed, this, [this](int player) {
-        firstPlayerLabel->setColor(player == -1 ? colors::clSkyBlue : colors::clBtnFace());
-        secondPlayerLabel->setColor(player == +1 ? colors::clSkyBlue : colors::clBtnFace());
-    });
+    connect(&game, &Game::turnPassed, this, [this](int player) { showTurn(player); });
+    // A new game: nothing counted, the first player to move.
+    for (auto fresh : { &Game::begun, &Game::dealt })
+        connect(&game, fresh, this, [this] { showNewGame(); });
+}
+
+void MainWindow::showTurn(int player)
+{
+    firstPlayerLabel->setColor(player == -1 ? colors::clSkyBlue : colors::clBtnFace());
+    secondPlayerLabel->setColor(player == +1 ? colors::clSkyBlue : colors::clBtnFace());
+}
+
+void MainWindow::showNewGame()
+{
+    const Game &game = board_->game();
+    // The names' colours matter in a game of two only; in a game of one they stay hidden.
+    if (game.playerCount() == 2)
+        showTurn(game.currentPlayer());
+    const bool two = game.playerCount() == 2;
+    const auto shown = [](int n) { return QString::number(n); };
+    secondMisses->setCaption(shown(game.misses(two ? +1 : -1)));
+    firstHits->setCaption(shown(game.hits(-1)));
+    secondHits->setCaption(shown(game.hits(+1)));
+    firstMisses->setCaption(shown(two ? game.misses(-1) : game.misses(+1)));
 }
 
 void MainWindow::wireKeyboard()
@@ -463,31 +484,28 @@ void MainWindow::closeEvent(QCloseEvent *e)
 
 void MainWindow::playClick(bool byKeyboard)
 {
-    const int serial = board_->begin();
-    const bool twoPlayers = settings_->playerCount() == 2;
+    const int players = settings_->playerCount();
     playersGroup->hide();
     pictureSet->hide();
-    if (twoPlayers) {
-        secondPlayerLabel->setCaption(secondPlayerName->text());
+    if (players == 2) {
+        secondPlayerLabel->setCaption(settings_->secondPlayerName());
         secondPlayerLabel->show();
         secondHitsCaption->show();
         secondHits->show();
-        firstPlayerLabel->setCaption(firstPlayerName->text());
+        firstPlayerLabel->setCaption(settings_->firstPlayerName());
         firstMissesCaption->show();
         firstMisses->show();
         firstPlayerLabel->show();
         firstHitsCaption->show();
         firstHits->show();
-        firstPlayerLabel->setColor(colors::clSkyBlue);
-        secondPlayerLabel->setColor(colors::clBtnFace());
     }
     finishButton->show();
     restartTickerButton->hide();
     previewButton->hide();
     playButton->hide();
     recordsButton->hide();
-    for (Label *counter : { secondMisses, firstHits, secondHits, firstMisses })
-        counter->setCaption(QStringLiteral("0"));
+    // The new game's counts and turn show from here (begun).
+    const int serial = board_->begin(players);
     secondMissesCaption->show();
     secondMisses->show();
     pause(1);
@@ -498,7 +516,7 @@ void MainWindow::playClick(bool byKeyboard)
     difficulty->hide();
     ticker->setInterval(0);
     ticker->hide();
-    if (board_->deal(settings_->playerCount(), settings_->hardMode(), settings_->setLetter()))
+    if (board_->deal(settings_->hardMode(), settings_->setLetter()))
         boardFocus_->dealt(byKeyboard);
 }
 
@@ -515,16 +533,16 @@ void MainWindow::lastPairEnd()
 {
     if (settings_->playerCount() == 1) {
         showEndPicture(QStringLiteral("END"));
-        records_.checkRecord(settings_->hardMode(), pictureSet->itemIndex(), board_->game().misses(-1),
-                             playerName->text());
+        records_.checkRecord(settings_->hardMode(), settings_->pictureSet(), board_->game().misses(-1),
+                             settings_->playerName());
         return;
     }
     switch (board_->game().winner()) {
     case -1:
-        winnerLine->setCaption(QStringLiteral("Победитель: ") + firstPlayerName->text());
+        winnerLine->setCaption(QStringLiteral("Победитель: ") + settings_->firstPlayerName());
         break;
     case +1:
-        winnerLine->setCaption(QStringLiteral("Победитель: ") + secondPlayerName->text());
+        winnerLine->setCaption(QStringLiteral("Победитель: ") + settings_->secondPlayerName());
         break;
     default:
         winnerLine->setCaption(QStringLiteral("Ничья!!!"));

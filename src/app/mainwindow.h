@@ -65,6 +65,8 @@ private:
     void wireHandlers();
     void wireKeyboard();
     void wireCounters();
+    void showTurn(int player);
+    void showNewGame();
 
     void playClick(bool byKeyboard);
     void finishClick();

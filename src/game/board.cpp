@@ -28,14 +28,14 @@ Board::Board(QWidget *panel, GameInputs inputs, QObject *parent)
 
 Board::~Board() = default;
 
-int Board::begin()
+int Board::begin(int playerCount)
 {
-    return game_->begin();
+    return game_->begin(playerCount);
 }
 
-bool Board::deal(int playerCount, bool hardMode, char letter)
+bool Board::deal(bool hardMode, char letter)
 {
-    if (!game_->deal(playerCount, hardMode))
+    if (!game_->deal(hardMode))
         return false;
     setLetter = letter;
     createTiles(tiles_, panel, QStringLiteral("Tile"), [this](Image *tile, int i) {

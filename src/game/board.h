@@ -44,14 +44,14 @@ public:
 
     const Game &game() const { return *game_; }
 
-    // A new game begins: a move still under way in the last one stops touching the board. Returns
-    // the new game's number.
-    int begin();
+    // A new game of this many players begins: a move still under way in the last one stops
+    // touching the board. Returns the new game's number.
+    int begin(int playerCount);
     // True while the game of that number is the one on the board.
     bool isCurrent(int game) const { return game_->isCurrent(game); }
     // Deals the game begun and lays out its tiles face down; false, and no tiles, when it has
     // ended (or been left) before its deal.
-    bool deal(int playerCount, bool hardMode, char setLetter);
+    bool deal(bool hardMode, char setLetter);
     // "Закончить": the game ends without a result; its tiles vanish from the board.
     void finish();
     // Back to idle: the tiles are released and the game is left.

@@ -60,6 +60,24 @@ bool onBoard(const Image *tile)
     return tile && !tile->isHidden();
 }
 
+int placeOf(const Image *tile)
+{
+    return tile->hint.toInt();
+}
+
+// Where a tile stands now, as the rules keep it: a row shift moves it along its row.
+struct Spot {
+    int row;
+    int column;
+    auto operator<=>(const Spot &) const = default;
+};
+
+Spot spotOf(const Game &game, const Image *tile)
+{
+    const int place = placeOf(tile);
+    return { (place - 1) / 8 + 1, game.column(place) };
+}
+
 // The tiles still on the board in the order they stand on the screen now: by rows from the top,
 // each row from the left.
 QList<Image *> tilesOnScreen(const Board &board)
@@ -68,24 +86,21 @@ QList<Image *> tilesOnScreen(const Board &board)
     for (int i = 1; i <= 40; ++i)
         if (onBoard(board.tile(i)))
             tiles << board.tile(i);
-    std::sort(tiles.begin(), tiles.end(), [](const Image *a, const Image *b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
+    const Game &game = board.game();
+    std::sort(tiles.begin(), tiles.end(),
+              [&game](const Image *a, const Image *b) { return spotOf(game, a) < spotOf(game, b); });
     return tiles;
 }
 
-int distanceSquared(QPoint a, QPoint b)
+int distanceSquared(Spot a, Spot b)
 {
-    const QPoint d = a - b;
-    return d.x() * d.x() + d.y() * d.y();
+    return (a.row - b.row) * (a.row - b.row) + (a.column - b.column) * (a.column - b.column);
 }
 
-// Where a tile stands now: a row shift moves it along its row.
-QString placeOf(const Image *t)
+QString whereIs(const Game &game, const Image *tile)
 {
-    const int row = (t->y() - boardTop(0)) / TilePitch + 1;
-    const int column = int(std::lround((t->x() - boardLeft(0)) / double(TilePitch))) + 1;
-    return QStringLiteral("ряд %1, место %2").arg(row).arg(qBound(1, column, 8));
+    const Spot at = spotOf(game, tile);
+    return QStringLiteral("ряд %1, место %2").arg(at.row).arg(at.column);
 }
 
 // The keys of the board, in its description and told once when a player first comes to it by a key.
@@ -93,11 +108,6 @@ QString keysText()
 {
     return QStringLiteral("Стрелки выбирают карточку, Home и End — первую и последнюю в ряду, пробел "
                           "или Enter открывает её");
-}
-
-bool isPlayerTurn(const Label *name)
-{
-    return name->color() == colors::clSkyBlue;
 }
 
 } // namespace
@@ -131,7 +141,9 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
                                .name = [this, t] { return t ? tileName(t) : QString(); } };
         if (tile->hint.isEmpty())
             return spoken;
-        spoken.description = [t]() -> QString { return t ? placeOf(t) : QString(); };
+        spoken.description = [this, t]() -> QString {
+            return t ? whereIs(this->c.board->game(), t) : QString();
+        };
         spoken.press = [this, t] {
             if (!t)
                 return;
@@ -146,27 +158,13 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
                                      .name = [] { return QStringLiteral("Игра закончена"); },
                                      .press = [this] { Q_EMIT this->c.endPicture->Click(); } });
 
-    // The news of a game, as its labels show it.
-    auto counted = [this](Label *counter, News kind, auto player) {
-        connect(counter, &Label::captionChanged, this, guarded([this, counter, kind, player] {
-                    if (counter->caption() != QLatin1String("0"))
-                        tell(kind, player());
-                }));
-    };
-    connect(&c.board->game(), &Game::rowMoved, this,
-            [this](int row) { guard([&] { tell(News::Shift, row); }); });
-    counted(c.firstHits, News::Hit, [] { return -1; });
-    counted(c.secondHits, News::Hit, [] { return +1; });
-    counted(c.firstMisses, News::Miss, [] { return -1; });
-    counted(c.secondMisses, News::Miss, [this] { return c.board->game().playerCount() == 2 ? +1 : -1; });
-    for (const auto &entry : { std::pair(c.firstPlayer, -1), std::pair(c.secondPlayer, +1) }) {
-        Label *name = entry.first;
-        const int player = entry.second;
-        connect(name, &Label::colorChanged, this, guarded([this, name, player] {
-                    if (isPlayerTurn(name))
-                        tell(News::Turn, player);
-                }));
-    }
+    // The news of a game, as the rules tell it.
+    const Game &game = c.board->game();
+    connect(&game, &Game::rowMoved, this, [this](int row) { guard([&] { tell(News::Shift, row); }); });
+    connect(&game, &Game::hitsChanged, this, [this](int player) { guard([&] { tell(News::Hit, player); }); });
+    connect(&game, &Game::missesChanged, this,
+            [this](int player) { guard([&] { tell(News::Miss, player); }); });
+    connect(&game, &Game::turnPassed, this, [this](int player) { guard([&] { tell(News::Turn, player); }); });
 }
 
 bool BoardFocus::boardHasFocus() const
@@ -321,6 +319,7 @@ void BoardFocus::step(int key)
         return;
     }
     const int at = int(tiles.indexOf(from));
+    const auto spot = [this](const Image *t) { return spotOf(c.board->game(), t); };
     Image *to = from;
     // A key that cannot move the mark tells the marked tile again, so that it is not met by silence.
     const auto again = qScopeGuard([&] {
@@ -338,7 +337,8 @@ void BoardFocus::step(int key)
     case Qt::Key_Home:
     case Qt::Key_End: {
         for (Image *t : tiles)
-            if (t->y() == from->y() && (key == Qt::Key_End ? t->x() > to->x() : t->x() < to->x()))
+            if (spot(t).row == spot(from).row &&
+                (key == Qt::Key_End ? spot(t).column > spot(to).column : spot(t).column < spot(to).column))
                 to = t;
         break;
     }
@@ -346,16 +346,18 @@ void BoardFocus::step(int key)
     case Qt::Key_Down: {
         // The nearest row above or below that still has tiles, and in it the tile nearest in column.
         const bool down = key == Qt::Key_Down;
+        const int fromRow = spot(from).row;
         std::optional<int> row;
         for (Image *t : tiles)
-            if (down ? t->y() > from->y() : t->y() < from->y())
-                if (!row || (down ? t->y() < *row : t->y() > *row))
-                    row = t->y();
+            if (down ? spot(t).row > fromRow : spot(t).row < fromRow)
+                if (!row || (down ? spot(t).row < *row : spot(t).row > *row))
+                    row = spot(t).row;
         if (!row)
             break;
+        const int fromColumn = spot(from).column;
         for (Image *t : tiles)
-            if (t->y() == *row &&
-                (to == from || std::abs(t->x() - from->x()) < std::abs(to->x() - from->x())))
+            if (spot(t).row == *row && (to == from || std::abs(spot(t).column - fromColumn) <
+                                                          std::abs(spot(to).column - fromColumn)))
                 to = t;
         break;
     }
@@ -467,12 +469,12 @@ void BoardFocus::moveFromVanished(Image *gone)
     // same row, and there the one that followed, as a list's focus moves on to the next item when
     // one is taken away. The pair's other tile may still be face up on its way out: a face-up tile
     // is taken only when nothing else is left.
-    const QPoint from = gone->geometry().center();
-    auto farness = [from](const Image *t) {
-        const QPoint c = t->geometry().center();
+    const Game &game = c.board->game();
+    const Spot from = spotOf(game, gone);
+    auto farness = [&game, from](const Image *t) {
+        const Spot at = spotOf(game, t);
         const bool faceUp = t->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
-        return std::tuple(faceUp, distanceSquared(c, from), c.y() != from.y(), c.x() < from.x(), c.y(),
-                          c.x());
+        return std::tuple(faceUp, distanceSquared(at, from), at.row != from.row, at.column < from.column, at);
     };
     Image *nearest = nullptr;
     for (Image *t : tilesOnScreen(*c.board))
@@ -553,26 +555,23 @@ void BoardFocus::settle()
 
 QString BoardFocus::compose() const
 {
-    const bool two = c.board->game().playerCount() == 2;
-    auto name = [this](int player) { return (player == -1 ? c.firstPlayer : c.secondPlayer)->caption(); };
-    auto hits = [this](int player) { return (player == -1 ? c.firstHits : c.secondHits)->caption(); };
-    auto misses = [this, two](int player) {
-        return (player == -1 && two ? c.firstMisses : c.secondMisses)->caption();
-    };
+    const Game &game = c.board->game();
+    const bool two = game.playerCount() == 2;
+    const auto &name = c.playerName;
     QStringList parts;
     for (const auto &[what, player] : news) {
         switch (what) {
         case News::Deal:
             parts << QStringLiteral("Новая игра, 40 карточек.");
             if (two)
-                parts << QStringLiteral("Ходит %1.").arg(name(isPlayerTurn(c.secondPlayer) ? +1 : -1));
+                parts << QStringLiteral("Ходит %1.").arg(name(game.currentPlayer()));
             break;
         case News::Turned: {
             // The picture and where it lies, so that a player can come back to it.
             const Image *tile = c.board->tile(player);
             if (tile)
                 parts << QStringLiteral("Карточка %1, %2: %3.")
-                             .arg(tile->hint, placeOf(tile), access::pictureTitle(tile->pictureName));
+                             .arg(tile->hint, whereIs(game, tile), access::pictureTitle(tile->pictureName));
             break;
         }
         case News::Shift:
@@ -582,16 +581,16 @@ QString BoardFocus::compose() const
             // Its picture was told as its second tile turned.
             parts << QStringLiteral("Пара.");
             if (two)
-                parts << QStringLiteral("%1, попаданий: %2.").arg(name(player), hits(player));
-            if (c.board->game().pairsLeft() > 0)
-                parts << QStringLiteral("Осталось пар: %1.").arg(c.board->game().pairsLeft());
+                parts << QStringLiteral("%1, попаданий: %2.").arg(name(player)).arg(game.hits(player));
+            if (game.pairsLeft() > 0)
+                parts << QStringLiteral("Осталось пар: %1.").arg(game.pairsLeft());
             break;
         case News::Miss:
             parts << QStringLiteral("Промах.");
             if (two)
-                parts << QStringLiteral("%1, промахов: %2.").arg(name(player), misses(player));
+                parts << QStringLiteral("%1, промахов: %2.").arg(name(player)).arg(game.misses(player));
             else
-                parts << QStringLiteral("Промахов: %1.").arg(misses(player));
+                parts << QStringLiteral("Промахов: %1.").arg(game.misses(player));
             break;
         case News::Turn:
             parts << QStringLiteral("Ходит %1.").arg(name(player));
@@ -599,16 +598,19 @@ QString BoardFocus::compose() const
         case News::Again: {
             const Image *tile = c.board->tile(player);
             if (tile && onBoard(tile))
-                parts << QStringLiteral("%1, %2.").arg(tileName(tile), placeOf(tile));
+                parts << QStringLiteral("%1, %2.").arg(tileName(tile), whereIs(game, tile));
             break;
         }
         case News::End:
             parts << QStringLiteral("Игра закончена.");
-            if (c.winnerLine->isVisible()) {
-                const QString line = c.winnerLine->caption();
+            if (two && game.end() == Game::End::LastPair) {
+                // As the winner line over the end picture reads.
+                const int winner = game.winner();
+                const QString line =
+                    winner == 0 ? QStringLiteral("Ничья!!!") : QStringLiteral("Победитель: ") + name(winner);
                 parts << (line.endsWith(QLatin1Char('!')) ? line : line + QLatin1Char('.'));
-            } else if (!two && c.board->game().pairsLeft() == 0) {
-                parts << QStringLiteral("Промахов: %1.").arg(misses(-1));
+            } else if (!two && game.pairsLeft() == 0) {
+                parts << QStringLiteral("Промахов: %1.").arg(game.misses(-1));
             }
             break;
         }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace pex
@@ -37,15 +38,11 @@ public:
     // What it watches and tells of, all of the main window.
     struct Controls {
         QWidget *window;
-        const Board *board;
+        const Board *board;                            // the game's facts: its tiles and its rules
+        std::function<QString(int player)> playerName; // of a game of two: -1 the first, +1 the second
         Panel *boardPanel;
         Image *endPicture;
         SpeedButton *playButton;
-        Label *firstPlayer, *secondPlayer; // the players' names in a game of two
-        Label *firstHits, *secondHits;
-        Label *firstMisses;  // in a game of two
-        Label *secondMisses; // the second player's, or the single player's
-        Label *winnerLine;
     };
     explicit BoardFocus(const Controls &controls);
 

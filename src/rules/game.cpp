@@ -10,7 +10,7 @@ namespace pex
 
 Game::Game(Chance &chance, QObject *parent) : QObject(parent), chance(chance) {}
 
-int Game::begin()
+int Game::begin(int playerCount)
 {
     ++serial;
     on = true;
@@ -20,20 +20,21 @@ int Game::begin()
     shifting = false;
     heldShifts = 0;
     rowHead_ = { 0, 1, 9, 17, 25, 33 };
-    return serial;
-}
-
-bool Game::deal(int playerCount, bool hardMode)
-{
-    if (!on || dealt_ || end_ != End::None)
-        return false;
-    dealt_ = true;
     playerCount_ = playerCount;
-    hardMode_ = hardMode;
     currentPlayer_ = -1;
     misses_ = {};
     hits_ = {};
     pairsLeft_ = 20;
+    Q_EMIT begun();
+    return serial;
+}
+
+bool Game::deal(bool hardMode)
+{
+    if (!on || dealt_ || end_ != End::None)
+        return false;
+    dealt_ = true;
+    hardMode_ = hardMode;
     awaitingFirstPick_ = true;
     inputEnabled_ = true;
     pairWaiting = false;

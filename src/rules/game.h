@@ -75,13 +75,15 @@ public:
 
     explicit Game(Chance &chance, QObject *parent = nullptr);
 
-    // A new game is coming: whatever the last one still had under way stops touching it, and it is
-    // neither dealt nor over. Returns its number, which isCurrent() knows until the game is left.
-    int begin();
-    // Deals the game begun with this many players (1 or 2): pictures from chance, every counter 0,
-    // the first player's turn, input on, the rows at their dealt places. False, and nothing dealt,
-    // when no game has begun since the last deal or the game has ended before its deal.
-    bool deal(int playerCount, bool hardMode);
+    // A new game of this many players (1 or 2) is coming: whatever the last one still had under way
+    // stops touching it, and it is neither dealt nor over; it has counted nothing yet and the first
+    // player is to move, which those who show the counts hear from begun(). Returns its number,
+    // which isCurrent() knows until the game is left.
+    int begin(int playerCount);
+    // Deals the game begun: pictures from chance, input on, the rows at their dealt places. False,
+    // and nothing dealt, when no game has begun since the last deal or the game has ended before
+    // its deal.
+    bool deal(bool hardMode);
     // The game is ended before its last pair, with no result; moves under way go on to their end.
     // Nothing when it is over already or no game is on.
     void finish();
@@ -122,6 +124,8 @@ public:
     static constexpr int nextInRow(int p) { return p % 8 == 0 ? p - 7 : p + 1; }
 
 Q_SIGNALS:
+    // A new game's counts are set (begun: before its deal, dealt: with its pictures).
+    void begun();
     void dealt();
     void hitsChanged(int player, int hits);
     void missesChanged(int player, int misses);

@@ -118,6 +118,26 @@ void Settings::read()
                          .arg(shownPath(file.fileName())));
 }
 
+int Settings::pictureSet() const
+{
+    return c.pictureSet->itemIndex();
+}
+
+QString Settings::playerName() const
+{
+    return c.playerName->text();
+}
+
+QString Settings::firstPlayerName() const
+{
+    return c.firstPlayerName->text();
+}
+
+QString Settings::secondPlayerName() const
+{
+    return c.secondPlayerName->text();
+}
+
 void Settings::difficultyClick()
 {
     handlerSteps([this] {

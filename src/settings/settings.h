@@ -46,6 +46,12 @@ public:
     void setHardMode(bool hard) { hardMode_ = hard; }
     // The letter of the picture set's media: 'A' to 'E'.
     char setLetter() const { return setLetter_; }
+    // The picture set chosen, as the records count it (0 to 4).
+    int pictureSet() const;
+    // The single player's name, and the names of a game of two.
+    QString playerName() const;
+    QString firstPlayerName() const;
+    QString secondPlayerName() const;
 
 private:
     template <typename F> void handlerSteps(F steps);
