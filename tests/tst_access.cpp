@@ -691,6 +691,68 @@ private Q_SLOTS:
         QCOMPARE(recordsTitle, QStringList{ "Form4" });
     }
 
+    // The news at every count that reads differently: the pairs left from 19 down to the end (none
+    // left is the end, not "0 left"), the misses from the first on, the hits of each player, the
+    // turn going round in a game of two, and who won. The moves are clicks, pair by pair ("1+21");
+    // what is checked is the news of the last one.
+    void theNewsAtEveryCount_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<QString>("news");
+        auto pairs = [](int from, int to) {
+            QStringList out;
+            for (int n = from; n <= to; ++n)
+                out << QStringLiteral("%1+%2").arg(n).arg(n + 20);
+            return out.join(QLatin1Char(' '));
+        };
+        QTest::newRow("19 pairs left") << 1 << pairs(1, 1) << "Пара. Осталось пар: 19.";
+        QTest::newRow("2 pairs left") << 1 << pairs(1, 18) << "Пара. Осталось пар: 2.";
+        QTest::newRow("1 pair left") << 1 << pairs(1, 19) << "Пара. Осталось пар: 1.";
+        QTest::newRow("none left: the end") << 1 << pairs(1, 20) << "Пара. Игра закончена. Промахов: 0.";
+        QTest::newRow("the end after a miss") << 1 << "1+2 " + pairs(1, 20) << "Игра закончена. Промахов: 1.";
+        QTest::newRow("the first miss") << 1 << "1+2"
+                                        << "Промах. Промахов: 1.";
+        QTest::newRow("the second miss") << 1 << "1+2 1+3"
+                                         << "Промах. Промахов: 2.";
+        QTest::newRow("two: the first's miss passes the turn") << 2 << "1+2"
+                                                               << "Промах. Anna, промахов: 1. Ходит Boris.";
+        QTest::newRow("two: the second's miss passes it back") << 2 << "1+2 1+2"
+                                                               << "Промах. Boris, промахов: 1. Ходит Anna.";
+        QTest::newRow("two: the first's first hit") << 2 << "1+21"
+                                                    << "Пара. Anna, попаданий: 1. Осталось пар: 19.";
+        QTest::newRow("two: the second's first hit") << 2 << "1+2 1+21"
+                                                     << "Пара. Boris, попаданий: 1. Осталось пар: 19.";
+        QTest::newRow("two: a pair keeps the turn") << 2 << "1+21 2+22"
+                                                    << "Пара. Anna, попаданий: 2. Осталось пар: 18.";
+        QTest::newRow("two: the end, the first wins")
+            << 2 << pairs(1, 20) << "Anna, попаданий: 20. Игра закончена. Победитель: Anna.";
+        QTest::newRow("two: the end, the second wins")
+            << 2 << "1+2 " + pairs(1, 20) << "Boris, попаданий: 20. Игра закончена. Победитель: Boris.";
+        // One miss each, and ten pairs each: a draw.
+        QTest::newRow("two: the end, a draw")
+            << 2 << "1+2 " + pairs(1, 10) + " 11+12 " + pairs(11, 20) << "Игра закончена. Ничья!!!";
+    }
+
+    void theNewsAtEveryCount()
+    {
+        QFETCH(int, players);
+        QFETCH(QString, moves);
+        QFETCH(QString, news);
+        ModalWatcher records([](QWidget *window) { window->close(); });
+        startGame(players);
+        for (const QString &move : moves.split(QLatin1Char(' '))) {
+            for (const QString &place : move.split(QLatin1Char('+'))) {
+                QTest::mouseClick(w->board().tile(place.toInt()), Qt::LeftButton);
+                pex::clock::advance(0);
+            }
+        }
+        const QStringList all = heard(g_events);
+        QVERIFY(!all.isEmpty());
+        QVERIFY2(all.last().contains(news), qPrintable(all.last()));
+        QVERIFY2(!all.join(QLatin1Char(' ')).contains(QStringLiteral("пар: 0")), "no pairs left is the end");
+    }
+
     // "Закончить" from the keyboard: the focus goes to the board, where the end picture is, once,
     // and from there to "Играть" at the return to idle, with no tile on the way.
     void finishIsHeard()

@@ -672,6 +672,56 @@ private Q_SLOTS:
         QVERIFY(w->board().game().awaitingFirstPick());
     }
 
+    // Every edge and corner of the board, with tiles gone (a pair found at p takes p and p + 20): a
+    // key that would leave the board leaves the mark where it is, never wrapping round.
+    void arrowsAtEveryEdge_data()
+    {
+        QTest::addColumn<QList<int>>("gone"); // pairs found first (their first position)
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        const int l = Qt::Key_Left, r = Qt::Key_Right, u = Qt::Key_Up, d = Qt::Key_Down;
+        const int home = Qt::Key_Home, end = Qt::Key_End;
+        const QList<int> none;
+        QTest::newRow("Right on the board's last tile") << none << 40 << r << 40;
+        QTest::newRow("Right on the last tile left, 40 gone") << QList<int>{ 20 } << 39 << r << 39;
+        QTest::newRow("Left on the board's first tile") << none << 1 << l << 1;
+        QTest::newRow("Left on the first tile left, 1 gone") << QList<int>{ 1 } << 2 << l << 2;
+        QTest::newRow("Right at a row's end: the next row's first") << none << 16 << r << 17;
+        QTest::newRow("Right at a row's end, the next row's first gone") << QList<int>{ 9 } << 8 << r << 10;
+        QTest::newRow("Left at a row's first: the row above's last") << none << 33 << l << 32;
+        QTest::newRow("Left at a row's first, the row above's last gone") << QList<int>{ 8 } << 9 << l << 7;
+        QTest::newRow("Up in row 1, top left") << none << 1 << u << 1;
+        QTest::newRow("Up in row 1, top right") << none << 8 << u << 8;
+        QTest::newRow("Down in row 5, bottom left") << none << 33 << d << 33;
+        QTest::newRow("Down in row 5, bottom right") << none << 40 << d << 40;
+        QTest::newRow("Down into row 5, its tile there gone") << QList<int>{ 17 } << 29 << d << 36;
+        QTest::newRow("Up over an empty row") << QList<int>{ 9, 10, 11, 12, 13, 14, 15, 16 } << 20 << u << 4;
+        QTest::newRow("Home, the row's first gone") << QList<int>{ 1 } << 5 << home << 2;
+        QTest::newRow("End, the row's last gone") << QList<int>{ 20 } << 35 << end << 39;
+        QTest::newRow("Home at the bottom right") << none << 40 << home << 33;
+        QTest::newRow("End at the top left") << none << 1 << end << 8;
+    }
+
+    void arrowsAtEveryEdge()
+    {
+        QFETCH(QList<int>, gone);
+        QFETCH(int, from);
+        QFETCH(int, key);
+        startByKey();
+        for (int p : gone) {
+            QTest::mouseClick(w->board().tile(p), Qt::LeftButton);
+            QTest::mouseClick(w->board().tile(partner(p)), Qt::LeftButton);
+            pex::clock::advance(0);
+            QVERIFY(w->board().tile(p)->isHidden());
+        }
+        QVERIFY(walkTo(w, from));
+        press(w, key);
+        QTEST(currentPosition(), "to");
+        QVERIFY(markedAround(board(), current()->geometry()));
+        QCOMPARE(marksOn(board()), 1);
+    }
+
     void spaceAndEnterPickAsAClickDoes()
     {
         startByKey(2);
