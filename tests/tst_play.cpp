@@ -363,6 +363,28 @@ private Q_SLOTS:
         QVERIFY(!ui::label(w, "Label13")->isVisible());
     }
 
+    // A new game shows nothing counted and the first player to move from "Играть" on, before its
+    // deal: a game finished within the deal's wait ends showing that, not the last game's counts.
+    void aNewGameShowsItsCountsBeforeItsDeal()
+    {
+        startGame(2);
+        play(QStringLiteral("p m p"));
+        QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
+        QCOMPARE(ui::label(w, "Label7")->text(), QStringLiteral("1"));
+        click(ui::button(w, "Button2"));
+        pex::clock::advance(3000);
+        QVERIFY(idle());
+        pex::Timer::singleShot(0, this, [this] { ui::button(w, "Button2")->click(); });
+        click(ui::button(w, "Button1"));
+        QVERIFY(ui::image(w, "Image1")->isVisible());
+        QVERIFY(!w->board().tile(1));
+        for (const char *counter : { "Label12", "Label9", "Label7", "Label2" })
+            QCOMPARE(ui::label(w, counter)->text(), QStringLiteral("0"));
+        const QColor sky(166, 202, 240);
+        QCOMPARE(background(ui::label(w, "Label10")), sky);
+        QCOMPARE(background(ui::label(w, "Label5")), pex::colors::clBtnFace());
+    }
+
     void turnPassesOnAMissAndStaysOnAPair()
     {
         startGame(2);

@@ -207,6 +207,23 @@ private Q_SLOTS:
         QCOMPARE(play(game, QStringLiteral("4")), QStringLiteral("f")); // a first pick, not a second
     }
 
+    // A game begun has counted nothing and the first player moves, before its deal: whoever shows
+    // the counts hears it then.
+    void aBeginStartsTheCountsAfresh()
+    {
+        Written chance(kHalves);
+        Game game(chance);
+        deal(game, 2, false);
+        play(game, QStringLiteral("1 21 2 3"));
+        QCOMPARE(counters(game), QStringLiteral("1/1 0/0 19"));
+        QSignalSpy begun(&game, &Game::begun);
+        game.begin(1);
+        QCOMPARE(begun.size(), 1);
+        QCOMPARE(counters(game), QStringLiteral("0/0 0/0 20"));
+        QCOMPARE(game.currentPlayer(), -1);
+        QCOMPARE(game.playerCount(), 1);
+    }
+
     void moves_data()
     {
         QTest::addColumn<int>("players");
