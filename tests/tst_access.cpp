@@ -232,6 +232,27 @@ private Q_SLOTS:
         QCOMPARE(nameOf(ui::ticker(w)), QStringLiteral("Приветствие"));
     }
 
+    // Qt keeps the first interface made for a widget, even one made while accessibility was still
+    // off: a description given later must still be what a screen reader that comes later reads, not
+    // Qt's own (for a label, its bare text: a counter read as "0").
+    void aDescriptionOutlastsAnInterfaceMadeBeforeIt()
+    {
+#ifdef PEXILON_CAN_SWITCH_ACCESSIBILITY_ON
+        QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        platform->setActive(false);
+        pex::Label label;
+        label.setCaption(QStringLiteral("0"));
+        QAccessibleInterface *early = QAccessible::queryAccessibleInterface(&label);
+        QVERIFY(early);
+        QCOMPARE(early->text(QAccessible::Name), QStringLiteral("0"));
+        pex::access::describe(&label, { .role = QAccessible::StaticText,
+                                        .name = [] { return QStringLiteral("Anna, попаданий: 0"); } });
+        platform->setActive(true);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name),
+                 QStringLiteral("Anna, попаданий: 0"));
+#endif
+    }
+
     void rolesAndStatesOfATwoPlayerGame()
     {
         startGame(2);

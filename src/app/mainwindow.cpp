@@ -317,30 +317,37 @@ void MainWindow::nameControls()
                                        return t ? t->lines().join(QLatin1Char(' ')).simplified() : QString();
                                    } });
 
-    // A counter says whose it is and what it counts with its number, and its number as its value.
-    auto counter = [this](Label *label, Label *caption, Label *player) {
+    // A counter says whose it is and what it counts with the game's number, and that number as its
+    // value. Not through this window: screen readers may ask while it is torn down.
+    auto counter = [this](Label *label, Label *caption, bool countsHits, int (*player)(const Game &)) {
+        const QPointer<Board> board = board_;
+        const QPointer<Settings> settings = settings_;
+        auto count = [board, countsHits, player] {
+            if (!board)
+                return 0;
+            const Game &game = board->game();
+            return countsHits ? game.hits(player(game)) : game.misses(player(game));
+        };
         access::describe(
-            label,
-            { .role = QAccessible::StaticText,
-              .name =
-                  // Not through this window: screen readers may ask while it is torn down.
-              [settings = QPointer<Settings>(settings_), label, caption, player] {
-                  const QString what = caption->caption().chopped(1).toLower();
-                  if (settings && settings->playerCount() == 2 && !player->caption().isEmpty())
-                      return QStringLiteral("%1, %2: %3").arg(player->caption(), what, label->caption());
-                  return QStringLiteral("%1: %2").arg(caption->caption().chopped(1), label->caption());
-              },
-              .value = [label]() -> std::optional<int> {
-                  bool ok = false;
-                  const int n = label->caption().toInt(&ok);
-                  return ok ? std::optional<int>(n) : std::nullopt;
-              } });
+            label, { .role = QAccessible::StaticText,
+                     .name =
+                         [board, settings, caption, count, player] {
+                             const QString what = caption->caption().chopped(1);
+                             if (!board || !settings || board->game().playerCount() != 2)
+                                 return QStringLiteral("%1: %2").arg(what).arg(count());
+                             const QString name = player(board->game()) < 0 ? settings->firstPlayerName()
+                                                                            : settings->secondPlayerName();
+                             return QStringLiteral("%1, %2: %3").arg(name, what.toLower()).arg(count());
+                         },
+                     .value = [count]() -> std::optional<int> { return count(); } });
         connect(label, &Label::captionChanged, this, guarded([label] { access::valueChanged(label); }));
     };
-    counter(firstHits, firstHitsCaption, firstPlayerLabel);
-    counter(firstMisses, firstMissesCaption, firstPlayerLabel);
-    counter(secondHits, secondHitsCaption, secondPlayerLabel);
-    counter(secondMisses, secondMissesCaption, secondPlayerLabel);
+    counter(firstHits, firstHitsCaption, true, [](const Game &) { return -1; });
+    counter(firstMisses, firstMissesCaption, false, [](const Game &) { return -1; });
+    counter(secondHits, secondHitsCaption, true, [](const Game &) { return +1; });
+    // In a game of one, the only misses are shown on the right.
+    counter(secondMisses, secondMissesCaption, false,
+            [](const Game &game) { return game.playerCount() == 2 ? +1 : -1; });
     // A player's name says when it is that player's turn, as its sky-blue box shows it.
     // Named copies rather than a structured binding, which clang before 16 cannot capture.
     for (const auto &entry : { std::tuple(firstPlayerLabel, QStringLiteral("Первый игрок"), -1),

@@ -189,10 +189,12 @@ void describe(QWidget *w, Spoken spoken)
     registry().single.insert(w, std::move(spoken));
     if (!known)
         QObject::connect(w, &QObject::destroyed, guarded([w] { registry().single.remove(w); }));
-    if (QAccessible::isActive())
-        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(w))
-            if (!dynamic_cast<SpokenWidget *>(made) || known)
-                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    // Whether or not accessibility is on yet: an interface made while it was off (something asked
+    // for it while the window was built) stays for the widget's life, and a screen reader that
+    // comes later would be given Qt's own, the label's bare text, instead of this description.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(w))
+        if (!dynamic_cast<SpokenWidget *>(made) || known)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void describeAll(QObject *owner, std::function<std::optional<Spoken>(QWidget *)> rule)

@@ -45,8 +45,9 @@ struct Spoken {
 };
 
 // Gives w this description. Qt keeps an interface once made for as long as its widget lives, so one
-// made before (a screen reader that listens from the start may ask while the window is built) is
-// dropped here, to be made anew from the description.
+// made before (a screen reader that listens from the start may ask while the window is built, and
+// Qt itself may ask before accessibility is on) is dropped here, to be made anew from the
+// description.
 void describe(QWidget *w, Spoken spoken);
 
 // Describes every widget for which rule gives a description, asked when the widget's interface is
