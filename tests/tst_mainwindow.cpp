@@ -16,6 +16,7 @@
 #include "support/gametable.h"
 #include "support/modals.h"
 #include "support/pixels.h"
+#include "support/rowheads.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
@@ -382,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(w->board().game().misses(-1) + w->board().game().misses(1) + w->board().game().hits(-1) +
                      w->board().game().hits(1),
                  0);
-        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
         QVERIFY(w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
         QCOMPARE(ui::ticker(w)->interval(), 0);
     }

@@ -16,6 +16,7 @@
 #include "support/gameclock.h"
 #include "support/gametable.h"
 #include "support/modals.h"
+#include "support/rowheads.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
 
@@ -570,7 +571,7 @@ private Q_SLOTS:
         startGame(1, true);
         play(QStringLiteral("2m 2p"));
         // Four moves, four shifts, of the rows drawn: row 2 twice, rows 5 and 3 once.
-        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 11, 18, 25, 34 }));
+        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 11, 18, 25, 34 }));
         QCOMPARE(shifted.size(), 4);
         QCOMPARE(shifted.last().at(0).toInt(), 3);
         checkRowsConsistent();
@@ -692,7 +693,7 @@ private Q_SLOTS:
         QCOMPARE(shown(f), face(f));
         QCOMPARE(shown(g), QStringLiteral("NULL"));
         // Both shifts ran to their end, one after the other.
-        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 2, 9, 17, 26, 33 }));
+        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 2, 9, 17, 26, 33 }));
         checkRowsConsistent();
     }
 
@@ -710,7 +711,7 @@ private Q_SLOTS:
         clickTile(b);
         pex::clock::advance(3000);
         QVERIFY(!onBoard(d));
-        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
+        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
         checkRowsConsistent();
         QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("2"));
     }
@@ -719,7 +720,7 @@ private Q_SLOTS:
     {
         startGame(1);
         play(QStringLiteral("3m 3p"));
-        QCOMPARE(w->board().game().rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
         checkRowsConsistent();
     }
 
@@ -729,11 +730,11 @@ private Q_SLOTS:
         deal->setRows(QList<int>(19, 3) << 1);
         startGame(1, true);
         play(QStringLiteral("19p"));
-        const auto before = w->board().game().rowHeads();
+        const auto before = rowHeads(w->board().game());
         QCOMPARE(before, (std::array<int, 6>{ 0, 1, 9, 20, 25, 33 }));
         checkRowsConsistent();
         makePair();
-        QCOMPARE(w->board().game().rowHeads(), before);
+        QCOMPARE(rowHeads(w->board().game()), before);
         QCOMPARE(rowLefts(1), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
         checkRowsConsistent();
         QVERIFY(ui::image(w, "Image1")->isVisible());

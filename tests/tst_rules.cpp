@@ -6,6 +6,7 @@
 // the steps of each move as a script that stands in for the board hears them.
 #include "rules/chance.h"
 #include "rules/game.h"
+#include "support/rowheads.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(game.playerCount(), 1);
         QVERIFY(game.shiftsRows());
         QVERIFY(game.inputEnabled() && game.awaitingFirstPick());
-        QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(rowHeads(game), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
         QCOMPARE(game.end(), Game::End::None);
         for (int p = 1; p <= 40; ++p) {
             QVERIFY(!game.faceUp(p) && !game.gone(p));
@@ -511,7 +512,7 @@ private Q_SLOTS:
                  QStringList({ "first 1", "face 21", "wait 30 on", "pair 1+21", "hits -1:1", "left 19",
                                "shift 2 on", "first 2", "face 22", "wait 30 on", "pair 2+22", "hits -1:2",
                                "left 18", "row 2", "shift 5 on", "row 5" }));
-        QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 10, 17, 25, 34 }));
+        QCOMPARE(rowHeads(game), (std::array<int, 6>{ 0, 1, 10, 17, 25, 34 }));
     }
 
     // A move whose game is left in one of its waits stops there: it counts, turns and shifts
@@ -555,7 +556,7 @@ private Q_SLOTS:
         QCOMPARE(view.log, steps << QStringLiteral("(new game)"));
         QCOMPARE(counters(game), QStringLiteral("0/0 0/0 20"));
         QVERIFY(game.inputEnabled() && game.awaitingFirstPick());
-        QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(rowHeads(game), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
         for (int p = 1; p <= 40; ++p)
             QVERIFY(!game.faceUp(p) && !game.gone(p));
         // Nothing of it is held for the new game: a move there shifts one row, its own.
@@ -616,7 +617,7 @@ private Q_SLOTS:
         for (int i = 0; i < rows.size(); ++i)
             misses += QStringLiteral("%1 %2 ").arg(2 * i % 20 + 1).arg(2 * i % 20 + 2);
         play(game, misses);
-        QTEST(game.rowHeads(), "heads");
+        QTEST(rowHeads(game), "heads");
         QCOMPARE(moved.size(), rows.size());
         // Each place's column follows its row's head: the head stands in column 1.
         for (int row = 1; row <= 5; ++row) {
@@ -638,7 +639,7 @@ private Q_SLOTS:
         Script view(game);
         play(game, view, QStringLiteral("1 2 3 23"));
         QVERIFY(!view.log.join(QLatin1Char(' ')).contains(QLatin1String("shift")));
-        QCOMPARE(game.rowHeads(), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(rowHeads(game), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
     }
 
     void nextInRowWraps_data()

@@ -114,7 +114,6 @@ public:
     bool gone(int place) const { return gone_[size_t(place)]; }
     // The place whose tile stands in the first column of its row.
     int rowHead(int row) const { return rowHead_[size_t(row)]; }
-    const std::array<int, 6> &rowHeads() const { return rowHead_; }
     // The column (1 to 8) where the tile of this place stands now.
     int column(int place) const;
     // Two players at the end: the winner, -1 or +1, by fewer misses less hits; 0 for a draw.
