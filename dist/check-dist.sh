@@ -7,7 +7,7 @@
 # Checks the release tarball as a distribution takes it. Run as root (for the network namespace and
 # the tests that play as an ordinary user); takes a full `./dev test` and a package build.
 #
-#   sudo dist/check-dist.sh [scratch folder]    (default: a new folder in /tmp)
+#   dist/check-dist.sh [scratch folder]    (as root; default: a new folder in /tmp)
 #
 # 1. `./dev dist` makes build-dist/pexilon-<version>.tar.xz of HEAD; its SHA-256 file checks, and it
 #    holds the committed files under pexilon-<version>/, no other.

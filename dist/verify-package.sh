@@ -7,7 +7,7 @@
 # Tries the Debian package as a player meets it, on a clean Debian 12 without build tools: a fresh
 # debootstrap in a scratch folder, entered with chroot. Needs root, debootstrap and Debian's mirror.
 #
-#   sudo dist/verify-package.sh build-package/pexilon_1.0.0_amd64.deb [scratch folder]
+#   dist/verify-package.sh build-package/pexilon_1.0.0_amd64.deb [scratch folder]    (as root)
 #
 # 1. installs the package with `apt-get install ./pexilon_*.deb` (its dependencies come from the
 #    mirror), 2. starts the menu entry's command as a new user, offscreen and under Xvfb, and checks

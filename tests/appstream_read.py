@@ -12,6 +12,9 @@ it would show (Debian packages python3-gi and gir1.2-appstream-1.0):
 - the program's licence is one libappstream counts as free (a centre marks the others non-free);
 - the languages list Russian, the language of the whole interface;
 - the keyboard is among the controls the game supports, recommends or requires;
+- the developer is "The Pexilon developers" (AppStream 1.0 reads it from the <developer> block,
+  0.16 from <developer_name>);
+- the brand colours for a light and for a dark scheme are given;
 - in English and in Russian the description has no text of the other language, and says that the
   game is played by keyboard and with a screen reader.
 """
@@ -55,6 +58,21 @@ def main():
     if "keyboard" not in controls:
         failures.append(f"no keyboard among the controls: {sorted(controls)}")
 
+    if hasattr(c, "get_developer"):
+        developer = c.get_developer().get_name() if c.get_developer() else None
+    else:
+        developer = c.get_developer_name()
+    if developer != "The Pexilon developers":
+        failures.append(f"libappstream {AppStream.version_string()} reads the developer as {developer!r}")
+
+    branding = c.get_branding()
+    colours = {}
+    for scheme in ("light", "dark"):
+        kind = getattr(AppStream.ColorSchemeKind, scheme.upper())
+        colours[scheme] = branding.get_color(AppStream.ColorKind.PRIMARY, kind) if branding else None
+        if not colours[scheme] or not re.fullmatch(r"#[0-9a-f]{6}", colours[scheme]):
+            failures.append(f"no primary brand colour for a {scheme} scheme: {colours[scheme]!r}")
+
     said = {
         "C": (re.compile(r"[A-Za-z]"), re.compile(r"[А-Яа-яЁё]"), ["keyboard", "screen reader"]),
         "ru": (re.compile(r"[А-Яа-яЁё]"), re.compile(r"\b(the|and|of)\b"), ["клавиатур", "экранного доступа"]),
@@ -70,7 +88,8 @@ def main():
             if word not in plain:
                 failures.append(f"[{locale}] the description does not say {word!r}")
 
-    print(f"licence {licence} ({'free' if free else 'not free'}), languages {languages}, controls {sorted(controls)}")
+    print(f"libappstream {AppStream.version_string()}: licence {licence} ({'free' if free else 'not free'}), "
+          f"languages {languages}, controls {sorted(controls)}, developer {developer!r}, brand colours {colours}")
     if failures:
         sys.exit("FAIL:\n" + "\n".join(failures))
 

@@ -14,13 +14,14 @@
 # without any font package (the game has only the faces it registers itself), and the machine's
 # own (where the same families are also installed, and its rules for hinting and smoothing apply).
 # Under each, the system build's pictures must be the bundled build's, pixel for pixel. The
-# pictures stay in FOLDER/<build>-<configuration>/ to be looked at.
+# pictures stay in FOLDER/<build>-<configuration>/ to be looked at. Without the system's font files it
+# says which are missing and exits 77, which CTest counts as skipped.
 set -euo pipefail
 bundled=$1 system=$2 out=$3
 rm -rf "$out"
 mkdir -p "$out"
 for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf; do
-  [[ -f $f ]] || { echo "FAIL: no $f: ./dev test installs it (Debian packages fonts-liberation2, fonts-dejavu-core)" >&2; exit 1; }
+  [[ -f $f ]] || { echo "SKIP: no $f: ./dev test installs it (Debian packages fonts-liberation2, fonts-dejavu-core)"; exit 77; }
 done
 cat >"$out/no-folder.conf" <<EOT
 <?xml version="1.0"?>

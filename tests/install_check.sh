@@ -16,22 +16,101 @@
 #   install_check.sh desktop SCRATCH                 the desktop entry: desktop-file-validate, and its
 #                                                   command and icon are installed
 #   install_check.sh appstream SCRATCH SOURCE [HOME...]  the AppStream file: appstreamcli validate
-#                                                   --no-net, its launchable is installed, its
-#                                                   screenshots exist under SOURCE/docs, and every
-#                                                   address in it and in the desktop entry begins
-#                                                   with one of the project's HOME addresses (none
-#                                                   without a home); read by libappstream
-#                                                   (appstream_read.py): a free licence, the
-#                                                   languages, the keyboard, the descriptions
+#                                                   --no-net --pedantic with no error, warning or
+#                                                   remark but the ones listed below with their
+#                                                   reason; its launchable is installed, its
+#                                                   screenshots are files under SOURCE/docs of the
+#                                                   size it gives, and every address in it and in
+#                                                   the desktop entry begins with one of the
+#                                                   project's HOME addresses (none without a home);
+#                                                   read by libappstream (appstream_read.py): a free
+#                                                   licence, the languages, the keyboard, the
+#                                                   descriptions, the developer, the brand colours
+#   install_check.sh appstream-file FILE SCRATCH SOURCE HOME...  the same checks of the metainfo
+#                                                   FILE (the one made for a stand-in home)
 #   install_check.sh identity SCRATCH ID             the desktop entry's file name, Icon= and
 #                                                   StartupWMClass=, the AppStream id and launchable
 #                                                   and the icons' names are all ID
 #   install_check.sh icons SCRATCH                   every hicolor PNG has the size of its folder
 #   install_check.sh manpage SCRATCH                 the manual page formats without a warning
+#
+# A check whose tool is missing says so and exits 77, which CTest counts as skipped.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
+skip() { echo "SKIP: $*"; exit 77; }
+need() { command -v "$1" >/dev/null || skip "$1 is missing: ./dev test installs it (Debian package $2)"; }
+
+# The AppStream file FILE, beside the install SCRATCH, with the project's HOME addresses (none: no
+# home), validated and read as a software centre reads it.
+check_metainfo() {
+  local file=$1 root=$2 source=$3
+  shift 3
+  local homes=("$@")
+  need appstreamcli appstream
+  local version
+  version=$(appstreamcli --version | sed -n 's/^AppStream version: *//p')
+  # What the validator says that is no fault of the file, by the validator's version:
+  # - url-homepage-missing (a warning since AppStream 1.0): the project has no public home yet;
+  #   once dist/home.cmake names one, the file has its <url> and the remark is a fault again;
+  # - unknown-tag developer (before 1.0): the <developer> block is AppStream 1.0's, newer than
+  #   this validator, whose readers take the name from <developer_name>;
+  # - developer-name-tag-deprecated (1.0 and later): <developer_name> is kept for the readers of
+  #   AppStream 0.16 (Debian 12), which know no <developer> block.
+  local allowed=()
+  [[ -n ${homes[*]} ]] || allowed+=("url-homepage-missing")
+  if dpkg --compare-versions "$version" lt 1.0; then
+    allowed+=("unknown-tag developer")
+  else
+    allowed+=("developer-name-tag-deprecated")
+  fi
+  local out status=0
+  out=$(appstreamcli validate --no-net --pedantic --no-color "$file" 2>&1) || status=$?
+  echo "$out"
+  # Each remark as "SEVERITY TAG DETAIL" ("W url-homepage-missing", "I unknown-tag developer").
+  local remarks bad=() kept=() line tag
+  remarks=$(sed -n -E 's/^([EWIP]): [^ ]+ ([a-z0-9-]+)( (.*))?$/\1 \2\3/p' <<<"$out")
+  while read -r line; do
+    [[ -n $line ]] || continue
+    tag=${line#? }
+    local ok=false a
+    for a in "${allowed[@]}"; do [[ $tag == "$a" ]] && ok=true; done
+    if $ok; then kept+=("$line"); else bad+=("$line"); fi
+  done <<<"$remarks"
+  [[ ${#bad[@]} -eq 0 ]] || fail "appstreamcli $version: $(printf '%s; ' "${bad[@]}")"
+  # Anything else that fails it (an XML error the remark lines above do not hold).
+  [[ $status -eq 0 || ${#kept[@]} -gt 0 ]] || fail "appstreamcli $version exits $status"
+  echo "appstreamcli $version: no fault${kept:+ (remarks that are none: $(printf '%s; ' "${kept[@]}" | sed 's/; $//'))}"
+  local launchable
+  launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$file")
+  [[ -f $root/usr/share/applications/$launchable ]] || fail "launchable $launchable is not installed"
+  grep -q '<project_license>[^<]*GPL-3.0-or-later[^<]*</project_license>' "$file" || fail "no project_license naming the GPL"
+  # Each screenshot is a file of the project under docs/, addressed by its path in the repository,
+  # of the size the file gives it.
+  local shots url path w h
+  shots=$(grep -o '<image[^>]*>[^<]*</image>' "$file" || true)
+  while read -r line; do
+    [[ -n $line ]] || continue
+    url=$(sed 's:.*>\(.*\)</image>:\1:' <<<"$line")
+    path=docs/${url#*/docs/}
+    [[ -f $source/$path ]] || fail "screenshot $url: no $path in the source tree"
+    w=$((16#$(od -An -tx1 -j16 -N4 "$source/$path" | tr -d ' \n')))
+    h=$((16#$(od -An -tx1 -j20 -N4 "$source/$path" | tr -d ' \n')))
+    [[ $line == *"width=\"$w\" height=\"$h\""* ]] || fail "screenshot $url is ${w}x$h, the file says otherwise: $line"
+  done <<<"$shots"
+  # No address that leads nowhere: each one is on the project's home.
+  while read -r url; do
+    [[ -n $url ]] || continue
+    local ok=false home
+    for home in "${homes[@]}"; do [[ -n $home && $url == "$home"* ]] && ok=true; done
+    $ok || fail "$url is not on the project's home (${homes[*]:-none})"
+  done < <(grep -ohE 'https?://[^<"[:space:]]+' "$file" "$root"/usr/share/applications/*.desktop || true)
+  echo "metainfo: $(basename "$file"), launchable $launchable, $(grep -c . <<<"$shots" || true) screenshots, addresses only on the home (${homes[*]:-none})"
+  # As a software centre reads it: through libappstream, with Debian's own Python.
+  /usr/bin/python3 -c 'import gi; gi.require_version("AppStream", "1.0")' 2>/dev/null ||
+    skip "libappstream's Python bindings are missing: ./dev test installs them (Debian packages python3-gi, gir1.2-appstream-1.0)"
+  /usr/bin/python3 "$(dirname "$0")/appstream_read.py" "$file"
+}
 
 mode=$1; shift
 case $mode in
@@ -54,6 +133,7 @@ case $mode in
     echo "installed exactly the $(wc -l <<<"$actual") expected files, under umask 002 all folders 755"
     ;;
   stripped)
+    need readelf binutils
     build=$1 scratch=$2
     rm -rf "$scratch"
     DESTDIR=$scratch cmake --install "$build" --prefix /usr --strip >/dev/null
@@ -78,37 +158,16 @@ case $mode in
     echo "desktop entry valid: Exec=$exec, Icon=$icon"
     ;;
   appstream)
-    need appstreamcli appstream
     root=$1 source=$2
     shift 2
-    homes=("$@")
     files=("$root"/usr/share/metainfo/*.metainfo.xml)
     [[ ${#files[@]} -eq 1 && -f ${files[0]} ]] || fail "expected one metainfo file, found: ${files[*]}"
-    file=${files[0]}
-    out=$(appstreamcli validate --no-net --pedantic --no-color "$file" 2>&1) || fail "appstreamcli: $out"
-    ! grep -E '^[EWIP]: ' <<<"$out" || fail "appstreamcli has remarks"
-    launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$file")
-    [[ -f $root/usr/share/applications/$launchable ]] || fail "launchable $launchable is not installed"
-    grep -q '<project_license>[^<]*GPL-3.0-or-later[^<]*</project_license>' "$file" || fail "no project_license naming the GPL"
-    # Each screenshot is a file of the project under docs/, addressed by its path in the repository.
-    shots=$(grep -o '<image[^>]*>[^<]*</image>' "$file" | sed 's:.*>\(.*\)</image>:\1:' || true)
-    while read -r url; do
-      [[ -n $url ]] || continue
-      path=docs/${url#*/docs/}
-      [[ -f $source/$path ]] || fail "screenshot $url: no $path in the source tree"
-    done <<<"$shots"
-    # No address that leads nowhere: each one is on the project's home.
-    while read -r url; do
-      [[ -n $url ]] || continue
-      ok=false
-      for home in "${homes[@]}"; do [[ -n $home && $url == "$home"* ]] && ok=true; done
-      $ok || fail "$url is not on the project's home (${homes[*]:-none})"
-    done < <(grep -ohE 'https?://[^<"[:space:]]+' "$file" "$root"/usr/share/applications/*.desktop || true)
-    echo "metainfo valid: $(basename "$file"), launchable $launchable, $(grep -c . <<<"$shots" || true) screenshots, addresses only on the home (${homes[*]:-none})"
-    # As a software centre reads it: through libappstream, with Debian's own Python.
-    /usr/bin/python3 -c 'import gi; gi.require_version("AppStream", "1.0")' 2>/dev/null ||
-      fail "libappstream's Python bindings are missing: ./dev test installs them (Debian packages python3-gi, gir1.2-appstream-1.0)"
-    /usr/bin/python3 "$(dirname "$0")/appstream_read.py" "$file"
+    check_metainfo "${files[0]}" "$root" "$source" "$@"
+    ;;
+  appstream-file)
+    file=$1 root=$2 source=$3
+    shift 3
+    check_metainfo "$file" "$root" "$source" "$@"
     ;;
   identity)
     root=$1 id=$2

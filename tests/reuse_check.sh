@@ -15,13 +15,16 @@
 # a git checkout or an unpacked release tarball, alone or inside another git repository: reuse
 # itself would lint the build folders of a tree without git, and take the rules of the repository
 # around one inside it. So the files are listed by git against an index of this script's own, and
-# reuse runs on a copy of them.
+# reuse runs on a copy of them. Without reuse or git (a build daemon's minimal system) the check says
+# which is missing and exits 77, which CTest counts as skipped.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
+skip() { echo "SKIP: $*"; exit 77; }
+need() { command -v "$1" >/dev/null || skip "$1 is missing: ./dev test installs it (Debian package $2)"; }
 need reuse reuse
-need git git
+need git git # lists the files .gitignore leaves, also where SOURCE is no checkout
+need python3 python3
 
 mode=$1 source=$(cd "$2" && pwd)
 source "$(cd "$(dirname "$0")" && pwd)/support/scratch.sh" reuse

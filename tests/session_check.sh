@@ -13,17 +13,28 @@
 #                                           help, authors, preview, records) holds every PNG of the
 #                                           folder ICONS (NxN.png) pixel for pixel; the console
 #                                           stays empty
-#   session_check.sh wayland GAME ID         on weston's headless backend, with no X display: the game
-#                                           runs on Qt's Wayland plugin, its toplevel has the app id
-#                                           ID and gets painted, the console stays empty
+#   session_check.sh wayland GAME ID PLUGINS on weston's headless backend, with no X display: the game
+#                                           runs on Qt's Wayland plugin (from Qt's plugin folder
+#                                           PLUGINS), its toplevel has the app id ID and gets
+#                                           painted, the console stays empty
 #
-# The game runs from a copy of GAME in a scratch folder, where it keeps its files.
+# The game runs from a copy of GAME in a scratch folder, where it keeps its files. Without a
+# program the check needs, it says which and exits 77, which CTest counts as skipped.
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
+skip() { echo "SKIP: $*"; exit 77; }
+need() { command -v "$1" >/dev/null || skip "$1 is missing: ./dev test installs it (Debian package $2)"; }
 
 mode=$1 game=$2 id=$3
+case $mode in
+  x11) need Xvfb xvfb; need xprop x11-utils; need xdotool xdotool; need python3 python3 ;;
+  wayland)
+    need weston weston
+    [[ -f $4/platforms/libqwayland-generic.so ]] ||
+      skip "Qt's Wayland platform plugin is missing from $4/platforms: ./dev test installs it (Debian package qt6-wayland)"
+    ;;
+esac
 source "$(cd "$(dirname "$0")" && pwd)/support/scratch.sh" session
 cp "$game" "$scratch/pexilon"
 console=$scratch/console
@@ -41,7 +52,6 @@ quiet_console() {
 
 case $mode in
   x11)
-    need Xvfb xvfb; need xprop x11-utils; need xdotool xdotool
     icons=$4
     fifo=$scratch/displayfd
     mkfifo "$fifo"
@@ -170,7 +180,6 @@ EOF
     echo "console empty"
     ;;
   wayland)
-    need weston weston
     runtime=$scratch/runtime
     mkdir -m 700 "$runtime"
     export XDG_RUNTIME_DIR=$runtime
