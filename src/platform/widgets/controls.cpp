@@ -20,6 +20,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pex
 {
@@ -37,6 +38,73 @@ QColor clInfoBk()
 QColor clWindowText()
 {
     return QApplication::palette().color(QPalette::WindowText);
+}
+
+namespace
+{
+
+// WCAG 2.1's relative luminance of the colour's 8-bit channels.
+double luminance(const QColor &c)
+{
+    const QColor rgb = c.toRgb();
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
+}
+
+// The colour of ink's hue and saturation at that HSL lightness, in 8-bit channels as it is drawn.
+QColor atLightness(const QColor &ink, double lightness)
+{
+    const QColor hsl = ink.toHsl();
+    const QColor c =
+        QColor::fromHslF(std::max(hsl.hslHueF(), 0.0f), hsl.hslSaturationF(), float(lightness)).toRgb();
+    return QColor(c.red(), c.green(), c.blue());
+}
+
+} // namespace
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool reads(const QColor &ink, const QColor &ground, double ratio)
+{
+    if (!ink.isValid() || !ground.isValid() || contrast(ink, ground) >= ratio)
+        return true;
+    return QApplication::palette() == QApplication::style()->standardPalette();
+}
+
+QColor readable(const QColor &ink, const QColor &ground, double ratio)
+{
+    if (reads(ink, ground, ratio))
+        return ink;
+    // A tenth more than asked: the smoothed edges of small letters (a 13-pixel "0" has no pixel wholly
+    // inside a stroke) are drawn lighter than their ink, and they are what the eye sees of them.
+    const double wanted = std::min(ratio * 1.1, 21.0);
+    // Lightness moves the three channels together, so each way the contrast first falls (while the
+    // ink nears the ground) and then rises: the first step that reaches the ratio is the nearest that
+    // way. White or black stands out from any colour by more than 4.5:1, so one way gets there.
+    const double from = ink.toHsl().lightnessF();
+    constexpr int Steps = 512;
+    std::optional<std::pair<double, QColor>> nearest; // how far it moved, the colour
+    for (const double to : { 1.0, 0.0 }) {
+        for (int i = 1; i <= Steps; ++i) {
+            const double lightness = from + (to - from) * i / Steps;
+            const QColor c = atLightness(ink, lightness);
+            if (contrast(c, ground) < wanted)
+                continue;
+            if (!nearest || std::abs(lightness - from) < nearest->first)
+                nearest = { std::abs(lightness - from), c };
+            break;
+        }
+    }
+    if (nearest)
+        return nearest->second;
+    return contrast(Qt::white, ground) >= contrast(Qt::black, ground) ? QColor(Qt::white) : QColor(Qt::black);
 }
 } // namespace colors
 
@@ -146,10 +214,21 @@ void Label::applyPalette()
     if (color_.isValid())
         pal.setColor(QPalette::Window, color_);
     if (fontColor_.isValid()) {
-        pal.setColor(QPalette::WindowText, fontColor_);
-        pal.setColor(QPalette::Disabled, QPalette::WindowText, fontColor_);
+        const QColor ink = colors::readable(fontColor_, ground());
+        pal.setColor(QPalette::WindowText, ink);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, ink);
     }
     setPalette(pal);
+}
+
+QColor Label::ground() const
+{
+    if (color_.isValid())
+        return color_;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    return QApplication::palette().color(QPalette::Window);
 }
 
 void Label::mousePressEvent(QMouseEvent *e)
@@ -235,11 +314,12 @@ void Panel::paintEvent(QPaintEvent *)
     // A raised bevel one pixel wide: light on the top and left edges, dark on the bottom and right.
     QPainter p(this);
     const QPalette pal = QApplication::palette();
+    const QColor fill = palette().color(QPalette::Window);
     const int r = width() - 1, b = height() - 1;
-    p.setPen(pal.color(QPalette::Light));
+    p.setPen(colors::readable(pal.color(QPalette::Light), fill, 3.0));
     p.drawLine(0, 0, r, 0);
     p.drawLine(0, 0, 0, b);
-    p.setPen(pal.color(QPalette::Dark));
+    p.setPen(colors::readable(pal.color(QPalette::Dark), fill, 3.0));
     p.drawLine(r, 0, r, b);
     p.drawLine(0, b, r, b);
 }
