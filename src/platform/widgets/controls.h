@@ -264,6 +264,12 @@ private:
     bool focusShown = true;
 };
 
+// An edit for a name, which the game keeps in Windows-1251, one byte a character, as the classic
+// toolkit's edits held their text in the code page. A character that code page cannot hold, or a
+// control character, never reaches it from the player: where one is typed, pasted (the keys, the
+// menu, the middle button) or given by an input method, the edit takes the rest and a screen
+// reader hears what was left out and why, so that the edit shows what is stored. Text set by code
+// is taken whole, as it is.
 class Edit : public QLineEdit
 {
     Q_OBJECT
@@ -280,9 +286,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    void insertTyped(QString text);
+    // What the player typed or pasted goes in as far as the typing limit leaves room: the
+    // characters a name can hold; a screen reader is told of the others.
+    void insertTyped(const QString &text, bool pasted);
+    void tellLeftOut(const QString &foreign, bool invisible, bool pasted, bool anyTaken);
     int room() const;
     int maxTyped = 12;
     QString last_;
