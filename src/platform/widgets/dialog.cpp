@@ -5,9 +5,9 @@
 // The game's dialog windows: their frame, key preview and window clicks.
 #include "platform/widgets/dialog.h"
 
-#include "platform/widgets/controls.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
+#include "platform/widgets/controls.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,7 +17,7 @@
 namespace pex
 {
 
-void setUpDialog(QDialog *dialog, const QString &title, int width, int height, TitleBar bar)
+void setUpDialog(QDialog *dialog, const QString &title, int width, int height, TitleBar bar, FitInto fit)
 {
     dialog->setWindowTitle(title);
     Qt::WindowFlags flags =
@@ -30,7 +30,7 @@ void setUpDialog(QDialog *dialog, const QString &title, int width, int height, T
     pal.setColor(QPalette::Window, colors::clBlack);
     dialog->setPalette(pal);
     dialog->setAutoFillBackground(true);
-    centreOnScreen(dialog);
+    centreOnScreen(dialog, std::move(fit));
 }
 
 KeyPreview::KeyPreview(QWidget *window, Handler handler)
