@@ -63,7 +63,7 @@ QMargins expectedFrame(const QWidget *window)
 class ScrolledContents : public QObject
 {
 public:
-    explicit ScrolledContents(QWidget *window) : QObject(window), window(window)
+    explicit ScrolledContents(QWidget *window) : QObject(window), window_(window)
     {
         setObjectName(QStringLiteral("ScrolledContents"));
         const QSize full = window->size();
@@ -115,19 +115,21 @@ public:
                          std::min(full.height() + (wide ? bar : 0), room.height()));
         area->setVerticalScrollBarPolicy(tallToo ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         area->setHorizontalScrollBarPolicy(wide ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        window->setFixedSize(size);
+        window_->setFixedSize(size);
         area->setGeometry(QRect(QPoint(), size));
     }
 
 private:
-    QWidget *window;
+    QWidget *window_;
     QPointer<QScrollArea> area;
 };
 
 class CentreOnFirstShow : public QObject
 {
 public:
-    CentreOnFirstShow(QWidget *window, FitInto fit) : QObject(window), window(window), fit(std::move(fit)) {}
+    CentreOnFirstShow(QWidget *window, FitInto fit) : QObject(window), window_(window), fit_(std::move(fit))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -136,7 +138,7 @@ protected:
         case QEvent::Show:
             if (!shown) {
                 shown = true;
-                place(expectedFrame(window));
+                place(expectedFrame(window_));
                 // On X11 the frame comes with the window manager's answers, and Qt sends no event
                 // when it comes after the window's last move: it is looked for again a few times.
                 if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -166,47 +168,47 @@ private:
     // again with the frame it has. Once.
     void settle()
     {
-        if (settled || !framed(window))
+        if (settled || !framed(window_))
             return;
         settled = true;
-        const QScreen *s = window->screen();
-        const QRect frame = window->geometry().marginsAdded(frameOf(window));
+        const QScreen *s = window_->screen();
+        const QRect frame = window_->geometry().marginsAdded(frameOf(window_));
         if (s && !s->availableGeometry().contains(frame))
-            place(frameOf(window));
+            place(frameOf(window_));
         finish();
     }
 
     void place(const QMargins &frame)
     {
-        const QScreen *s = window->screen();
+        const QScreen *s = window_->screen();
         if (!s)
             return;
         const QRect available = s->availableGeometry();
         const QSize room = available.size().shrunkBy(frame);
-        if (window->width() > room.width() || window->height() > room.height()) {
-            if (fit)
-                fit(room);
-            if (window->width() > room.width() || window->height() > room.height()) {
+        if (window_->width() > room.width() || window_->height() > room.height()) {
+            if (fit_)
+                fit_(room);
+            if (window_->width() > room.width() || window_->height() > room.height()) {
                 if (!scrolled)
-                    scrolled = new ScrolledContents(window);
+                    scrolled = new ScrolledContents(window_);
                 scrolled->fitInto(room);
             }
         }
-        QRect outer(QPoint(), window->size().grownBy(frame));
+        QRect outer(QPoint(), window_->size().grownBy(frame));
         outer.moveCenter(available.center());
         // The client area's place, which Qt gives the window system as it is, whatever Qt knows of
         // the frame by then.
-        window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+        window_->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window_->size()));
     }
 
     void finish()
     {
-        window->removeEventFilter(this);
+        window_->removeEventFilter(this);
         deleteLater();
     }
 
-    QWidget *window;
-    FitInto fit;
+    QWidget *window_;
+    FitInto fit_;
     ScrolledContents *scrolled = nullptr;
     bool shown = false;
     bool settled = false;
