@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Program end from any state.
+// Program end from any state, and where a window stands when it is first shown.
 #include "platform/process/modal.h"
 
 #include "platform/process/clock.h"
