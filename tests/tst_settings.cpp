@@ -460,8 +460,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("afterRestart");
         QTest::newRow("cyrillic") << QStringLiteral("Ёжик") << QByteArray("pl1=\xA8\xE6\xE8\xEA")
                                   << QStringLiteral("Ёжик");
+        // What the code page cannot hold is not taken: what shows is what is kept.
         QTest::newRow("outside the code page")
-            << QStringLiteral("Jo☺") << QByteArray("pl1=Jo?") << QStringLiteral("Jo?");
+            << QStringLiteral("Jo☺") << QByteArray("pl1=Jo") << QStringLiteral("Jo");
         QTest::newRow("leading blank")
             << QStringLiteral(" Al") << QByteArray("pl1=\" Al\"") << QStringLiteral(" Al");
         QTest::newRow("in quotes") << QStringLiteral("\"Al\"") << QByteArray("pl1=\"\"Al\"\"")
@@ -476,7 +477,7 @@ private Q_SLOTS:
         QVERIFY(start());
         QTest::keyClick(ui::edit(w, "Edit3"), Qt::Key_A, Qt::ControlModifier);
         type(ui::edit(w, "Edit3"), typed);
-        QCOMPARE(ui::edit(w, "Edit1")->text(), typed);
+        QCOMPARE(ui::edit(w, "Edit1")->text(), afterRestart);
         QCOMPARE(fileBytes(iniPath()), "[sets]\r\n" + line + "\r\n");
         // The same folder, a new start of the program.
         w = fx->create();

@@ -122,7 +122,12 @@ AuthorsWindow::AuthorsWindow(QWidget *parent, std::optional<QByteArray> clipByte
     buttonFont.setUnderline(true);
     closeButton->setFont(buttonFont);
     QPalette buttonPal = closeButton->palette();
-    buttonPal.setColor(QPalette::ButtonText, colors::clBlack);
+    // Black, as the game has always drawn it; on a theme's dark buttons, the theme's own button text.
+    const QColor face = buttonPal.color(QPalette::Button);
+    buttonPal.setColor(QPalette::ButtonText,
+                       colors::reads(colors::clBlack, face)
+                           ? colors::clBlack
+                           : colors::readable(buttonPal.color(QPalette::ButtonText), face));
     closeButton->setPalette(buttonPal);
     closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);

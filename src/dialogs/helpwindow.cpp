@@ -23,6 +23,9 @@
 #include "platform/widgets/twotone.h"
 
 #include <QPlainTextEdit>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace pex
 {
@@ -61,7 +64,8 @@ QStringList HelpWindow::helpLines()
 HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Form3"));
-    setUpDialog(this, QStringLiteral("Помощь"), 337, 445);
+    setUpDialog(this, QStringLiteral("Помощь"), 337, 445, TitleBar::WithSystemMenu,
+                [this](QSize room) { fitInto(room); });
     res::giveWindowIcon(this);
 
     titleLabel = new TwoToneLabel(this);
@@ -100,6 +104,18 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
         "Клавиши: Tab и Shift+Tab обходят окно, стрелки выбирают в группе и на поле, Home и End — первую "
         "и последнюю карточку ряда, пробел или Enter нажимает кнопку и открывает карточку; F1 — помощь, "
         "Ctrl+N — новая игра, Ctrl+H — рекорды, Ctrl+Q — выход, Escape закрывает это окно."));
+}
+
+void HelpWindow::fitInto(QSize room)
+{
+    // The title stays and the rules take the height that is left, with a scroll bar; the window
+    // widens by the bar, so that the lines break where they always do.
+    const int bar = rulesText->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rulesText);
+    const int height = std::max(room.height(), rulesText->y() + 12 + 3 * rulesText->fontMetrics().height());
+    setFixedSize(width() + bar, height);
+    rulesText->setGeometry(rulesText->x(), rulesText->y(), rulesText->width() + bar,
+                           height - rulesText->y() - 12);
+    rulesText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 bool HelpWindow::keyDown(int key)

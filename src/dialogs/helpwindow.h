@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QStringList>
 
 class QPlainTextEdit;
@@ -25,6 +26,8 @@ public:
     static QStringList helpLines();
 
 private:
+    // On a screen too low for it: no higher than room, the rules scrolled.
+    void fitInto(QSize room);
     // Escape closes the window, whatever has the focus; other keys go on to the text.
     bool keyDown(int key);
 

@@ -8,15 +8,26 @@
 #include "platform/process/errors.h"
 
 #include <QDialog>
+#include <QSize>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
 namespace pex
 {
 
-// Places the window centred on the desktop when it is first shown (later shows, such as a restore
-// after minimising, leave it where it is).
-void centreOnScreen(QWidget *window);
+// How a window makes itself fit a screen too small for it: given the room its client area has, it
+// takes no more (the help window: its rules scroll under the title).
+using FitInto = std::function<void(QSize room)>;
+
+// Places the window centred on the desktop when it is first shown: its whole frame, title bar
+// included, centred in the screen's available area, as far as the frame is known then. A window
+// manager frames a new window only once it is on the screen, so the window is looked at once more
+// then, and moved in, centred, where its frame stands out. A window larger than the available area
+// takes the room there is: with fit, where given, and otherwise (or where it is still too large)
+// with its controls in a scroll area. Later shows, such as a restore after minimising, leave it
+// where it is.
+void centreOnScreen(QWidget *window, FitInto fit = {});
 
 // True once the program has been told to end: waits and modal windows then return at once,
 // so that no handler still running can hold the program up.

@@ -5,7 +5,9 @@
 // Controls with the event rules the game's handlers rely on.
 #include "platform/widgets/controls.h"
 
+#include "platform/files/cp1251.h"
 #include "platform/media/resources.h"
+#include "platform/process/errors.h"
 #include "platform/widgets/access.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pex
 {
@@ -37,6 +40,73 @@ QColor clInfoBk()
 QColor clWindowText()
 {
     return QApplication::palette().color(QPalette::WindowText);
+}
+
+namespace
+{
+
+// WCAG 2.1's relative luminance of the colour's 8-bit channels.
+double luminance(const QColor &c)
+{
+    const QColor rgb = c.toRgb();
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) + 0.0722 * channel(rgb.blue());
+}
+
+// The colour of ink's hue and saturation at that HSL lightness, in 8-bit channels as it is drawn.
+QColor atLightness(const QColor &ink, double lightness)
+{
+    const QColor hsl = ink.toHsl();
+    const QColor c =
+        QColor::fromHslF(std::max(hsl.hslHueF(), 0.0f), hsl.hslSaturationF(), float(lightness)).toRgb();
+    return QColor(c.red(), c.green(), c.blue());
+}
+
+} // namespace
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool reads(const QColor &ink, const QColor &ground, double ratio)
+{
+    if (!ink.isValid() || !ground.isValid() || contrast(ink, ground) >= ratio)
+        return true;
+    return QApplication::palette() == QApplication::style()->standardPalette();
+}
+
+QColor readable(const QColor &ink, const QColor &ground, double ratio)
+{
+    if (reads(ink, ground, ratio))
+        return ink;
+    // A tenth more than asked: the smoothed edges of small letters (a 13-pixel "0" has no pixel wholly
+    // inside a stroke) are drawn lighter than their ink, and they are what the eye sees of them.
+    const double wanted = std::min(ratio * 1.1, 21.0);
+    // Lightness moves the three channels together, so each way the contrast first falls (while the
+    // ink nears the ground) and then rises: the first step that reaches the ratio is the nearest that
+    // way. White or black stands out from any colour by more than 4.5:1, so one way gets there.
+    const double from = ink.toHsl().lightnessF();
+    constexpr int Steps = 512;
+    std::optional<std::pair<double, QColor>> nearest; // how far it moved, the colour
+    for (const double to : { 1.0, 0.0 }) {
+        for (int i = 1; i <= Steps; ++i) {
+            const double lightness = from + (to - from) * i / Steps;
+            const QColor c = atLightness(ink, lightness);
+            if (contrast(c, ground) < wanted)
+                continue;
+            if (!nearest || std::abs(lightness - from) < nearest->first)
+                nearest = { std::abs(lightness - from), c };
+            break;
+        }
+    }
+    if (nearest)
+        return nearest->second;
+    return contrast(Qt::white, ground) >= contrast(Qt::black, ground) ? QColor(Qt::white) : QColor(Qt::black);
 }
 } // namespace colors
 
@@ -146,10 +216,21 @@ void Label::applyPalette()
     if (color_.isValid())
         pal.setColor(QPalette::Window, color_);
     if (fontColor_.isValid()) {
-        pal.setColor(QPalette::WindowText, fontColor_);
-        pal.setColor(QPalette::Disabled, QPalette::WindowText, fontColor_);
+        const QColor ink = colors::readable(fontColor_, ground());
+        pal.setColor(QPalette::WindowText, ink);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, ink);
     }
     setPalette(pal);
+}
+
+QColor Label::ground() const
+{
+    if (color_.isValid())
+        return color_;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (w->autoFillBackground() || w->isWindow())
+            return w->palette().color(w->backgroundRole());
+    return QApplication::palette().color(QPalette::Window);
 }
 
 void Label::mousePressEvent(QMouseEvent *e)
@@ -235,11 +316,12 @@ void Panel::paintEvent(QPaintEvent *)
     // A raised bevel one pixel wide: light on the top and left edges, dark on the bottom and right.
     QPainter p(this);
     const QPalette pal = QApplication::palette();
+    const QColor fill = palette().color(QPalette::Window);
     const int r = width() - 1, b = height() - 1;
-    p.setPen(pal.color(QPalette::Light));
+    p.setPen(colors::readable(pal.color(QPalette::Light), fill, 3.0));
     p.drawLine(0, 0, r, 0);
     p.drawLine(0, 0, 0, b);
-    p.setPen(pal.color(QPalette::Dark));
+    p.setPen(colors::readable(pal.color(QPalette::Dark), fill, 3.0));
     p.drawLine(r, 0, r, b);
     p.drawLine(0, b, r, b);
 }
@@ -621,14 +703,85 @@ int Edit::room() const
     return maxTyped - int(text().size()) + int(selectedText().size());
 }
 
-void Edit::insertTyped(QString s)
+namespace
+{
+
+// Whether a name can hold the character: Windows-1251 has it, and it is no control character.
+bool nameHolds(char32_t c)
+{
+    if (QChar::category(c) == QChar::Other_Control)
+        return false;
+    if (c == U'?' || c < 0x80)
+        return true;
+    return c <= 0xFFFF && toCp1251(QString(QChar(char16_t(c)))) != "?";
+}
+
+// A text sorted into what a name can hold and what it cannot: the characters Windows-1251 lacks, and
+// whether there were control or other invisible characters (which cannot be shown in a message).
+struct Sorted {
+    QString kept;
+    QString foreign;
+    bool invisible = false;
+};
+
+Sorted sortOut(const QString &text)
+{
+    Sorted s;
+    for (const char32_t c : text.toUcs4()) {
+        if (nameHolds(c)) {
+            s.kept += QString::fromUcs4(&c, 1);
+        } else if (QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_Format) {
+            s.invisible = true;
+        } else {
+            s.foreign += QString::fromUcs4(&c, 1);
+        }
+    }
+    return s;
+}
+
+// What a paste takes of the clipboard: its first line.
+QString firstLine(const QString &clipboard)
+{
+    QString line = clipboard.section(QLatin1Char('\n'), 0, 0);
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+void Edit::insertTyped(const QString &typed, bool pasted)
 {
     const int n = room();
     if (n <= 0)
         return;
-    if (s.size() > n)
-        s.truncate(n);
-    insert(s);
+    const Sorted s = sortOut(typed);
+    const QString taken = s.kept.left(n);
+    // A paste of nothing takes the selection away, as in any edit; a paste of nothing the name can
+    // hold leaves it.
+    if (!taken.isEmpty() || typed.isEmpty())
+        insert(taken);
+    if (!s.foreign.isEmpty() || s.invisible)
+        tellLeftOut(s.foreign, s.invisible, pasted, !taken.isEmpty());
+}
+
+void Edit::tellLeftOut(const QString &foreign, bool invisible, bool pasted, bool anyTaken)
+{
+    QStringList why;
+    if (!foreign.isEmpty())
+        why << QStringLiteral("%1 «%2» нет в кодировке Windows-1251, в которой хранится имя")
+                   .arg(foreign.toUcs4().size() == 1 ? QStringLiteral("знака") : QStringLiteral("знаков"),
+                        foreign);
+    if (invisible)
+        why << QStringLiteral("управляющие знаки в имени не хранятся");
+    const QString what = !pasted    ? QStringLiteral("Не вводится")
+                         : anyTaken ? QStringLiteral("Вставлено не всё")
+                                    : QStringLiteral("Не вставлено");
+    // The window's news, where it has them; the edit's own otherwise.
+    auto *announcer = window()->findChild<access::Announcer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!announcer)
+        announcer = new access::Announcer(window());
+    announcer->say(QStringLiteral("%1: %2.").arg(what, why.join(QStringLiteral("; "))));
 }
 
 void Edit::keyPressEvent(QKeyEvent *e)
@@ -638,15 +791,17 @@ void Edit::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (e->matches(QKeySequence::Paste)) {
-        insertTyped(QApplication::clipboard()->text().split(QLatin1Char('\n')).value(0));
+        insertTyped(firstLine(QApplication::clipboard()->text()), true);
         e->accept();
         return;
     }
+    // A key that writes a character, any but the control characters of the editing keys (Backspace,
+    // Tab, Enter, Escape, Delete), which the edit handles below.
     const QString t = e->text();
-    const bool printable =
-        !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (printable) {
-        insertTyped(t);
+    const bool typing = !t.isEmpty() && t.at(0).category() != QChar::Other_Control &&
+                        !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    if (typing) {
+        insertTyped(t, false);
         e->accept();
         return;
     }
@@ -655,23 +810,52 @@ void Edit::keyPressEvent(QKeyEvent *e)
 
 void Edit::inputMethodEvent(QInputMethodEvent *e)
 {
-    if (!e->commitString().isEmpty() && e->commitString().size() > room() + e->replacementLength()) {
+    const QString commit = e->commitString();
+    if (commit.isEmpty() || isReadOnly()) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    const Sorted s = sortOut(commit);
+    if (s.kept.size() > room() + e->replacementLength()) {
         e->ignore();
         return;
     }
-    QLineEdit::inputMethodEvent(e);
+    if (s.kept == commit) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    // The same composing text, committing only what a name can hold.
+    QInputMethodEvent taken(e->preeditString(), e->attributes());
+    taken.setCommitString(s.kept, e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&taken);
+    e->setAccepted(taken.isAccepted());
+    tellLeftOut(s.foreign, s.invisible, false, !s.kept.isEmpty());
+}
+
+void Edit::mouseReleaseEvent(QMouseEvent *e)
+{
+    // The middle button pastes the desktop's selection (X11), as QLineEdit would, but through the
+    // same door as the other pastes.
+    if (e->button() == Qt::MiddleButton && !isReadOnly() && QApplication::clipboard()->supportsSelection()) {
+        deselect();
+        insertTyped(firstLine(QApplication::clipboard()->text(QClipboard::Selection)), true);
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
 }
 
 void Edit::contextMenuEvent(QContextMenuEvent *e)
 {
-    // The standard menu's Paste would bypass the typing limit; route it through insertTyped().
+    // The standard menu's Paste would bypass the typing limit and the name's code page; route it
+    // through insertTyped(). Qt gives its actions no name and no shortcut of their own (their keys
+    // are written after a tab in their text), so it is found by the text Qt gave it.
     QMenu *menu = createStandardContextMenu();
     for (QAction *a : menu->actions()) {
-        if (a->shortcut() == QKeySequence(QKeySequence::Paste)) {
+        if (a->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste")) {
             disconnect(a, nullptr, nullptr, nullptr);
-            connect(a, &QAction::triggered, this, [this] {
-                insertTyped(QApplication::clipboard()->text().split(QLatin1Char('\n')).value(0));
-            });
+            connect(a, &QAction::triggered, this,
+                    guarded([this] { insertTyped(firstLine(QApplication::clipboard()->text()), true); }));
         }
     }
     menu->exec(e->globalPos());

@@ -47,6 +47,18 @@ inline const QColor clYellow{ 255, 255, 0 };
 QColor clBtnFace();
 QColor clInfoBk();
 QColor clWindowText();
+
+// WCAG 2.1's contrast ratio of two colours (their alpha left out): 1 to 21.
+double contrast(const QColor &a, const QColor &b);
+// Whether ink, drawn over ground, is drawn as it is: on the palette the game has always been drawn
+// with (the style's own, on which the aqua counters stand as faintly on the grey as they always
+// did), and wherever it stands out from the ground by ratio:1 (WCAG 2.1 asks 4.5 of a text, 3 of a
+// control's edge).
+bool reads(const QColor &ink, const QColor &ground, double ratio = 4.5);
+// The colour in which ink is drawn over ground: ink itself where it reads (above); on another palette,
+// a desktop's dark or high-contrast theme, the colour of ink's hue nearest to it in lightness that
+// stands out by a tenth more than ratio:1 (for the smoothed edges of small letters).
+QColor readable(const QColor &ink, const QColor &ground, double ratio = 4.5);
 } // namespace colors
 
 // A font by face name and character height in pixels.
@@ -66,6 +78,8 @@ public:
     void setColor(const QColor &background); // opaque background
     QColor color() const { return color_; }
     void setTransparent();
+    // The colour of the caption. Where a colour of the game's stands on one the desktop's theme
+    // gives, or the other way round, it is drawn as colors::readable() has it.
     void setFontColor(const QColor &c);
     QColor fontColor() const { return fontColor_; }
 Q_SIGNALS:
@@ -80,6 +94,9 @@ protected:
 
 private:
     void applyPalette();
+    // What the caption stands on: the label's colour, or where it is transparent, that of the
+    // nearest widget behind it that fills its background.
+    QColor ground() const;
     bool autoSize = true;
     QColor color_;
     QColor fontColor_;
@@ -118,7 +135,9 @@ private:
     bool center = false;
 };
 
-// A panel with a raised one-pixel bevel and a solid colour.
+// A panel with a raised one-pixel bevel and a solid colour. The bevel's edges are drawn in the
+// theme's light and dark colours, made to stand out from the panel by 3:1 where the theme's would
+// not (colors::readable).
 class Panel : public QFrame
 {
     Q_OBJECT
@@ -245,6 +264,12 @@ private:
     bool focusShown = true;
 };
 
+// An edit for a name, which the game keeps in Windows-1251, one byte a character, as the classic
+// toolkit's edits held their text in the code page. A character that code page cannot hold, or a
+// control character, never reaches it from the player: where one is typed, pasted (the keys, the
+// menu, the middle button) or given by an input method, the edit takes the rest and a screen
+// reader hears what was left out and why, so that the edit shows what is stored. Text set by code
+// is taken whole, as it is.
 class Edit : public QLineEdit
 {
     Q_OBJECT
@@ -261,9 +286,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    void insertTyped(QString text);
+    // What the player typed or pasted goes in as far as the typing limit leaves room: the
+    // characters a name can hold; a screen reader is told of the others.
+    void insertTyped(const QString &text, bool pasted);
+    void tellLeftOut(const QString &foreign, bool invisible, bool pasted, bool anyTaken);
     int room() const;
     int maxTyped = 12;
     QString last_;

@@ -6,6 +6,8 @@
 // the key preview, and a click handler for the window itself.
 #pragma once
 
+#include "platform/process/modal.h"
+
 #include <QObject>
 #include <QString>
 
@@ -23,9 +25,9 @@ enum class TitleBar { WithSystemMenu, CloseBoxOnly };
 
 // Sets a dialog up as the game's dialogs are: its title, a client area of width × height that cannot
 // be resized, a black background, "MS Sans Serif" of 11 pixels, centred on the desktop when first
-// shown.
+// shown. On a screen too small for it, it fits itself with fit, where given (see centreOnScreen).
 void setUpDialog(QDialog *dialog, const QString &title, int width, int height,
-                 TitleBar bar = TitleBar::WithSystemMenu);
+                 TitleBar bar = TitleBar::WithSystemMenu, FitInto fit = {});
 
 // Key preview: every key pressed in the window, whichever of its controls has the focus (also one
 // made later), goes to the handler first. The handler returns true when it has used the key up; the
@@ -42,8 +44,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *window;
-    Handler handler;
+    QWidget *window_;
+    Handler handler_;
 };
 
 // The window's own click handler: a left-button click on the window itself, or on a control of it
