@@ -81,6 +81,8 @@ int runGame(int argc, char *argv[], StartupWatch watch, DataFilesOfRun dataFiles
     // main loop would not see it.
     if (!terminating())
         app.exec();
+    // A quarter second at most: a sound server or a device that does not answer is left to the
+    // process's end.
     shutdownSound();
     return 0;
 }

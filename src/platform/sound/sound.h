@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Sound output: plays the game's wave resources through SDL's audio subsystem.
+// Sound output: plays the game's wave resources through SDL's audio subsystem (docs/sound.md).
 //
 // One sound at a time, as a desktop sound service does it: a new sound cuts off the one still
 // playing. A sound that cannot be played right now (no device, unknown name, bad data) is dropped
@@ -43,26 +43,19 @@ struct SoundOptions {
     int quietCloseMs = 1500;
 };
 
-// Starts opening the audio device on a background thread and returns at once, so that the first
-// sound does not wait for the library and the device. Without it the first sound starts that
-// opening itself and waits for it. Safe to call many times; after shutdownSound() it is the only
-// way to open the device again. The options hold from now until shutdownSound(); a call while the
-// device is prepared changes them from its next quiet moment on.
+// Starts opening the audio device in the background and returns at once, so that the first sound
+// does not wait for the library and the device. Without it the first sound starts that opening
+// itself and waits for it. Safe to call many times; after shutdownSound() it is the only way to
+// open the device again. The options hold from now until shutdownSound().
 void prepareSound(const SoundOptions &options = {});
 
-// Stops any sound and closes the device; waits for an opening still under way. Called at exit
-// (it is also run when the application object goes away, and at the latest when the process ends).
+// Stops any sound and closes the device, waiting a quarter of a second at most: a device or a
+// sound server that does not answer is left to the end of the process. Called at exit (it is also
+// run when the application object goes away, and at the latest when the process ends).
 void shutdownSound();
 
 // True when the device is open, waiting up to waitMs for an opening that is under way
-// (0: just look). For start-up diagnostics, tests and benchmarks; playing never waits like this.
+// (0: just look). For tests and benchmarks; playing never waits like this.
 bool soundDeviceOpen(int waitMs = 0);
-
-// True while a sound is still being played, or waits for the device to start it.
-bool soundPlaying();
-
-// Milliseconds from the moment the last sound heard was asked for to its first samples going to
-// the device; -1 before any. For benchmarks and tests.
-double lastSoundDelayMs();
 
 } // namespace pex

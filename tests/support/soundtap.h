@@ -1,0 +1,231 @@
+// SPDX-FileCopyrightText: 2026 The Pexilon developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Hearing what a sound device played, and when: a SoundTap reads a FIFO into which a device writes
+// its samples in real time (SDL's disk driver given the FIFO as its file, or a PulseAudio server's
+// pipe sink), and tells where the loud samples lie and at which moment the first came. A
+// PulseServer is a PulseAudio server of the caller's own, as a desktop runs one, whose sink plays into
+// such a tap.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+#include <QtEndian>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+// Where the loud samples of what a device played lie, counted in samples at 11025 Hz (the game's
+// rate): how many, the first and the last (-1 when none is), among how many samples in all.
+struct Heard {
+    qsizetype samples = 0, loud = 0, first = -1, last = -1;
+    // The tone played whole: its loud part spans the expected number of samples, within a few.
+    bool whole(qsizetype expected) const
+    {
+        return first >= 0 && last - first >= expected * 9 / 10 && last - first <= expected + 16;
+    }
+    // A tone played to its end: a few buffers of quiet after its last loud sample.
+    bool ended() const { return first >= 0 && samples - last > 400; }
+    QString text() const
+    {
+        return QStringLiteral("%1 loud of %2, from %3 to %4").arg(loud).arg(samples).arg(first).arg(last);
+    }
+};
+
+class SoundTap
+{
+public:
+    // The FIFO's samples: 8-bit unsigned mono at 11025 Hz (SDL's disk driver with the game's format),
+    // or 16-bit stereo at 44100 Hz (PulseAudio's default).
+    enum class Format { U8Mono11025, S16Stereo44100 };
+
+    // Makes the FIFO at path and reads it from now on, until this object goes.
+    SoundTap(const QString &path, Format format) : format(format)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkfifo(name.constData(), 0600) != 0)
+            return;
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0)
+            reader = std::thread([this, fd] { read(fd); });
+    }
+    ~SoundTap()
+    {
+        stopping = true;
+        if (reader.joinable())
+            reader.join();
+    }
+    SoundTap(const SoundTap &) = delete;
+    SoundTap &operator=(const SoundTap &) = delete;
+
+    bool isValid() const { return reader.joinable(); }
+
+    Heard heard()
+    {
+        std::lock_guard lock(mutex);
+        return heard_;
+    }
+    // When the first loud sample came through the FIFO, on the steady clock; none before.
+    std::optional<std::chrono::steady_clock::time_point> firstLoudAt()
+    {
+        std::lock_guard lock(mutex);
+        return firstLoudAt_;
+    }
+    // Forgets what was heard so far.
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        heard_ = {};
+        firstLoudAt_.reset();
+        frames = 0;
+    }
+
+private:
+    void read(int fd)
+    {
+        const bool wide = format == Format::S16Stereo44100;
+        const int frameBytes = wide ? 4 : 1;
+        const int framesPerSample = wide ? 4 : 1; // 44100 / 11025
+        unsigned char buffer[8192];
+        int kept = 0; // bytes of a frame cut by the previous read
+        while (!stopping) {
+            const ssize_t n = ::read(fd, buffer + kept, sizeof buffer - size_t(kept));
+            if (n <= 0) {
+                QThread::msleep(1);
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const int bytes = kept + int(n);
+            std::lock_guard lock(mutex);
+            int at = 0;
+            for (; at + frameBytes <= bytes; at += frameBytes, ++frames) {
+                const int level = wide ? std::abs(int(qFromLittleEndian<qint16>(buffer + at)))
+                                       : std::abs(int(buffer[at]) - 128) * 256;
+                const qsizetype sample = frames / framesPerSample;
+                heard_.samples = sample + 1;
+                if (level > 8000) {
+                    ++heard_.loud;
+                    if (heard_.first < 0) {
+                        heard_.first = sample;
+                        firstLoudAt_ = now;
+                    }
+                    heard_.last = sample;
+                }
+            }
+            kept = bytes - at;
+            std::memmove(buffer, buffer + at, size_t(kept));
+        }
+        ::close(fd);
+    }
+
+    Format format;
+    std::thread reader;
+    std::atomic<bool> stopping = false;
+    std::mutex mutex;
+    Heard heard_;
+    qint64 frames = 0;
+    std::optional<std::chrono::steady_clock::time_point> firstLoudAt_;
+};
+
+// A PulseAudio server on a socket of the given folder, its sink a pipe timed by the system clock
+// (it plays in real time, as a sound card does) into a SoundTap. restart() ends the server and
+// starts another on the same socket, heard by a fresh tap.
+class PulseServer
+{
+public:
+    explicit PulseServer(const QString &folder) : folder(folder) {}
+    ~PulseServer() { stop(); }
+    PulseServer(const PulseServer &) = delete;
+    PulseServer &operator=(const PulseServer &) = delete;
+
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty();
+    }
+    QString socket() const { return folder + QStringLiteral("/native"); }
+    SoundTap &tap() { return *tap_; }
+
+    bool start()
+    {
+        const QString fifo = folder + QStringLiteral("/sink%1").arg(++starts);
+        tap_ = std::make_unique<SoundTap>(fifo, SoundTap::Format::S16Stereo44100);
+        if (!tap_->isValid())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : { "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
+            env.insert(QLatin1String(name), folder);
+        server.setProcessEnvironment(env);
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral("pulseaudio"),
+                     { "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--system=no",
+                       "--log-target=stderr", "--log-level=error", "-L",
+                       "module-native-protocol-unix auth-anonymous=1 socket=" + socket(), "-L",
+                       "module-pipe-sink use_system_clock_for_timing=yes file=" + fifo });
+        if (!server.waitForStarted())
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && server.state() == QProcess::Running) {
+            if (accepts())
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(5000))
+                server.kill();
+            server.waitForFinished();
+        }
+        tap_.reset();
+        QFile::remove(socket());
+    }
+
+    bool restart()
+    {
+        stop();
+        return start();
+    }
+
+private:
+    // True once the server takes connections on its socket.
+    bool accepts() const
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socket());
+        if (size_t(path.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    }
+
+    QString folder;
+    QProcess server;
+    int starts = 0;
+    std::unique_ptr<SoundTap> tap_;
+};
