@@ -5,7 +5,9 @@
 // What sound costs the game and how soon it is heard, measured where a device puts what it plays:
 // a PulseAudio server of the benchmark's own whose sink plays in real time into a FIFO read here
 // (tests/support/soundtap.h), or, without pulseaudio or with --disk, SDL's disk driver writing into
-// such a FIFO. A sound is heard when its first loud sample comes through the FIFO.
+// such a FIFO. A sound is heard when its first loud sample comes through the FIFO. The disk driver
+// writes through C's 4 KiB file buffer, a third of a second of the game's format: its times heard
+// are late by as much, and only its other figures hold.
 //
 //   - the first sound of a fresh process, SDL not loaded yet: loaded by that sound, or got ready
 //     beforehand as pressing "Играть" does, then heard;
@@ -114,6 +116,7 @@ int child(bool prepared)
     if (prepared) {
         prepareSound(); // as pressing "Играть" does, some time before the first tile's click
         soundDeviceOpen(5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     const Clock::time_point asked = Clock::now();
     playWave(click(), PlayMode::Async);
@@ -163,7 +166,7 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     const bool disk = args.contains(QStringLiteral("--disk")) || !PulseServer::available();
     const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
-    const int runs = runsAt > 0 ? args.value(runsAt + 1).toInt() : 11;
+    const int runs = runsAt > 0 ? args.value(runsAt + 1).toInt() : 21;
 
     QTemporaryDir folder;
     std::unique_ptr<PulseServer> server;
@@ -174,7 +177,9 @@ int main(int argc, char **argv)
         diskTap = std::make_unique<SoundTap>(fifo, SoundTap::Format::U8Mono11025);
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(fifo));
-        std::printf("device: SDL's disk driver, written into a FIFO read as it plays\n");
+        std::printf(
+            "device: SDL's disk driver, written into a FIFO read as it plays (its times heard are late by\n"
+            "up to a third of a second: the driver's writes go through a 4 KiB buffer)\n");
     } else {
         server = std::make_unique<PulseServer>(folder.path());
         if (!server->start()) {
@@ -223,11 +228,12 @@ int main(int argc, char **argv)
     const double length = 5089.0 * 1000 / kRate;
     for (int i = 0; i < 3; ++i) {
         tap.clear();
-        const double thread0 = cpuMs(RUSAGE_THREAD), proc0 = cpuMs(RUSAGE_SELF);
+        const double thread0 = cpuMs(RUSAGE_THREAD), proc0 = cpuMs(RUSAGE_SELF) - tap.cpuMs();
         const Clock::time_point asked = Clock::now();
         playWave(tada, PlayMode::Sync);
         const double held = msBetween(asked, Clock::now());
-        const double cpuThread = cpuMs(RUSAGE_THREAD) - thread0, cpuProc = cpuMs(RUSAGE_SELF) - proc0;
+        const double cpuThread = cpuMs(RUSAGE_THREAD) - thread0,
+                     cpuProc = cpuMs(RUSAGE_SELF) - tap.cpuMs() - proc0;
         const double heard = heardAfter(tap, asked);
         awaitEnd(tap);
         const Heard h = tap.heard();
@@ -238,16 +244,18 @@ int main(int argc, char **argv)
     }
 
     // Nothing plays: first while the device is still open, then after it has closed for quiet.
-    const double open0 = cpuMs(RUSAGE_SELF);
+    // The tap's own reading is left out of the process's CPU.
+    auto soundCpuMs = [&tap] { return cpuMs(RUSAGE_SELF) - tap.cpuMs(); };
+    const double open0 = soundCpuMs();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::printf("open device, nothing playing: %.2f ms CPU per second\n", cpuMs(RUSAGE_SELF) - open0);
+    std::printf("open device, nothing playing: %.2f ms CPU per second\n", soundCpuMs() - open0);
     t.restart();
     while (soundDeviceOpen(0) && t.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::printf("device closed for quiet %.0f ms after the last sound\n", t.nsecsElapsed() / 1e6 + 1000);
-    const double closed0 = cpuMs(RUSAGE_SELF);
+    const double closed0 = soundCpuMs();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::printf("device closed: %.2f ms CPU per second\n", (cpuMs(RUSAGE_SELF) - closed0) / 2);
+    std::printf("device closed: %.2f ms CPU per second\n", (soundCpuMs() - closed0) / 2);
 
     // The next sound opens the device again.
     std::vector<double> heardReopened;

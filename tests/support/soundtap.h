@@ -25,6 +25,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -87,6 +89,8 @@ public:
         std::lock_guard lock(mutex);
         return firstLoudAt_;
     }
+    // The CPU time the tap's own reading has taken so far, in milliseconds.
+    double cpuMs() const { return cpuUs / 1000.0; }
     // Forgets what was heard so far.
     void clear()
     {
@@ -105,11 +109,15 @@ private:
         unsigned char buffer[8192];
         int kept = 0; // bytes of a frame cut by the previous read
         while (!stopping) {
-            const ssize_t n = ::read(fd, buffer + kept, sizeof buffer - size_t(kept));
-            if (n <= 0) {
-                QThread::msleep(1);
+            pollfd ready{ fd, POLLIN, 0 };
+            if (::poll(&ready, 1, 100) <= 0 || !(ready.revents & POLLIN)) {
+                if (ready.revents & POLLHUP)
+                    QThread::msleep(5); // no writer now: the next device opens it again
                 continue;
             }
+            const ssize_t n = ::read(fd, buffer + kept, sizeof buffer - size_t(kept));
+            if (n <= 0)
+                continue;
             const auto now = std::chrono::steady_clock::now();
             const int bytes = kept + int(n);
             std::lock_guard lock(mutex);
@@ -130,6 +138,10 @@ private:
             }
             kept = bytes - at;
             std::memmove(buffer, buffer + at, size_t(kept));
+            rusage own{};
+            ::getrusage(RUSAGE_THREAD, &own);
+            cpuUs = (own.ru_utime.tv_sec + own.ru_stime.tv_sec) * 1000000LL + own.ru_utime.tv_usec +
+                    own.ru_stime.tv_usec;
         }
         ::close(fd);
     }
@@ -140,6 +152,7 @@ private:
     std::mutex mutex;
     Heard heard_;
     qint64 frames = 0;
+    std::atomic<qint64> cpuUs = 0;
     std::optional<std::chrono::steady_clock::time_point> firstLoudAt_;
 };
 
