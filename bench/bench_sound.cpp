@@ -6,8 +6,7 @@
 // a PulseAudio server of the benchmark's own whose sink plays in real time into a FIFO read here
 // (tests/support/soundtap.h), or, without pulseaudio or with --disk, SDL's disk driver writing into
 // such a FIFO. A sound is heard when its first loud sample comes through the FIFO. The disk driver
-// writes through C's 4 KiB file buffer, a third of a second of the game's format: its times heard
-// are late by as much, and only its other figures hold.
+// writes through C's 4 KiB file buffer, 46 ms of its format: its times heard are late by as much.
 //
 //   - the first sound of a fresh process, SDL not loaded yet: loaded by that sound, or got ready
 //     beforehand as pressing "Играть" does, then heard;
@@ -174,7 +173,7 @@ int main(int argc, char **argv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (disk) {
         const QString fifo = folder.filePath(QStringLiteral("disk"));
-        diskTap = std::make_unique<SoundTap>(fifo, SoundTap::Format::U8Mono11025);
+        diskTap = std::make_unique<SoundTap>(fifo, SoundTap::Format::S16Mono44100);
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(fifo));
         std::printf(

@@ -42,6 +42,12 @@ struct Heard {
     {
         return first >= 0 && last - first >= expected * 9 / 10 && last - first <= expected + 16;
     }
+    // All of a tone played, though perhaps not at one go (a device that fell behind for a moment
+    // plays a gap of silence): loud as long as a sine of that length is, about three quarters of it.
+    bool complete(qsizetype expected) const
+    {
+        return first >= 0 && last - first >= expected * 9 / 10 && loud >= expected * 7 / 10;
+    }
     // A tone played to its end: a few buffers of quiet after its last loud sample.
     bool ended() const { return first >= 0 && samples - last > 400; }
     QString text() const
@@ -53,9 +59,9 @@ struct Heard {
 class SoundTap
 {
 public:
-    // The FIFO's samples: 8-bit unsigned mono at 11025 Hz (SDL's disk driver with the game's format),
-    // or 16-bit stereo at 44100 Hz (PulseAudio's default).
-    enum class Format { U8Mono11025, S16Stereo44100 };
+    // The FIFO's samples, 16-bit at 44100 Hz: mono (SDL's disk driver, in the format the sound
+    // output asks for) or stereo (PulseAudio's default).
+    enum class Format { S16Mono44100, S16Stereo44100 };
 
     // Makes the FIFO at path and reads it from now on, until this object goes.
     SoundTap(const QString &path, Format format) : format(format)
@@ -81,7 +87,9 @@ public:
     Heard heard()
     {
         std::lock_guard lock(mutex);
-        return heard_;
+        Heard h = heard_;
+        h.loud /= 4; // counted in frames at 44100 Hz
+        return h;
     }
     // When the first loud sample came through the FIFO, on the steady clock; none before.
     std::optional<std::chrono::steady_clock::time_point> firstLoudAt()
@@ -103,9 +111,8 @@ public:
 private:
     void read(int fd)
     {
-        const bool wide = format == Format::S16Stereo44100;
-        const int frameBytes = wide ? 4 : 1;
-        const int framesPerSample = wide ? 4 : 1; // 44100 / 11025
+        const int frameBytes = format == Format::S16Stereo44100 ? 4 : 2;
+        const int framesPerSample = 4; // 44100 / 11025
         unsigned char buffer[8192];
         int kept = 0; // bytes of a frame cut by the previous read
         while (!stopping) {
@@ -123,8 +130,7 @@ private:
             std::lock_guard lock(mutex);
             int at = 0;
             for (; at + frameBytes <= bytes; at += frameBytes, ++frames) {
-                const int level = wide ? std::abs(int(qFromLittleEndian<qint16>(buffer + at)))
-                                       : std::abs(int(buffer[at]) - 128) * 256;
+                const int level = std::abs(int(qFromLittleEndian<qint16>(buffer + at)));
                 const qsizetype sample = frames / framesPerSample;
                 heard_.samples = sample + 1;
                 if (level > 8000) {

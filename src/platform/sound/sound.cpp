@@ -2,37 +2,23 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Sound output through SDL's audio subsystem (the design: docs/sound.md).
+// Sound output through SDL's audio subsystem (the design and its measurements: docs/sound.md).
 //
-// SDL is not linked: it is loaded here, the first time a sound is wanted. Debian's libSDL2 links 28
-// libraries, ALSA, PulseAudio, X11, Wayland, GBM, DRM and libdecor among them, which would otherwise
-// be mapped and relocated at every start, before the first window, for a game mostly looked at in
-// silence.
-//
-// SDL's own audio thread and queue play the sounds: SDL_ClearQueuedAudio cuts off the sound still
-// playing, SDL_QueueAudio hands over the next, and a synchronous play sleeps until SDL's queue has
-// run dry and the device has played its last buffer. The device is asked for the game's own format
-// (8-bit mono, 11025 Hz), so that the game's sounds go to it as they are stored.
-//
-// One thread is ours, for the one promise SDL does not keep: that an open which cannot be had fails
-// at once. SDL opens and closes on the caller's thread, and with a sound server that accepts the
-// connection and never answers SDL_InitSubSystem returns after 30 s (60 s with SDL's own choice of
-// driver, whose ALSA fallback reaches the same server); with an ALSA device whose open blocks (a FIFO
-// with no reader) SDL_OpenAudioDevice never returns; with a stalled server SDL_CloseAudioDevice
-// waits for it. So this thread loads SDL, opens the device, and closes it after a quiet while
-// (SDL's audio thread wakes for every buffer while a device is open, paused or not). The GUI thread
-// waits for it no longer than a sound may be late, and the program's end a quarter second at most.
-//
-// The device plays in real time whatever the game's clock says, so the waits here are on the steady
-// clock: the game's clock belongs to the GUI thread, and its virtual form in tests stands still.
+// SDL is loaded here with dlopen when the first sound is wanted, not linked: Debian's libSDL2 links
+// 28 libraries, ALSA, PulseAudio, X11, Wayland, GBM, DRM and libdecor among them, that would be
+// mapped at every start for a game mostly looked at in silence. SDL's own thread and queue play the
+// sounds. One thread is ours, for the promise SDL does not keep: that a device that cannot be had
+// fails at once. With a sound server that takes the connection and never answers, SDL_InitSubSystem
+// returns after 30 s (60 s with SDL's own choice of driver); with an ALSA device whose open blocks,
+// SDL_OpenAudioDevice never returns. So our thread loads SDL, opens the device, and closes it after a
+// quiet while (SDL's thread wakes for every buffer while a device is open); nobody waits for it
+// longer than a sound may be late, the end a quarter second. The waits are on the steady clock: the
+// device plays in real time whatever the game's clock (the GUI thread's, virtual in tests) says.
 #include "platform/sound/sound.h"
 
 #include "platform/media/resources.h"
 #include "platform/media/wave.h"
 #include "platform/process/quiet.h"
-
-#include <QCoreApplication>
-#include <QPointer>
 
 #include <SDL.h>
 
@@ -56,28 +42,18 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// A failed open is tried again by a sound asked for this long after it at the earliest: another
-// program may have released the device meanwhile, or the sound server come back.
-constexpr auto kRetryInterval = std::chrono::seconds(3);
-// A sound that waits for the device longer than this is dropped rather than played late: it belongs
-// to a click, and heard half a second after it, it no longer does. Opening takes a few milliseconds
-// once the library is loaded, and loading it some ten more from a warm disk.
+constexpr auto kRetryInterval = std::chrono::seconds(3); // before a failed open is tried again
+// Longer than this a sound does not wait for the device: heard half a second after its click, it no
+// longer belongs to it (loading SDL and opening the device take 10 to 30 ms).
 constexpr auto kLateLimit = milliseconds(500);
-// A synchronous play gives up this long after the sound should have ended, should the device stop
-// taking samples (a device pulled out, a stalled sound server): the game must not hang on a sound.
+// A synchronous play ends this long after its sound should have, should the device stop playing.
 constexpr auto kSyncMargin = milliseconds(500);
-// How long the end of the sound output waits for the device to close.
 constexpr auto kShutdownWait = milliseconds(250);
 
-Clock::duration seconds(double s)
-{
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-}
-
-// The functions of SDL used here, from the library loaded at run time. SDL's ABI has been stable
-// under this name since 2.0.0; the headers give the exact types.
+// The functions of SDL used here, their types from its headers (the ABI is stable since 2.0.0).
 struct Sdl {
     decltype(&SDL_SetHintWithPriority) setHintWithPriority = nullptr;
     decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
@@ -92,8 +68,8 @@ struct Sdl {
     decltype(&SDL_BuildAudioCVT) buildAudioCVT = nullptr;
     decltype(&SDL_ConvertAudio) convertAudio = nullptr;
 
-    // Loads the library once; true when every function was found. It is never unloaded: SDL keeps
-    // threads and handlers of its own that must not outlive their code.
+    // Loads the library once, never to unload it (SDL's threads must not outlive their code).
+    bool loaded = false;
     bool load()
     {
         if (loaded)
@@ -115,9 +91,6 @@ struct Sdl {
                  get(buildAudioCVT, "SDL_BuildAudioCVT") && get(convertAudio, "SDL_ConvertAudio");
         return loaded;
     }
-
-private:
-    bool loaded = false;
 };
 
 // The wave's samples in the device's format: as they are stored when the device took the format
@@ -148,7 +121,6 @@ public:
     void prepare(const SoundOptions &options)
     {
         std::lock_guard lock(mutex);
-        registerExitHook();
         quietCloseMs = options.quietCloseMs;
         shutDown = false;
         if (state == State::Open)
@@ -161,14 +133,12 @@ public:
     {
         std::unique_lock lock(mutex);
         const bool again = std::exchange(shutDown, true);
-        quietCloseMs = SoundOptions{}.quietCloseMs;
         pending.reset();
         if (state == State::Open)
             closeLater();
         state = State::Closed;
         changed.notify_all();
-        // A second call does not wait again for what the first gave up on.
-        if (!again)
+        if (!again) // a second call does not wait again for what the first gave up on
             changed.wait_for(lock, kShutdownWait, [this] { return !busy && !toClose; });
     }
 
@@ -185,26 +155,23 @@ public:
         if (!wave)
             return;
         const Clock::time_point asked = Clock::now();
-        const Clock::duration length = seconds(double(wave->samples.size() / wave->frameSize()) / wave->rate);
+        const Clock::duration length =
+            microseconds(wave->samples.size() / wave->frameSize() * 1000000 / wave->rate);
         std::unique_lock lock(mutex);
         if (shutDown)
             return;
-        registerExitHook();
         if (state == State::Open && sdl.getAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
-            // The device or its sound server went away: it is opened anew for this sound.
-            closeLater();
+            closeLater(); // the device or its sound server went away: opened anew for this sound
             state = State::Closed;
         }
         switch (state) {
         case State::Open:
-            if (start(*wave) && mode == PlayMode::Sync)
+            if (start(*wave, length) && mode == PlayMode::Sync)
                 waitForEnd(lock, length);
             return;
-        case State::Failed:
-            if (asked - failedAt < kRetryInterval)
-                return;
-            [[fallthrough]];
         case State::Closed:
+            if (asked - failedAt < kRetryInterval)
+                return; // the device could not be had a moment ago
             open(asked);
             break;
         case State::Opening:
@@ -212,31 +179,28 @@ public:
                 return; // an opening that takes this long makes every sound late
             break;
         }
-        // Kept until the device is there; a newer sound replaces it, as it would cut it off playing.
-        const quint64 mine = ++asks;
-        pending = Pending{ bytes, *wave, asked, mine };
-        if (mode == PlayMode::Async)
+        pending.reset(); // a newer sound replaces one still waiting, as it would cut it off playing
+        if (mode == PlayMode::Async) {
+            pending = Pending{ bytes, *wave, length, asked };
             return;
-        changed.wait_until(lock, asked + kLateLimit, [&] { return !pending || pending->number != mine; });
-        if (pending && pending->number == mine)
-            pending.reset(); // too late now
-        else if (startedNumber == mine)
+        }
+        changed.wait_until(lock, asked + kLateLimit, [this] { return state != State::Opening; });
+        if (state == State::Open && start(*wave, length))
             waitForEnd(lock, length);
     }
 
 private:
     enum class State {
-        Closed,  // never opened, closed after a quiet while, or shut down: a sound opens it
+        Closed,  // never opened, closed after a quiet while, failed to open or shut down
         Opening, // our thread is loading SDL and opening the device
         Open,    // the device runs
-        Failed,  // the last open failed: sounds are dropped until the next try
     };
 
     struct Pending {
         QByteArray bytes; // holds wave's samples
         PcmWave wave;
+        Clock::duration length;
         Clock::time_point asked;
-        quint64 number;
     };
 
     // Under the lock: our thread opens the device (the thread starts the first time).
@@ -252,153 +216,114 @@ private:
         changed.notify_all();
     }
 
-    // Under the lock: our thread closes the device; nothing plays on it from now on.
-    void closeLater()
-    {
-        toClose = device;
-        device = 0;
-    }
+    // Under the lock: nothing plays on the device from now on, and our thread closes it.
+    void closeLater() { toClose = std::exchange(device, 0); }
 
     // Under the lock, with the device open: the sound replaces whatever it still plays.
-    bool start(const PcmWave &wave)
+    bool start(const PcmWave &wave, Clock::duration length)
     {
         const QByteArray samples = forDevice(sdl, wave, spec);
-        if (samples.isEmpty())
-            return false;
         sdl.clearQueuedAudio(device);
-        if (sdl.queueAudio(device, samples.constData(), Uint32(samples.size())) != 0)
+        if (samples.isEmpty() || sdl.queueAudio(device, samples.constData(), Uint32(samples.size())) != 0)
             return false;
-        const int bytesPerSecond = spec.freq * spec.channels * int(SDL_AUDIO_BITSIZE(spec.format)) / 8;
-        quietFrom = Clock::now() + seconds(double(samples.size()) / bytesPerSecond);
+        quietFrom = Clock::now() + length;
         return true;
     }
 
-    // Under the lock: until the sound just queued has been played, SDL's queue empty and the last
-    // buffer taken from it played too.
+    // Under the lock: until the sound just queued has played (its length, SDL's queue run dry, the last
+    // buffer taken from it played), at the latest a margin after its length.
     void waitForEnd(std::unique_lock<std::mutex> &lock, Clock::duration length)
     {
         const SDL_AudioDeviceID dev = device;
         const Clock::time_point giveUp = Clock::now() + length + kSyncMargin;
-        const double bytesPerSecond = spec.freq * spec.channels * int(SDL_AUDIO_BITSIZE(spec.format)) / 8.0;
-        const Clock::duration buffer = seconds(double(spec.samples) / spec.freq);
+        const Clock::duration buffer = microseconds(spec.samples * 1000000LL / spec.freq);
         auto gone = [&] { return device != dev; };
-        while (!gone()) {
-            const Uint32 left = sdl.getQueuedAudioSize(dev);
-            const Clock::time_point now = Clock::now();
-            if (left == 0) {
-                changed.wait_until(lock, now + buffer, gone);
+        changed.wait_for(lock, length, gone);
+        while (!gone() && sdl.getQueuedAudioSize(dev) > 0) {
+            if (Clock::now() >= giveUp || sdl.getAudioDeviceStatus(dev) == SDL_AUDIO_STOPPED) {
+                sdl.clearQueuedAudio(dev); // the device stopped taking samples: none surfaces later
                 return;
             }
-            if (now >= giveUp || sdl.getAudioDeviceStatus(dev) == SDL_AUDIO_STOPPED) {
-                // The device stopped taking samples: what is left must not surface later.
-                sdl.clearQueuedAudio(dev);
-                return;
-            }
-            changed.wait_until(lock, std::min(giveUp, now + seconds(left / bytesPerSecond)), gone);
+            changed.wait_for(lock, buffer, gone);
         }
+        changed.wait_for(lock, buffer, gone);
     }
 
-    // Our thread: opens the device when asked, closes it when asked or after a quiet while, and
-    // otherwise sleeps. It is the only one that opens, closes, starts or ends anything of SDL.
+    // Our thread, the only one to open or close anything of SDL: closes, opens, or sleeps.
     void work()
     {
         pthread_setname_np(pthread_self(), "pexilon-sound");
         std::unique_lock lock(mutex);
         for (;;) {
-            if (toClose) {
-                const SDL_AudioDeviceID dev = toClose;
-                busy = true;
-                lock.unlock();
-                closeDevice(dev);
-                lock.lock();
-                busy = false;
-                toClose = 0;
-                changed.notify_all();
-            } else if (state == State::Opening && served != requests) {
-                openDevice(lock);
-            } else if (state == State::Open) {
-                const Clock::time_point closeAt = quietFrom + milliseconds(quietCloseMs);
-                if (Clock::now() < closeAt)
-                    changed.wait_until(lock, closeAt);
-                else if (sdl.getQueuedAudioSize(device) == 0) {
-                    closeLater();
-                    state = State::Closed;
-                } else {
-                    quietFrom = Clock::now();
-                }
-            } else {
-                changed.wait(lock);
+            const Clock::time_point now = Clock::now();
+            const Clock::time_point closeAt = quietFrom + milliseconds(quietCloseMs);
+            if (state == State::Open && now >= closeAt && sdl.getQueuedAudioSize(device) == 0) {
+                closeLater();
+                state = State::Closed;
             }
+            const SDL_AudioDeviceID closing = std::exchange(toClose, 0);
+            const bool opening = !closing && state == State::Opening && served != requests;
+            if (!closing && !opening) {
+                if (state == State::Open) // a quiet while from now if the sound plays late
+                    changed.wait_until(lock, closeAt > now ? closeAt : now + milliseconds(quietCloseMs));
+                else
+                    changed.wait(lock);
+                continue;
+            }
+            const quint64 request = requests;
+            busy = true;
+            lock.unlock();
+            SDL_AudioSpec have{};
+            const SDL_AudioDeviceID dev = opening ? openDevice(have) : 0;
+            if (closing)
+                sdl.closeAudioDevice(closing);
+            if (!dev && std::exchange(subsystemUp, false)) // some drivers look for devices 10 times a second
+                sdl.quitSubSystem(SDL_INIT_AUDIO);
+            lock.lock();
+            busy = false;
+            if (opening)
+                opened(request, dev, have);
+            changed.notify_all();
         }
-    }
-
-    // On our thread. The audio subsystem goes with the device: some drivers keep a thread of their
-    // own that looks for new devices every tenth of a second.
-    void closeDevice(SDL_AudioDeviceID dev)
-    {
-        if (dev)
-            sdl.closeAudioDevice(dev);
-        if (subsystemUp)
-            sdl.quitSubSystem(SDL_INIT_AUDIO);
-        subsystemUp = false;
     }
 
     // On our thread, which alone touches subsystemUp and loads sdl.
-    void openDevice(std::unique_lock<std::mutex> &lock)
+    SDL_AudioDeviceID openDevice(SDL_AudioSpec &have)
     {
-        const quint64 request = requests;
-        busy = true;
-        lock.unlock();
-        SDL_AudioSpec have{};
-        SDL_AudioDeviceID dev = 0;
-        if (sdl.load()) {
-            if (!subsystemUp) {
-                sdl.setHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pexilon", SDL_HINT_DEFAULT);
-                // The program takes SIGINT and SIGTERM itself (they end it like the close box).
-                sdl.setHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-                subsystemUp = sdl.initSubSystem(SDL_INIT_AUDIO) == 0;
-            }
-            SDL_AudioSpec want{};
-            want.freq = 11025;
-            want.format = AUDIO_U8;
-            want.channels = 1;
-            want.samples = 128; // ~12 ms: short enough that a click starts with no audible delay
-            if (subsystemUp)    // whatever the device prefers: a sound is converted to it if need be
-                dev = sdl.openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
+        if (!sdl.load())
+            return 0;
+        if (!subsystemUp) {
+            sdl.setHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pexilon", SDL_HINT_DEFAULT);
+            // The program takes SIGINT and SIGTERM itself (they end it like the close box).
+            sdl.setHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+            subsystemUp = sdl.initSubSystem(SDL_INIT_AUDIO) == 0;
         }
-        if (!dev)
-            closeDevice(0); // nothing to play on: no driver thread while the game waits to try again
-        lock.lock();
-        busy = false;
+        // 16-bit mono at 44100 Hz in buffers of 512 frames (~12 ms), short enough that a click starts
+        // with no audible delay, or whatever the device prefers: a sound is converted to it.
+        SDL_AudioSpec want{ 44100, AUDIO_S16SYS, 1, 0, 512, 0, 0, nullptr, nullptr };
+        return subsystemUp ? sdl.openAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE) : 0;
+    }
+
+    // Under the lock, on our thread: the device asked for as request is open (dev), or not (0).
+    void opened(quint64 request, SDL_AudioDeviceID dev, const SDL_AudioSpec &have)
+    {
         served = request;
-        const Clock::time_point now = Clock::now();
         if (request != requests || state != State::Opening) {
             toClose = dev; // shut down, or asked again meanwhile: not the device wanted now
         } else if (!dev) {
-            state = State::Failed;
-            failedAt = now;
+            state = State::Closed;
+            failedAt = Clock::now();
             pending.reset();
         } else {
             device = dev;
             spec = have;
             state = State::Open;
-            quietFrom = now;
-            if (pending && now - pending->asked <= kLateLimit && start(pending->wave))
-                startedNumber = pending->number;
+            quietFrom = Clock::now();
+            failedAt = {};
+            if (pending && quietFrom - pending->asked <= kLateLimit)
+                start(pending->wave, pending->length);
             pending.reset();
             sdl.pauseAudioDevice(dev, 0);
-        }
-        changed.notify_all();
-    }
-
-    // Hooked to the application object so that the device is closed while Qt still runs.
-    void registerExitHook()
-    {
-        static QPointer<QCoreApplication> hooked;
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && hooked != app) {
-            hooked = app;
-            qAddPostRoutine(&shutdownSound);
         }
     }
 
@@ -416,57 +341,50 @@ private:
     SDL_AudioSpec spec{};
     int quietCloseMs = SoundOptions{}.quietCloseMs;
     Clock::time_point openingSince, failedAt;
-    Clock::time_point quietFrom; // when the last sound ends (or ended), or the device opened
-    std::optional<Pending> pending;
-    quint64 asks = 0, startedNumber = 0; // sounds that waited for the device, and the last one started
+    Clock::time_point quietFrom;    // when the last sound ends (or ended), or the device opened
+    std::optional<Pending> pending; // an asynchronous sound that waits for the device
 };
+
+// A sound is never worth an error box.
+template <typename F> void quietly(F f) noexcept
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
 
 Player &player()
 {
-    // Never destroyed: our thread may still be inside SDL when the process ends.
+    // Never destroyed, and shut down when the process ends: our thread may still be inside SDL then.
     static Player *const instance = [] {
-        auto *p = new Player;
-        std::atexit([] { shutdownSound(); });
-        return p;
+        std::atexit(shutdownSound);
+        return new Player;
     }();
     return *instance;
 }
 
 } // namespace
 
-void playSound(const QString &waveName, PlayMode mode)
-{
-    playSound(waveName, mode, {});
-}
-
 void playSound(const QString &waveName, PlayMode mode, const SoundSink &sink)
 {
-    try {
+    quietly([&] {
         const QByteArray bytes = res::bytes(QStringLiteral("wave"), waveName);
         if (sink)
             sink(waveName, bytes, mode);
         else if (!bytes.isEmpty())
             player().play(bytes, mode);
-    } catch (...) {
-        // A sound is never worth an error box.
-    }
+    });
 }
 
 void playWave(const QByteArray &wavBytes, PlayMode mode)
 {
-    try {
-        player().play(wavBytes, mode);
-    } catch (...) {
-    }
+    quietly([&] { player().play(wavBytes, mode); });
 }
 
 void prepareSound(const SoundOptions &options)
 {
-    try {
-        player().prepare(options);
-    } catch (...) {
-        // No thread to be had: the game goes on without sound.
-    }
+    quietly([&] { player().prepare(options); }); // no thread to be had: the game goes on without sound
 }
 
 void shutdownSound()
