@@ -12,11 +12,14 @@
 //     beforehand as pressing "Играть" does, then heard;
 //   - a sound with the device open, and after the device has closed for quiet;
 //   - a synchronous play: how long it holds the caller, and the CPU it takes meanwhile;
+//   - the game's own three sounds, each heard from its first sample to its last;
 //   - the process's CPU while the device is open and nothing plays, and after it has closed;
 //   - the end of the sound output.
 //
 // The benchmark does not link SDL (the game does not), so that a fresh process loads it as the game
 // does: run as "bench_sound [--disk] [--runs N]".
+#include "platform/media/resources.h"
+#include "platform/media/wave.h"
 #include "platform/sound/sound.h"
 #include "support/soundtap.h"
 
@@ -241,6 +244,31 @@ int main(int argc, char **argv)
             "CPU: calling thread %.2f ms, process %.2f ms\n",
             length, held, heard, (h.last - h.first) * 1000.0 / kRate, cpuThread, cpuProc);
     }
+
+    // The game's own sounds, each to its end: from its first to its last sample above a whisper (an
+    // eighth of the 8-bit scale's step above silence, times 256 in 16 bits), as stored and as heard.
+    tap.setLoudLevel(600);
+    for (const char *name : { "CLICK", "TADA", "FAIL" }) {
+        const std::optional<PcmWave> stored =
+            readWave(res::bytes(QStringLiteral("wave"), QLatin1String(name)));
+        if (!stored)
+            continue;
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < stored->samples.size(); ++i)
+            if (std::abs(int(quint8(stored->samples[i])) - 128) * 256 > 600) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        tap.clear();
+        const Clock::time_point asked = Clock::now();
+        playSound(QLatin1String(name), PlayMode::Sync);
+        const double heard = heardAfter(tap, asked);
+        awaitEnd(tap);
+        const Heard h = tap.heard();
+        std::printf("%s played synchronously: heard after %.1f ms, for %.1f ms; stored, %.1f ms\n", name,
+                    heard, (h.last - h.first) * 1000.0 / kRate, (last - first) * 1000.0 / kRate);
+    }
+    tap.setLoudLevel(8000);
 
     // Nothing plays: first while the device is still open, then after it has closed for quiet.
     // The tap's own reading is left out of the process's CPU.

@@ -16,8 +16,8 @@ had:
     named by PULSE_SERVER; SDL's own choice of driver, as a player has it);
   - an ALSA device whose open never returns (ALSA's file plugin writing into a FIFO nobody reads).
 
-From the key on, the window must be gone from the screen and the process ended, with exit code 0,
-each within one second of the program's own time: the wall-clock time less the time its main
+From the key on, the window must be gone from the screen first, while the program still runs, and
+the process ended, with exit code 0, each within one second of the program's own time: the wall-clock time less the time its main
 thread stood ready to run while other processes had the CPU, so that a loaded machine does not
 fail it. Exit code 77 (skipped) when a tool is missing.
 """
@@ -151,16 +151,18 @@ def play_and_quit(name, sound_env, how, stuck):
     x("key", "ctrl+q" if how == "Ctrl+Q" else "alt+F4")
     last_delay = delay_at_key
     gone = ended = None
+    went_first = False  # the window was seen off the screen while the program still ran
     while time.monotonic() - asked < 60:
         d = run_delay_ns(p.pid)
         if d is not None:
             last_delay = d
         now = time.monotonic()
-        if gone is None and not viewable(window):
-            gone = now, last_delay
         if p.poll() is not None:
             ended = now, last_delay
             break
+        if gone is None and not viewable(window):
+            gone = now, last_delay
+            went_first = p.poll() is None
         time.sleep(0.005)
     if ended is None:
         p.kill()
@@ -178,6 +180,8 @@ def play_and_quit(name, sound_env, how, stuck):
           f"({own_ms(ended)[1]:.0f} ms)")
     if p.returncode != 0:
         fail(f"{name}, {how}: exit code {p.returncode}")
+    if not went_first:
+        fail(f"{name}, {how}: the window stayed on the screen until the program had ended")
     if own_ms(gone)[0] >= 1000:
         fail(f"{name}, {how}: the window stayed on the screen for {own_ms(gone)[0]:.0f} ms")
     if own_ms(ended)[0] >= 1000:

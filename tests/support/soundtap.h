@@ -64,7 +64,7 @@ public:
     enum class Format { S16Mono44100, S16Stereo44100 };
 
     // Makes the FIFO at path and reads it from now on, until this object goes.
-    SoundTap(const QString &path, Format format) : format(format)
+    SoundTap(const QString &path, Format format) : format_(format)
     {
         const QByteArray name = QFile::encodeName(path);
         if (::mkfifo(name.constData(), 0600) != 0)
@@ -97,6 +97,9 @@ public:
         std::lock_guard lock(mutex);
         return firstLoudAt_;
     }
+    // How loud a 16-bit sample must be to count as loud: 8000 unless told (a quarter of full scale,
+    // which a sine of the tests' loudness passes three quarters of the time).
+    void setLoudLevel(int level) { loudLevel = level; }
     // The CPU time the tap's own reading has taken so far, in milliseconds.
     double cpuMs() const { return cpuUs / 1000.0; }
     // Forgets what was heard so far.
@@ -111,7 +114,7 @@ public:
 private:
     void read(int fd)
     {
-        const int frameBytes = format == Format::S16Stereo44100 ? 4 : 2;
+        const int frameBytes = format_ == Format::S16Stereo44100 ? 4 : 2;
         const int framesPerSample = 4; // 44100 / 11025
         unsigned char buffer[8192];
         int kept = 0; // bytes of a frame cut by the previous read
@@ -133,7 +136,7 @@ private:
                 const int level = std::abs(int(qFromLittleEndian<qint16>(buffer + at)));
                 const qsizetype sample = frames / framesPerSample;
                 heard_.samples = sample + 1;
-                if (level > 8000) {
+                if (level > loudLevel) {
                     ++heard_.loud;
                     if (heard_.first < 0) {
                         heard_.first = sample;
@@ -152,13 +155,14 @@ private:
         ::close(fd);
     }
 
-    Format format;
+    Format format_;
     std::thread reader;
     std::atomic<bool> stopping = false;
     std::mutex mutex;
     Heard heard_;
     qint64 frames = 0;
     std::atomic<qint64> cpuUs = 0;
+    std::atomic<int> loudLevel = 8000;
     std::optional<std::chrono::steady_clock::time_point> firstLoudAt_;
 };
 
@@ -168,7 +172,7 @@ private:
 class PulseServer
 {
 public:
-    explicit PulseServer(const QString &folder) : folder(folder) {}
+    explicit PulseServer(const QString &folder) : folder_(folder) {}
     ~PulseServer() { stop(); }
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
@@ -177,18 +181,18 @@ public:
     {
         return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty();
     }
-    QString socket() const { return folder + QStringLiteral("/native"); }
+    QString socket() const { return folder_ + QStringLiteral("/native"); }
     SoundTap &tap() { return *tap_; }
 
     bool start()
     {
-        const QString fifo = folder + QStringLiteral("/sink%1").arg(++starts);
+        const QString fifo = folder_ + QStringLiteral("/sink%1").arg(++starts);
         tap_ = std::make_unique<SoundTap>(fifo, SoundTap::Format::S16Stereo44100);
         if (!tap_->isValid())
             return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : { "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
-            env.insert(QLatin1String(name), folder);
+            env.insert(QLatin1String(name), folder_);
         server.setProcessEnvironment(env);
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start(QStringLiteral("pulseaudio"),
@@ -243,7 +247,7 @@ private:
         return ok;
     }
 
-    QString folder;
+    QString folder_;
     QProcess server;
     int starts = 0;
     std::unique_ptr<SoundTap> tap_;

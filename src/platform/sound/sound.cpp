@@ -4,16 +4,16 @@
 
 // Sound output through SDL's audio subsystem (the design and its measurements: docs/sound.md).
 //
-// SDL is loaded here with dlopen when the first sound is wanted, not linked: Debian's libSDL2 links
-// 28 libraries, ALSA, PulseAudio, X11, Wayland, GBM, DRM and libdecor among them, that would be
-// mapped at every start for a game mostly looked at in silence. SDL's own thread and queue play the
+// SDL is loaded here with dlopen when the first sound is wanted, not linked: it maps 27 libraries
+// more into the game (ALSA, PulseAudio, X11, Wayland, GBM, DRM, libdecor...) that would be mapped
+// at every start for a game mostly looked at in silence. SDL's own thread and queue play the
 // sounds. One thread is ours, for the promise SDL does not keep: that a device that cannot be had
 // fails at once. With a sound server that takes the connection and never answers, SDL_InitSubSystem
 // returns after 30 s (60 s with SDL's own choice of driver); with an ALSA device whose open blocks,
-// SDL_OpenAudioDevice never returns. So our thread loads SDL, opens the device, and closes it after a
-// quiet while (SDL's thread wakes for every buffer while a device is open); nobody waits for it
-// longer than a sound may be late, the end a quarter second. The waits are on the steady clock: the
-// device plays in real time whatever the game's clock (the GUI thread's, virtual in tests) says.
+// SDL_OpenAudioDevice never returns. So our thread loads SDL, opens the device, and closes it after
+// a quiet while (SDL's thread wakes for every buffer while a device is open); nobody waits for it
+// longer than a sound may be late, the end a quarter second. Its waits are on the steady clock: the
+// device plays in real time whatever the game's clock says.
 #include "platform/sound/sound.h"
 
 #include "platform/media/resources.h"
@@ -22,6 +22,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -31,6 +32,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -41,17 +43,15 @@ namespace pex
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-using std::chrono::microseconds;
-using std::chrono::milliseconds;
+using namespace std::chrono;
+using Clock = steady_clock;
 
-constexpr auto kRetryInterval = std::chrono::seconds(3); // before a failed open is tried again
+constexpr auto kRetryInterval = seconds(3); // before a failed open is tried again
 // Longer than this a sound does not wait for the device: heard half a second after its click, it no
 // longer belongs to it (loading SDL and opening the device take 10 to 30 ms).
 constexpr auto kLateLimit = milliseconds(500);
 // A synchronous play ends this long after its sound should have, should the device stop playing.
 constexpr auto kSyncMargin = milliseconds(500);
-constexpr auto kShutdownWait = milliseconds(250);
 
 // The functions of SDL used here, their types from its headers (the ABI is stable since 2.0.0).
 struct Sdl {
@@ -138,8 +138,8 @@ public:
             closeLater();
         state = State::Closed;
         changed.notify_all();
-        if (!again) // a second call does not wait again for what the first gave up on
-            changed.wait_for(lock, kShutdownWait, [this] { return !busy && !toClose; });
+        if (!again) // a quarter second; a second call does not wait again for what the first gave up on
+            changed.wait_for(lock, milliseconds(250), [this] { return !busy && !toClose; });
     }
 
     bool deviceOpen(int waitMs)
@@ -155,8 +155,7 @@ public:
         if (!wave)
             return;
         const Clock::time_point asked = Clock::now();
-        const Clock::duration length =
-            microseconds(wave->samples.size() / wave->frameSize() * 1000000 / wave->rate);
+        const auto length = microseconds(wave->samples.size() / wave->frameSize() * 1000000 / wave->rate);
         std::unique_lock lock(mutex);
         if (shutDown)
             return;
@@ -166,7 +165,7 @@ public:
         }
         switch (state) {
         case State::Open:
-            if (start(*wave, length) && mode == PlayMode::Sync)
+            if (start(bytes, *wave, length) && mode == PlayMode::Sync)
                 waitForEnd(lock, length);
             return;
         case State::Closed:
@@ -185,7 +184,7 @@ public:
             return;
         }
         changed.wait_until(lock, asked + kLateLimit, [this] { return state != State::Opening; });
-        if (state == State::Open && start(*wave, length))
+        if (state == State::Open && start(bytes, *wave, length))
             waitForEnd(lock, length);
     }
 
@@ -219,10 +218,17 @@ private:
     // Under the lock: nothing plays on the device from now on, and our thread closes it.
     void closeLater() { toClose = std::exchange(device, 0); }
 
-    // Under the lock, with the device open: the sound replaces whatever it still plays.
-    bool start(const PcmWave &wave, Clock::duration length)
+    // Under the lock, with the device open: the sound replaces whatever it still plays. Each sound is
+    // converted once for the device: converting a click took the GUI thread 0.2 ms every time.
+    bool start(const QByteArray &bytes, const PcmWave &wave, Clock::duration length)
     {
-        const QByteArray samples = forDevice(sdl, wave, spec);
+        auto known = std::find_if(cache.begin(), cache.end(), [&](auto &c) { return c.first == bytes; });
+        if (known == cache.end()) {
+            if (cache.size() == 4)
+                cache.erase(cache.begin());
+            known = cache.insert(cache.end(), { bytes, forDevice(sdl, wave, spec) });
+        }
+        const QByteArray &samples = known->second;
         sdl.clearQueuedAudio(device);
         if (samples.isEmpty() || sdl.queueAudio(device, samples.constData(), Uint32(samples.size())) != 0)
             return false;
@@ -315,13 +321,15 @@ private:
             failedAt = Clock::now();
             pending.reset();
         } else {
+            if (have.freq != spec.freq || have.format != spec.format || have.channels != spec.channels)
+                cache.clear();
             device = dev;
             spec = have;
             state = State::Open;
             quietFrom = Clock::now();
             failedAt = {};
             if (pending && quietFrom - pending->asked <= kLateLimit)
-                start(pending->wave, pending->length);
+                start(pending->bytes, pending->wave, pending->length);
             pending.reset();
             sdl.pauseAudioDevice(dev, 0);
         }
@@ -343,16 +351,8 @@ private:
     Clock::time_point openingSince, failedAt;
     Clock::time_point quietFrom;    // when the last sound ends (or ended), or the device opened
     std::optional<Pending> pending; // an asynchronous sound that waits for the device
+    std::vector<std::pair<QByteArray, QByteArray>> cache; // sounds' bytes, their samples for the device
 };
-
-// A sound is never worth an error box.
-template <typename F> void quietly(F f) noexcept
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 Player &player()
 {
@@ -366,25 +366,27 @@ Player &player()
 
 } // namespace
 
+// A sound is never worth an error box, nor its device thread to be had: the game goes on silent.
 void playSound(const QString &waveName, PlayMode mode, const SoundSink &sink)
-{
-    quietly([&] {
-        const QByteArray bytes = res::bytes(QStringLiteral("wave"), waveName);
-        if (sink)
-            sink(waveName, bytes, mode);
-        else if (!bytes.isEmpty())
-            player().play(bytes, mode);
-    });
+try {
+    const QByteArray bytes = res::bytes(QStringLiteral("wave"), waveName);
+    if (sink)
+        sink(waveName, bytes, mode);
+    else if (!bytes.isEmpty())
+        player().play(bytes, mode);
+} catch (...) {
 }
 
 void playWave(const QByteArray &wavBytes, PlayMode mode)
-{
-    quietly([&] { player().play(wavBytes, mode); });
+try {
+    player().play(wavBytes, mode);
+} catch (...) {
 }
 
 void prepareSound(const SoundOptions &options)
-{
-    quietly([&] { player().prepare(options); }); // no thread to be had: the game goes on without sound
+try {
+    player().prepare(options);
+} catch (...) {
 }
 
 void shutdownSound()

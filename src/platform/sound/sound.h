@@ -34,8 +34,7 @@ struct SoundOptions {
     int quietCloseMs = 1500; // the device closes after this much silence, and opens for the next sound
 };
 
-// Starts opening the device in the background and returns at once, so that the first sound need not
-// wait for the library and the device (without it, the first sound opens it and waits, half a
+// Starts opening the device in the background, so that the first sound need not wait for it (half a
 // second at most). After shutdownSound() only this opens it again; the options hold until then.
 void prepareSound(const SoundOptions &options = {});
 
@@ -43,8 +42,7 @@ void prepareSound(const SoundOptions &options = {});
 // server that does not answer is left to the process's end, when this runs again at the latest.
 void shutdownSound();
 
-// True when the device is open, waiting up to waitMs for an opening under way: for tests and
-// benchmarks, which cannot see otherwise when an opening in the background has ended.
+// True when the device is open, once an opening under way has ended or waitMs have passed (tests).
 bool soundDeviceOpen(int waitMs = 0);
 
 } // namespace pex
