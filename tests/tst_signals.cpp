@@ -238,9 +238,10 @@ int runChild(const QString &moment, const QString &folder)
     if (!pex::terminating())
         app.exec();
 
+    // The end hides every window at once; the game's own windows are gone by now as well.
     int windowsLeft = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != &form && w->isVisible())
+        if (w != &form && (w->isVisible() || qobject_cast<QDialog *>(w)))
             ++windowsLeft;
     tell(qPrintable(QStringLiteral("ended, windows left: %1").arg(windowsLeft)));
     pex::shutdownSound();
