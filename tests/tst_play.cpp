@@ -875,7 +875,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(shiftReturned);
         QVERIFY(clock.elapsed() < 2000);
-        QVERIFY(w->isVisible()); // nothing asked, nothing closed by hand: the loop just ended
+        QVERIFY(!w->isVisible()); // the end hides the windows at once, before the loops have ended
     }
 };
 

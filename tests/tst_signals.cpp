@@ -39,7 +39,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -48,7 +47,7 @@ namespace
 // ---------------------------------------------------------------------------------------------
 // The child: the real main window driven to one moment.
 
-// Written with write(2): the fanfare's moment is told from a thread while the GUI thread is blocked.
+// Written with write(2), unbuffered: the fanfare's moment is out before the sound holds the GUI thread.
 void tell(const char *line)
 {
     const std::string text = std::string(line) + "\n";
@@ -102,19 +101,22 @@ int runChild(const QString &moment, const QString &folder)
     // unless the case plays without a sound device.
     pex::soundDeviceOpen(5000);
 
-    // The game's sounds go to the device, unless the case plays without hearing them.
+    // The game's sounds go to the device, unless the case plays without hearing them. The fanfare's
+    // moment is told as the synchronous sound begins, the GUI thread held by it from then on.
     bool unheard = false;
-    pex::MainWindow form({ .chance = nullptr,
-                           .sound = [&unheard](const QString &, const QByteArray &wave, pex::PlayMode mode) {
-                               if (!unheard)
-                                   pex::playWave(wave, mode);
-                           } });
+    bool tellTheFanfare = false;
+    pex::MainWindow form(
+        { .chance = nullptr, .sound = [&](const QString &, const QByteArray &wave, pex::PlayMode mode) {
+             if (tellTheFanfare && mode == pex::PlayMode::Sync)
+                 tell("there");
+             if (!unheard)
+                 pex::playWave(wave, mode);
+         } });
     form.show();
     // Every case writes a setting first, so that data.ini exists and can be checked afterwards.
     ui::edit(&form, "Edit3")->setTextByCode(QStringLiteral("Signal"));
 
     std::function<bool()> there; // true once the moment has come
-    std::thread fanfareWatch;
     QTimer::singleShot(0, &form, [&] {
         auto deal = [&](bool hard) {
             if (hard)
@@ -140,14 +142,7 @@ int runChild(const QString &moment, const QString &folder)
             deal(false);
             auto [a, b] = findTiles(form.board(), true);
             clickOn(form.board().tile(a));
-            // The click's own sound ends first, so that the next sound heard is the fanfare.
-            while (pex::soundPlaying())
-                QTest::qWait(5);
-            fanfareWatch = std::thread([] {
-                while (!pex::soundPlaying())
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                tell("there");
-            });
+            tellTheFanfare = true;
             QTest::mouseClick(form.board().tile(b), Qt::LeftButton);
             return;
         } else if (moment == QLatin1String("records")) {
@@ -243,13 +238,12 @@ int runChild(const QString &moment, const QString &folder)
     if (!pex::terminating())
         app.exec();
 
+    // The end hides every window at once; the game's own windows are gone by now as well.
     int windowsLeft = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != &form && w->isVisible())
+        if (w != &form && (w->isVisible() || qobject_cast<QDialog *>(w)))
             ++windowsLeft;
     tell(qPrintable(QStringLiteral("ended, windows left: %1").arg(windowsLeft)));
-    if (fanfareWatch.joinable())
-        fanfareWatch.join();
     pex::shutdownSound();
     return 0;
 }

@@ -2,11 +2,17 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Tests of the sound output, with SDL's dummy driver (real-time, silent), its disk driver (writes
-// what the device would play into a file) and drivers that cannot open.
+// Tests of the sound output, heard where the device puts it: SDL's disk driver (real-time, it writes
+// what the device plays into a file), a PulseAudio server of the test's own (its sink writes what it
+// plays into a FIFO the test reads), and drivers that cannot open.
+//
+// A bound on how soon a call returns is on the thread's own time: the wall-clock time less what the
+// thread stood waiting for a CPU that other processes held, so that a loaded machine cannot fail it,
+// while a call that sleeps or waits for the device still counts its wait.
 #include "platform/media/resources.h"
 #include "platform/sound/sound.h"
 #include "support/riffbytes.h"
+#include "support/soundtap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,51 +70,78 @@ int soundAudioThreads()
     return count;
 }
 
-// Runs a play and returns how long the call took, in milliseconds.
-template <typename F> qint64 timed(F play)
+// How long this thread has stood ready to run while others had the CPU (the scheduler's run delay),
+// in nanoseconds; 0 where the kernel does not tell.
+qint64 runDelayNs()
 {
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong();
+}
+
+// Runs a play and returns how long the call took, in milliseconds of the thread's own time.
+template <typename F> qint64 ownMs(F play)
+{
+    const qint64 delay = runDelayNs();
     QElapsedTimer t;
     t.start();
     play();
-    return t.elapsed();
-}
-
-void reopenWith(const QByteArray &driver, const pex::SoundOptions &options = {})
-{
-    shutdownSound();
-    qputenv("SDL_AUDIODRIVER", driver);
-    prepareSound(options);
+    return (t.nsecsElapsed() - (runDelayNs() - delay)) / 1000000;
 }
 
 // What SDL's disk driver wrote, read as the 16-bit mono samples at 44100 Hz the device asks for and
-// the driver grants: how many are loud, and the first and the last loud one (-1 when none is, or
-// the file cannot be read).
-struct Loudness {
-    qsizetype loud = 0, first = -1, last = -1;
-};
-Loudness loudSamples(const QString &rawFile)
+// the driver grants, counted at the game's 11025 Hz (a quarter of them).
+Heard heardOnDisk(const QString &rawFile)
 {
-    Loudness out;
+    Heard out;
     QFile f(rawFile);
     if (!f.open(QIODevice::ReadOnly))
         return out;
     const QByteArray raw = f.readAll();
     const auto *pcm = reinterpret_cast<const qint16 *>(raw.constData());
+    out.samples = raw.size() / 8;
     for (qsizetype i = 0; i < raw.size() / 2; ++i) {
         if (std::abs(int(qFromLittleEndian(pcm[i]))) > 8000) {
             ++out.loud;
             if (out.first < 0)
-                out.first = i;
-            out.last = i;
+                out.first = i / 4;
+            out.last = i / 4;
         }
     }
+    out.loud /= 4;
     return out;
 }
 
-// The child modes of this executable, run where a test needs a process of its own.
+// The sound device as SDL's disk driver, writing what it plays to a file of a fresh folder.
+// finish() ends the sound so that the file is whole.
+struct DiskDevice {
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("out.raw"));
+    explicit DiskDevice(const pex::SoundOptions &options = {})
+    {
+        shutdownSound();
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
+        prepareSound(options);
+    }
+    Heard heard() const { return heardOnDisk(file); }
+    void finish() { shutdownSound(); }
+};
+
+// The child modes of this executable, run where a test needs a process of its own. The device is the
+// disk driver, writing to the file SDL_DISKAUDIOFILE names.
 int childMain(int argc, char **argv)
 {
     const QByteArray mode = qgetenv("PEXILON_SOUND_CHILD");
+    const QString file = qEnvironmentVariable("SDL_DISKAUDIOFILE");
+    auto heardWithin = [&](int ms, auto enough) {
+        QElapsedTimer t;
+        t.start();
+        while (!enough(heardOnDisk(file)) && t.elapsed() < ms)
+            QThread::msleep(5);
+        return enough(heardOnDisk(file));
+    };
     if (mode == "lazy") {
         // Nobody prepared the device and the sound library is not loaded yet: the first sound
         // loads it, opens the device, waits for it and is heard to its end.
@@ -117,42 +150,40 @@ int childMain(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         playWave(makeWave(kShort), PlayMode::Sync);
-        if (t.elapsed() < lengthMs(kShort) * 9 / 10 || soundPlaying())
+        if (t.elapsed() < lengthMs(kShort) * 9 / 10)
             return 2;
         if (!soundDeviceOpen(0))
             return 3;
         t.restart();
         playWave(makeWave(kShort), PlayMode::Sync);
-        return t.elapsed() >= lengthMs(kShort) * 9 / 10 ? 0 : 4;
+        if (t.elapsed() < lengthMs(kShort) * 9 / 10)
+            return 4;
+        // Both reached the device whole: a 440 Hz sine is loud about three quarters of the time.
+        shutdownSound();
+        return heardOnDisk(file).loud > 2 * kShort * 7 / 10 ? 0 : 6;
     }
     if (mode == "async-first") {
         // The same with an asynchronous sound: it returns at once and plays once the device is there.
-        QElapsedTimer t;
-        t.start();
-        playWave(makeWave(kShort), PlayMode::Async);
-        if (t.elapsed() >= 100 || !soundPlaying())
+        if (ownMs([] { playWave(makeWave(kShort), PlayMode::Async); }) >= 100)
             return 2;
-        while (soundPlaying() && t.elapsed() < 5000)
-            QThread::msleep(5);
-        if (t.elapsed() < lengthMs(kShort) * 9 / 10)
-            return 3;
-        return soundDeviceOpen(0) && lastSoundDelayMs() >= 0 ? 0 : 4;
+        if (!heardWithin(5000, [](const Heard &h) { return h.ended(); }))
+            return 4; // not heard: the device came too late for it
+        return soundDeviceOpen(0) && heardOnDisk(file).whole(kShort) ? 0 : 3;
     }
-    if (mode == "app") {
-        // The usual end while a sound plays: the application object goes away, then the process.
-        QCoreApplication app(argc, argv);
-        prepareSound();
-        if (!soundDeviceOpen(5000))
-            return 3;
-        playWave(makeWave(5 * kRate), PlayMode::Async);
-        return soundPlaying() ? 0 : 4;
-    }
-    // No application object and no shutdown call: only the process end closes the device.
+    // The usual end while a sound plays: the application object goes away, then the process; or no
+    // application object and no shutdown call, so that only the process end closes the device.
+    std::optional<QCoreApplication> app;
+    if (mode == "app")
+        app.emplace(argc, argv);
     prepareSound();
     if (!soundDeviceOpen(5000))
         return 3;
     playWave(makeWave(5 * kRate), PlayMode::Async);
-    std::exit(soundPlaying() ? 0 : 4);
+    if (!heardWithin(5000, [](const Heard &h) { return h.loud > 0; }))
+        return 4;
+    if (mode == "app")
+        return 0;
+    std::exit(0);
 }
 
 } // namespace
@@ -161,59 +192,58 @@ int childMain(int argc, char **argv)
 // the tests of the closing take little time.
 constexpr pex::SoundOptions QuietSoon{ .quietCloseMs = 100 };
 
-// The sound device as SDL's disk driver, writing what it plays to a file of a fresh folder.
-// finish() ends the sound so that the file is whole, and goes back to the usual driver's setting.
-struct DiskDevice {
-    QTemporaryDir dir;
-    QString file = dir.filePath(QStringLiteral("out.raw"));
-    explicit DiskDevice(const pex::SoundOptions &options = {})
-    {
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
-        reopenWith("disk", options);
-    }
-    void finish()
-    {
-        shutdownSound();
-        qunsetenv("SDL_DISKAUDIOFILE");
-    }
-};
-
 class TstSound : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<DiskDevice> disk;
+
+    // Waits until the device has played a sound to its end.
+    bool heardToTheEnd()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!disk->heard().ended() && t.elapsed() < 5000)
+            QThread::msleep(5);
+        return disk->heard().ended();
+    }
 
 private Q_SLOTS:
     void init()
     {
-        qputenv("SDL_AUDIODRIVER", "dummy");
-        prepareSound();
+        disk = std::make_unique<DiskDevice>();
+        QVERIFY(disk->dir.isValid());
         QVERIFY(soundDeviceOpen(5000));
     }
 
     void cleanup()
     {
-        // Leaves each test with a fresh dummy device, whatever the test did to it.
+        // Leaves each test with a fresh device, whatever the test did to it.
         shutdownSound();
+        disk.reset();
     }
 
     void asyncReturnsAtOnceAndPlaysToTheEnd()
     {
         const int samples = kMedium;
-        QVERIFY(timed([&] { playWave(makeWave(samples), PlayMode::Async); }) < 100);
-        QVERIFY(soundPlaying());
         QElapsedTimer t;
         t.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!soundPlaying(), 5000);
+        QVERIFY(ownMs([&] { playWave(makeWave(samples), PlayMode::Async); }) < 100);
+        QVERIFY(heardToTheEnd());
         QVERIFY(t.elapsed() >= lengthMs(samples) * 8 / 10);
+        QVERIFY2(disk->heard().whole(samples), qPrintable(disk->heard().text()));
     }
 
     void syncReturnsWhenTheSoundHasEnded()
     {
         const int samples = kShort;
-        const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
-        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
-        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
-        QVERIFY(!soundPlaying());
+        QElapsedTimer t;
+        t.start();
+        const qint64 own = ownMs([&] { playWave(makeWave(samples), PlayMode::Sync); });
+        QVERIFY2(t.elapsed() >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(own < lengthMs(samples) + 1000, qPrintable(QString::number(own)));
+        // By then the device has had the whole sound: closing it now cuts nothing off.
+        disk->finish();
+        QVERIFY2(disk->heard().whole(samples), qPrintable(disk->heard().text()));
     }
 
     void syncProcessesNoEvents()
@@ -230,21 +260,28 @@ private Q_SLOTS:
         const int longSamples = 3 * kRate;
         const int shortSamples = 1585; // 0.14 s
         playWave(makeWave(longSamples), PlayMode::Async);
-        QVERIFY(soundPlaying());
-        const qint64 ms = timed([&] { playWave(makeWave(shortSamples), PlayMode::Sync); });
-        QVERIFY2(ms >= lengthMs(shortSamples) * 9 / 10, qPrintable(QString::number(ms)));
-        QVERIFY2(ms < lengthMs(shortSamples) + 1000, qPrintable(QString::number(ms)));
-        QVERIFY(!soundPlaying()); // the long one does not come back
+        QElapsedTimer t;
+        t.start();
+        const qint64 own = ownMs([&] { playWave(makeWave(shortSamples), PlayMode::Sync); });
+        QVERIFY2(t.elapsed() >= lengthMs(shortSamples) * 9 / 10, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(own < lengthMs(shortSamples) + 1000, qPrintable(QString::number(own)));
+        // The long one does not come back: nothing loud after the short one has ended.
+        QVERIFY(heardToTheEnd());
+        const Heard atEnd = disk->heard();
+        QThread::msleep(300);
+        QCOMPARE(disk->heard().last, atEnd.last);
+        QVERIFY2(atEnd.last - atEnd.first < shortSamples + kRate / 10, qPrintable(atEnd.text()));
     }
 
     void asyncAfterAsyncCutsTheFirstOff()
     {
-        playWave(makeWave(3 * kRate), PlayMode::Async);
-        playWave(makeWave(1585), PlayMode::Async);
         QElapsedTimer t;
         t.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!soundPlaying(), 5000);
+        playWave(makeWave(3 * kRate), PlayMode::Async);
+        playWave(makeWave(1585), PlayMode::Async);
+        QVERIFY(heardToTheEnd());
         QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(disk->heard().whole(1585), qPrintable(disk->heard().text()));
     }
 
     void badBytesAreDroppedAtOnce_data()
@@ -275,22 +312,28 @@ private Q_SLOTS:
     void badBytesAreDroppedAtOnce()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(timed([&] { playWave(bytes, PlayMode::Sync); }) < 100);
-        QVERIFY(!soundPlaying());
+        QVERIFY(ownMs([&] { playWave(bytes, PlayMode::Sync); }) < 100);
+        QThread::msleep(100);
+        QCOMPARE(disk->heard().loud, 0);
     }
 
     void dataChunkLongerThanTheFilePlaysWhatIsThere()
     {
         const int samples = kShort;
-        const qint64 ms = timed([&] { playWave(makeWave(samples, 0x7fffffff), PlayMode::Sync); });
-        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
-        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
+        QElapsedTimer t;
+        t.start();
+        const qint64 own = ownMs([&] { playWave(makeWave(samples, 0x7fffffff), PlayMode::Sync); });
+        QVERIFY2(t.elapsed() >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(own < lengthMs(samples) + 1000, qPrintable(QString::number(own)));
+        disk->finish();
+        QVERIFY2(disk->heard().whole(samples), qPrintable(disk->heard().text()));
     }
 
     void unknownNameIsDroppedAtOnce()
     {
-        QVERIFY(timed([] { playSound(QStringLiteral("NOSUCHSOUND"), PlayMode::Sync); }) < 100);
-        QVERIFY(!soundPlaying());
+        QVERIFY(ownMs([] { playSound(QStringLiteral("NOSUCHSOUND"), PlayMode::Sync); }) < 100);
+        QThread::msleep(100);
+        QCOMPARE(disk->heard().loud, 0);
     }
 
     // A game sound by its name, in any case, to its end: the click, the shortest of them.
@@ -302,9 +345,13 @@ private Q_SLOTS:
             QSKIP("the wave resources are not built in yet");
         const qint64 samples = std::min<qint64>(qFromLittleEndian<quint32>(click.constData() + data + 4),
                                                 click.size() - data - 8);
-        const qint64 ms = timed([] { playSound(QStringLiteral("click"), PlayMode::Sync); });
-        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
-        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
+        QElapsedTimer t;
+        t.start();
+        const qint64 own = ownMs([] { playSound(QStringLiteral("click"), PlayMode::Sync); });
+        QVERIFY2(t.elapsed() >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(own < lengthMs(samples) + 1000, qPrintable(QString::number(own)));
+        disk->finish();
+        QVERIFY(disk->heard().loud > 0);
     }
 
     void noDeviceDropsAtOnce_data()
@@ -321,52 +368,59 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, driver);
         QFETCH(QByteArray, diskFile);
+        shutdownSound();
+        qputenv("SDL_AUDIODRIVER", driver);
         qputenv("SDL_DISKAUDIOFILE", diskFile);
-        reopenWith(driver);
+        prepareSound();
         QVERIFY(!soundDeviceOpen(5000));
-        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Sync); }) < 100);
-        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Async); }) < 100);
-        QVERIFY(!soundPlaying());
-        qunsetenv("SDL_DISKAUDIOFILE");
+        QVERIFY(ownMs([] { playWave(makeWave(5089), PlayMode::Sync); }) < 100);
+        QVERIFY(ownMs([] { playWave(makeWave(5089), PlayMode::Async); }) < 100);
     }
 
     void afterShutdownOnlyPrepareOpensAgain()
     {
         shutdownSound();
         // After a shutdown only prepareSound() opens again, so a sound now is simply dropped.
-        QVERIFY(timed([] { playWave(makeWave(5089), PlayMode::Sync); }) < 100);
+        QVERIFY(ownMs([] { playWave(makeWave(5089), PlayMode::Sync); }) < 100);
         QVERIFY(!soundDeviceOpen(0));
         prepareSound();
         prepareSound(); // again: harmless
         QVERIFY(soundDeviceOpen(5000));
-        QVERIFY(timed([] { playWave(makeWave(kShort), PlayMode::Sync); }) >= lengthMs(kShort) * 9 / 10);
+        QElapsedTimer t;
+        t.start();
+        playWave(makeWave(kShort), PlayMode::Sync);
+        QVERIFY(t.elapsed() >= lengthMs(kShort) * 9 / 10);
+        disk->finish();
+        QVERIFY2(disk->heard().whole(kShort), qPrintable(disk->heard().text()));
     }
 
     void shutdownStopsAPlayingSound()
     {
         playWave(makeWave(5 * kRate), PlayMode::Async);
-        QVERIFY(soundPlaying());
-        QVERIFY(timed([] { shutdownSound(); }) < 1000);
-        QVERIFY(!soundPlaying());
+        QTRY_VERIFY(disk->heard().loud > 0);
+        QVERIFY(ownMs([] { shutdownSound(); }) < 1000);
         QVERIFY(!soundDeviceOpen(0));
+        // The device stops playing it: the file grows no more.
+        QThread::msleep(100);
+        const qsizetype atEnd = disk->heard().samples;
+        QThread::msleep(200);
+        QCOMPARE(disk->heard().samples, atEnd);
+        QVERIFY(atEnd < 5 * kRate);
     }
 
     void theDeviceReceivesTheSound()
     {
-        DiskDevice disk;
-        QVERIFY(disk.dir.isValid());
-        QVERIFY(soundDeviceOpen(5000));
         const int samples = kMedium;
-        const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
-        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
-        disk.finish();
+        QElapsedTimer t;
+        t.start();
+        playWave(makeWave(samples), PlayMode::Sync);
+        QVERIFY2(t.elapsed() >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(t.elapsed())));
+        disk->finish();
 
-        const auto [loud, first, last] = loudSamples(disk.file);
-        const qsizetype expected = qsizetype(samples) * 44100 / kRate;
+        const Heard heard = disk->heard();
         // A 440 Hz sine is above this level for about two thirds of the time.
-        QVERIFY2(loud > expected / 2, qPrintable(QStringLiteral("%1 of %2").arg(loud).arg(expected)));
-        QVERIFY2(last - first <= expected + 64 && last - first >= expected * 9 / 10,
-                 qPrintable(QStringLiteral("%1 of %2").arg(last - first).arg(expected)));
+        QVERIFY2(heard.loud > samples / 2, qPrintable(heard.text()));
+        QVERIFY2(heard.whole(samples), qPrintable(heard.text()));
     }
 
     // Nothing playing: after a quiet moment the device closes and its thread is gone, so an idle
@@ -379,9 +433,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(soundAudioThreads(), 0, 5000);
         const int samples = kShort;
-        const qint64 ms = timed([&] { playWave(makeWave(samples), PlayMode::Sync); });
-        QVERIFY2(ms >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(ms)));
-        QVERIFY2(ms < lengthMs(samples) + 1000, qPrintable(QString::number(ms)));
+        QElapsedTimer t;
+        t.start();
+        const qint64 own = ownMs([&] { playWave(makeWave(samples), PlayMode::Sync); });
+        QVERIFY2(t.elapsed() >= lengthMs(samples) * 9 / 10, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(own < lengthMs(samples) + 1000, qPrintable(QString::number(own)));
         QVERIFY(soundDeviceOpen(0));
     }
 
@@ -389,20 +445,54 @@ private Q_SLOTS:
     // driver writes after the reopening holds the whole tone.
     void soundAfterTheQuietCloseReachesTheDevice()
     {
-        DiskDevice disk(QuietSoon);
-        QVERIFY(disk.dir.isValid());
+        disk = std::make_unique<DiskDevice>(QuietSoon);
         QVERIFY(soundDeviceOpen(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
         const int samples = 3000;
         playWave(makeWave(samples), PlayMode::Async);
-        QTRY_VERIFY_WITH_TIMEOUT(!soundPlaying(), 5000);
-        disk.finish();
+        QVERIFY(heardToTheEnd());
+        disk->finish();
+        QVERIFY2(disk->heard().whole(samples), qPrintable(disk->heard().text()));
+    }
 
-        const auto [loud, first, last] = loudSamples(disk.file);
-        QVERIFY(loud > 0);
-        const qsizetype expected = qsizetype(samples) * 44100 / kRate;
-        QVERIFY2(first >= 0 && last - first >= expected * 9 / 10 && last - first <= expected + 64,
-                 qPrintable(QStringLiteral("%1 of %2").arg(last - first).arg(expected)));
+    // A real sound server that goes away and comes back between two sounds: the second finds it
+    // gone, reaches the new server and is heard there whole, whether the device was still open when
+    // the server went (it is lost then) or had closed after its quiet while.
+    void aRestartedSoundServerIsReachedAgain_data()
+    {
+        QTest::addColumn<bool>("closedMeanwhile");
+        QTest::newRow("device open") << false;
+        QTest::newRow("device closed for quiet") << true;
+    }
+
+    void aRestartedSoundServerIsReachedAgain()
+    {
+        QFETCH(bool, closedMeanwhile);
+        if (!PulseServer::available())
+            QSKIP("pulseaudio is missing (Debian package pulseaudio)");
+        disk.reset();
+        shutdownSound();
+        QTemporaryDir folder;
+        PulseServer server(folder.path());
+        QVERIFY(server.start());
+        qputenv("SDL_AUDIODRIVER", "pulseaudio");
+        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + server.socket()));
+        prepareSound(closedMeanwhile ? QuietSoon : SoundOptions{});
+        QVERIFY(soundDeviceOpen(5000));
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) {
+                QVERIFY(server.restart());
+                if (closedMeanwhile)
+                    QTRY_VERIFY_WITH_TIMEOUT(!soundDeviceOpen(0), 10000);
+            }
+            playWave(makeWave(kMedium), PlayMode::Sync);
+            QTRY_VERIFY_WITH_TIMEOUT(server.tap().heard().ended(), 5000);
+            const Heard heard = server.tap().heard();
+            QVERIFY2(heard.complete(kMedium),
+                     qPrintable(QStringLiteral("round %1: ").arg(round) + heard.text()));
+        }
+        shutdownSound();
+        qunsetenv("PULSE_SERVER");
     }
 
     void inAProcessOfItsOwn_data()
@@ -421,10 +511,12 @@ private Q_SLOTS:
         // dropped, as it should be (4: no sound heard); on a loaded machine that can happen, so
         // such a run is tried again, up to three times in all.
         for (int attempt = 1;; ++attempt) {
+            QTemporaryDir dir;
             QProcess child;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("PEXILON_SOUND_CHILD"), QString::fromLatin1(mode));
-            env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+            env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("disk"));
+            env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), dir.filePath(QStringLiteral("out.raw")));
             child.setProcessEnvironment(env);
             child.start(QCoreApplication::applicationFilePath(), {});
             QVERIFY(child.waitForFinished(20000));

@@ -73,7 +73,9 @@ int runGame(int argc, char *argv[], StartupWatch watch, DataFilesOfRun dataFiles
     reached(StartupStep::WindowCreated);
     // Nothing sounds before a game: the sound library and the device are got ready in the
     // background when "Играть" is pressed, so that they are there for the first tile, and a
-    // start-up that only looks at the idle screen never loads them.
+    // start-up that only looks at the idle screen never loads them (SDL maps 27 libraries more into
+    // the game, ALSA, PulseAudio, X11, Wayland, GBM, DRM and libdecor among them). Loaded by the first
+    // sound instead, that sound would come 35 ms after its click instead of 20 (docs/sound.md).
     QObject::connect(&form, &MainWindow::playPressed, &form, guarded([] { prepareSound(); }));
     form.show();
     reached(StartupStep::Shown);
@@ -81,6 +83,8 @@ int runGame(int argc, char *argv[], StartupWatch watch, DataFilesOfRun dataFiles
     // main loop would not see it.
     if (!terminating())
         app.exec();
+    // A quarter second at most: a sound server or a device that does not answer is left to the
+    // process's end.
     shutdownSound();
     return 0;
 }

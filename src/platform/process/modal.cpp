@@ -224,6 +224,10 @@ void centreOnScreen(QWidget *window, FitInto fit)
 void terminate()
 {
     g_terminating = true;
+    // The windows go at once, before whatever the end still waits for (the handler under way, the
+    // sound device): the program is gone from the screen when asked.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
     // exit() ends every running event loop, the nested ones of pause() and of modal windows too.
     QCoreApplication::exit(0);
 }

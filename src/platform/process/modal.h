@@ -34,6 +34,7 @@ void centreOnScreen(QWidget *window, FitInto fit = {});
 bool terminating();
 
 // Ends the program with exit code 0 from any state, also from inside a pause or a modal window.
+// Every window is hidden at once; the program ends when the handlers under way have returned.
 void terminate();
 
 // Creates the window with make() (its creation errors are shown by the window itself), shows it
