@@ -29,7 +29,7 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialog.h"
-#include "settings/settingstable.h"
+#include "rules/choices.h"
 
 #include <algorithm>
 
