@@ -115,7 +115,7 @@ int shiftedBy(const QImage &before, const QImage &after, const QRect &area)
 
 // A panel of the main window's size, stepped by hand: Interval 0, so no timer moves it meanwhile.
 struct Ticker {
-    SecretPanel panel;
+    pex::SecretPanel panel;
     explicit Ticker(const QStringList &lines)
     {
         pex::res::registerFonts();
@@ -374,7 +374,7 @@ void TestTicker::mainWindowTickerAcrossAGame()
     FormFixture f;
     pex::MainWindow *w = f.create();
     w->show();
-    SecretPanel *sp = ui::ticker(w);
+    pex::SecretPanel *sp = ui::ticker(w);
     QCOMPARE(sp->parentWidget(), ui::panel(w, "Panel1"));
     QCOMPARE(sp->geometry(), QRect(0, 0, 340, 225));
     const QRect area(4, 4, 332, 217);
@@ -480,7 +480,7 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
     pex::MainWindow *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    SecretPanel *sp = ui::ticker(w);
+    pex::SecretPanel *sp = ui::ticker(w);
     QString where;
     // By its own timer, as on the idle screen, for a line and more.
     pex::clock::advance(20 * 70);
@@ -520,7 +520,7 @@ void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
     pex::MainWindow *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    SecretPanel *sp = ui::ticker(w);
+    pex::SecretPanel *sp = ui::ticker(w);
     const QRect area(4, 4, 332, 217);
     pex::clock::advance(100 * 70);
     QCOMPARE(sp->position(), 100);
@@ -622,7 +622,7 @@ void TestTicker::welcomeTextFitsTheArea()
 {
     // No line is cut at the sides of the text area.
     pex::res::registerFonts();
-    SecretPanel panel;
+    pex::SecretPanel panel;
     const QFontMetrics fm(panel.font());
     for (const QString &line : pex::welcomeText())
         QVERIFY2(fm.horizontalAdvance(line) <= 332, qPrintable(line));
