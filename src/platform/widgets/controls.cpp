@@ -6,6 +6,7 @@
 #include "platform/widgets/controls.h"
 
 #include "platform/media/resources.h"
+#include "platform/process/errors.h"
 #include "platform/widgets/access.h"
 
 #include <QApplication>
@@ -283,7 +284,7 @@ SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));
     setCursor(Qt::ArrowCursor);
-    connect(this, &QToolButton::clicked, this, [this] { Q_EMIT Click(); });
+    connect(this, &QToolButton::clicked, this, &SpeedButton::Click);
 }
 
 void SpeedButton::setGlyph(const QPixmap &pm)
@@ -424,11 +425,11 @@ void RadioGroup::setItems(const QStringList &items)
         b->setAutoExclusive(false);
         b->installEventFilter(this);
         access::describeRadioButton(b);
-        connect(b, &QRadioButton::clicked, this, [this, i, b](bool) {
-            // A click on the item already selected leaves it selected and fires nothing.
-            b->setChecked(true);
-            select(i, true);
-        });
+        connect(b, &QRadioButton::clicked, this, guarded([this, i, b] {
+                    // A click on the item already selected leaves it selected and fires nothing.
+                    b->setChecked(true);
+                    select(i, true);
+                }));
         buttons_.append(b);
     }
     updateTabStop();
@@ -503,18 +504,18 @@ RadioButton::RadioButton(QWidget *parent) : QRadioButton(parent)
 {
     access::describeRadioButton(this);
     setAutoExclusive(false);
-    connect(this, &QAbstractButton::toggled, this, [this] { updateTabStops(); });
+    connect(this, &QAbstractButton::toggled, this, guarded([this] { updateTabStops(); }));
     updateTabStops();
-    connect(this, &QRadioButton::clicked, this, [this](bool checked) {
-        // A user's click always leaves the button checked; it fires only when it was not. The click
-        // has already toggled the button, so unchecked now means it was checked before.
-        if (!checked) {
-            QRadioButton::setChecked(true);
-            return;
-        }
-        QRadioButton::setChecked(false);
-        setCheckedState(true);
-    });
+    connect(this, &QRadioButton::clicked, this, guarded([this] {
+                // A user's click always leaves the button checked; it fires only when it was not. The
+                // click has already toggled the button, so unchecked now means it was checked before.
+                if (!isChecked()) {
+                    QRadioButton::setChecked(true);
+                    return;
+                }
+                QRadioButton::setChecked(false);
+                setCheckedState(true);
+            }));
 }
 
 void RadioButton::setCheckedState(bool on)
@@ -603,12 +604,12 @@ Edit::Edit(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(32767);
     setAcceptDrops(false);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (t == last_)
-            return;
-        last_ = t;
-        Q_EMIT Change();
-    });
+    connect(this, &QLineEdit::textChanged, this, guarded([this] {
+                if (text() == last_)
+                    return;
+                last_ = text();
+                Q_EMIT Change();
+            }));
 }
 
 void Edit::setTextByCode(const QString &text)
@@ -675,9 +676,9 @@ void Edit::contextMenuEvent(QContextMenuEvent *e)
     for (QAction *a : menu->actions()) {
         if (a->shortcut() == QKeySequence(QKeySequence::Paste)) {
             disconnect(a, nullptr, nullptr, nullptr);
-            connect(a, &QAction::triggered, this, [this] {
-                insertTyped(QApplication::clipboard()->text().split(QLatin1Char('\n')).value(0));
-            });
+            connect(a, &QAction::triggered, this, guarded([this] {
+                        insertTyped(QApplication::clipboard()->text().split(QLatin1Char('\n')).value(0));
+                    }));
         }
     }
     menu->exec(e->globalPos());
