@@ -5,9 +5,9 @@
 // The game's dialog windows: their frame, key preview and window clicks.
 #include "platform/widgets/dialog.h"
 
-#include "platform/widgets/controls.h"
 #include "platform/process/errors.h"
 #include "platform/process/modal.h"
+#include "platform/widgets/controls.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -34,7 +34,7 @@ void setUpDialog(QDialog *dialog, const QString &title, int width, int height, T
 }
 
 KeyPreview::KeyPreview(QWidget *window, Handler handler)
-    : QObject(window), window(window), handler(std::move(handler))
+    : QObject(window), window_(window), handler_(std::move(handler))
 {
     // On the application, not on the window's controls: a control made later, or a key sent to a
     // control's inner widget, is seen too.
@@ -49,10 +49,10 @@ KeyPreview::~KeyPreview()
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == window) {
+        static_cast<QWidget *>(watched)->window() == window_) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         bool used = false;
-        guard([&] { used = handler(key); });
+        guard([&] { used = handler_(key); });
         if (used)
             return true;
     }
@@ -65,7 +65,8 @@ namespace
 class WindowClick : public QObject
 {
 public:
-    WindowClick(QWidget *window, std::function<void()> handler) : QObject(window), handler(std::move(handler))
+    WindowClick(QWidget *window, std::function<void()> handler)
+        : QObject(window), handler_(std::move(handler))
     {
         window->installEventFilter(this);
     }
@@ -80,7 +81,7 @@ protected:
             auto *w = static_cast<QWidget *>(watched);
             auto *m = static_cast<QMouseEvent *>(event);
             if (m->button() == Qt::LeftButton && w->rect().contains(m->position().toPoint()))
-                guard(handler);
+                guard(handler_);
             return true;
         }
         default:
@@ -89,7 +90,7 @@ protected:
     }
 
 private:
-    std::function<void()> handler;
+    std::function<void()> handler_;
 };
 
 } // namespace

@@ -42,8 +42,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *window;
-    Handler handler;
+    QWidget *window_;
+    Handler handler_;
 };
 
 // The window's own click handler: a left-button click on the window itself, or on a control of it
