@@ -124,7 +124,7 @@ QByteArray makeAvi(const Clip &clip)
 
 // Frame k (1-based) of the counting clip: a magenta field (the colour key) with a figure whose
 // colour tells the frame: red k*20, green 200, blue 0.
-QColor figureColour(int k)
+QColor figureColor(int k)
 {
     return QColor(k * 20, 200, 0);
 }
@@ -139,7 +139,7 @@ QList<QImage> countingFrames(int n, QSize size = QSize(8, 10))
         img.fill(kKey);
         for (int y = kFigure.top(); y <= kFigure.bottom(); ++y)
             for (int x = kFigure.left(); x <= kFigure.right(); ++x)
-                img.setPixel(x, y, figureColour(k).rgb());
+                img.setPixel(x, y, figureColor(k).rgb());
         frames << img;
     }
     return frames;
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void playsOnItsOwnAtTheClipsRate();
     void aClipWithoutRateStillWaits();
     void repeatCountStopsOnTheLastFrame();
-    void keyColourShowsTheParent();
+    void keyColorShowsTheParent();
     void failedOpenLeavesNothingShown();
 };
 
@@ -381,8 +381,8 @@ void TestAnimate::readsAroundOddAndNestedChunks()
     const auto read = readAvi(bytes);
     QVERIFY(read);
     QCOMPARE(read->frames.size(), frames);
-    QCOMPARE(read->frames[0].pixel(kFigure.center()), figureColour(1).rgb());
-    QCOMPARE(read->frames[frames - 1].pixel(kFigure.center()), figureColour(lastFigure).rgb());
+    QCOMPARE(read->frames[0].pixel(kFigure.center()), figureColor(1).rgb());
+    QCOMPARE(read->frames[frames - 1].pixel(kFigure.center()), figureColor(lastFigure).rgb());
 }
 
 namespace
@@ -453,7 +453,7 @@ void TestAnimate::showsFramesInTurnAndLoops()
     stage.animate->play(1, 10, 0);
     for (int i = 0; i < steps; ++i)
         stage.animate->step();
-    QCOMPARE(stage.at(kFigure.center()), figureColour(frame));
+    QCOMPARE(stage.at(kFigure.center()), figureColor(frame));
     QCOMPARE(stage.animate->currentFrame(), frame);
     QVERIFY(stage.animate->isPlaying());
 }
@@ -468,9 +468,9 @@ void TestAnimate::playsOnItsOwnAtTheClipsRate()
     QCOMPARE(stage.animate->frameIntervalMs(), 20);
     stage.animate->play(1, 4, 0);
     // The frames come by themselves, and round again to the first.
-    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(3), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(1), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColor(3), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColor(1), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColor(2), 5000);
 }
 
 void TestAnimate::aClipWithoutRateStillWaits()
@@ -497,47 +497,47 @@ void TestAnimate::repeatCountStopsOnTheLastFrame()
     stage.animate->play(2, 4, 2); // 2 3 4 2 3 4
     for (int i = 0; i < 5; ++i)
         stage.animate->step();
-    QCOMPARE(stage.at(kFigure.center()), figureColour(4));
+    QCOMPARE(stage.at(kFigure.center()), figureColor(4));
     QVERIFY(stage.animate->isPlaying());
     stage.animate->step();
     QVERIFY(!stage.animate->isPlaying());
-    QCOMPARE(stage.at(kFigure.center()), figureColour(4));
+    QCOMPARE(stage.at(kFigure.center()), figureColor(4));
 }
 
-void TestAnimate::keyColourShowsTheParent()
+void TestAnimate::keyColorShowsTheParent()
 {
     Clip clip;
     clip.frames = countingFrames(2);
-    const QColor parentColour(0, 0, 128);
-    Stage stage(parentColour);
+    const QColor parentColor(0, 0, 128);
+    Stage stage(parentColor);
     stage.animate->open(makeAvi(clip));
     const QImage shot = stage.shot();
     const QPoint at = stage.animate->pos();
     // Where the frame has the key colour, the parent shows; the figure is drawn as it is.
-    QCOMPARE(shot.pixelColor(at + QPoint(0, 0)), parentColour);
-    QCOMPARE(shot.pixelColor(at + QPoint(7, 9)), parentColour);
-    QCOMPARE(shot.pixelColor(at + QPoint(1, 5)), parentColour);
-    QCOMPARE(shot.pixelColor(at + kFigure.topLeft()), figureColour(1));
-    QCOMPARE(shot.pixelColor(at + kFigure.bottomRight()), figureColour(1));
+    QCOMPARE(shot.pixelColor(at + QPoint(0, 0)), parentColor);
+    QCOMPARE(shot.pixelColor(at + QPoint(7, 9)), parentColor);
+    QCOMPARE(shot.pixelColor(at + QPoint(1, 5)), parentColor);
+    QCOMPARE(shot.pixelColor(at + kFigure.topLeft()), figureColor(1));
+    QCOMPARE(shot.pixelColor(at + kFigure.bottomRight()), figureColor(1));
 
     stage.animate->setTransparent(false);
     QCOMPARE(stage.at(QPoint(0, 0)), kKey);
-    QCOMPARE(stage.at(kFigure.topLeft()), figureColour(1));
+    QCOMPARE(stage.at(kFigure.topLeft()), figureColor(1));
 }
 
 void TestAnimate::failedOpenLeavesNothingShown()
 {
     Clip clip;
     clip.frames = countingFrames(2);
-    const QColor parentColour(0, 0, 128);
-    Stage stage(parentColour);
+    const QColor parentColor(0, 0, 128);
+    Stage stage(parentColor);
     stage.animate->open(makeAvi(clip));
     stage.animate->play(1, 2, 0);
     QVERIFY_THROWS_EXCEPTION(Error, stage.animate->open(QByteArray("junk")));
     QVERIFY(!stage.animate->isPlaying());
     QCOMPARE(stage.animate->currentFrame(), 0);
     stage.animate->step(); // nothing to step through
-    QCOMPARE(stage.at(kFigure.center()), parentColour);
+    QCOMPARE(stage.at(kFigure.center()), parentColor);
 }
 
 QTEST_MAIN(TestAnimate)

@@ -42,7 +42,7 @@ void press(QWidget *window, int key)
     QTest::keyClick(window->windowHandle(), Qt::Key(key));
 }
 
-bool isScaledColour(const QColor &c, const QColor &full, int tolerance)
+bool isScaledColor(const QColor &c, const QColor &full, int tolerance)
 {
     // On black, a smoothed edge pixel is the full colour times its coverage.
     if (full.blue() > 0)
@@ -239,12 +239,12 @@ void TestDialogs::helpTitleTwoToned()
                 if (c == QColor(Qt::black))
                     continue;
                 if (y < 20) {
-                    QVERIFY2(isScaledColour(c, colors::clLime, 0),
+                    QVERIFY2(isScaledColor(c, colors::clLime, 0),
                              qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
                     lime += c == colors::clLime;
                     limeRow = true;
                 } else {
-                    QVERIFY2(isScaledColour(c, colors::clSkyBlue, 3),
+                    QVERIFY2(isScaledColor(c, colors::clSkyBlue, 3),
                              qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
                     sky += c == colors::clSkyBlue;
                     skyRow = true;
@@ -382,7 +382,7 @@ void TestDialogs::authorsLabels_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QSize>("box"); // empty: sized to the text
-    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("color");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("caption");
     const QColor gray = colors::clGray, silver = colors::clSilver, red = colors::clRed;
@@ -409,7 +409,7 @@ void TestDialogs::authorsLabels()
     QFETCH(QString, name);
     QFETCH(QPoint, at);
     QFETCH(QSize, box);
-    QFETCH(QColor, colour);
+    QFETCH(QColor, color);
     QFETCH(int, lines);
     QFETCH(QString, caption);
     AuthorsWindow form;
@@ -426,7 +426,7 @@ void TestDialogs::authorsLabels()
                  qPrintable(label->text()));
     // What shows: the whole text in its colour, on as many lines as there are roles.
     const QImage img = form.grab(label->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(brightest(img), colour);
+    QCOMPARE(brightest(img), color);
     QCOMPARE(textLines(img), lines);
     if (!box.isValid()) {
         const QFontMetrics fm(label->font());

@@ -20,7 +20,7 @@
 namespace
 {
 
-const QColor kTextColour(124, 233, 175);
+const QColor kTextColor(124, 233, 175);
 
 // What the screen shows of the widget: the pixels its window last flushed, which a step builds by
 // moving the old picture and painting the new row. Offscreen, the window grab reads them from
@@ -190,7 +190,7 @@ void TestTicker::looksAsSet()
     for (int y = 4; y < 221; ++y)
         for (int x = 4; x < 336; ++x) {
             const QColor c = img.pixelColor(x, y);
-            found = found || c == kTextColour;
+            found = found || c == kTextColor;
             if (c.green() > 60) {
                 QVERIFY2(qAbs(c.red() * 233 - 124 * c.green()) <= 3 * 233 &&
                              qAbs(c.blue() * 233 - 175 * c.green()) <= 3 * 233,
