@@ -145,6 +145,25 @@ QList<QImage> countingFrames(int n, QSize size = QSize(8, 10))
     return frames;
 }
 
+// A clip whose corners tell each other apart: the first frame is the key colour but at its other
+// three corners, each in a colour of its own; the second frame's top-left corner is another colour
+// again. Only the first frame's top-left pixel names the key.
+const QColor kTopRight(200, 30, 30), kBottomLeft(30, 200, 30), kBottomRight(30, 30, 200),
+    kSecondTopLeft(200, 200, 30);
+
+QList<QImage> cornerFrames(QSize size = QSize(8, 10))
+{
+    QImage first(size, QImage::Format_RGB32);
+    first.fill(kKey);
+    first.setPixelColor(size.width() - 1, 0, kTopRight);
+    first.setPixelColor(0, size.height() - 1, kBottomLeft);
+    first.setPixelColor(size.width() - 1, size.height() - 1, kBottomRight);
+    QImage second(size, QImage::Format_RGB32);
+    second.fill(kKey);
+    second.setPixelColor(0, 0, kSecondTopLeft);
+    return { first, second };
+}
+
 // A parent in a colour of its own, so that what shows through the key is recognisable.
 struct Stage {
     QWidget parent;
@@ -186,6 +205,8 @@ private Q_SLOTS:
     void aClipWithoutRateStillWaits();
     void repeatCountStopsOnTheLastFrame();
     void keyColorShowsTheParent();
+    void keyIsTheFirstFramesTopLeftPixel_data();
+    void keyIsTheFirstFramesTopLeftPixel();
     void failedOpenLeavesNothingShown();
 };
 
@@ -523,6 +544,38 @@ void TestAnimate::keyColorShowsTheParent()
     stage.animate->setTransparent(false);
     QCOMPARE(stage.at(QPoint(0, 0)), kKey);
     QCOMPARE(stage.at(kFigure.topLeft()), figureColor(1));
+}
+
+void TestAnimate::keyIsTheFirstFramesTopLeftPixel_data()
+{
+    // Stored bottom-up, the file's first pixel is the bottom-left one; top-down, the top-left one.
+    QTest::addColumn<bool>("topDown");
+    QTest::newRow("bottom-up rows") << false;
+    QTest::newRow("top-down rows") << true;
+}
+
+void TestAnimate::keyIsTheFirstFramesTopLeftPixel()
+{
+    QFETCH(bool, topDown);
+    Clip clip;
+    clip.frames = cornerFrames();
+    clip.topDown = topDown;
+    const QColor parentColor(0, 0, 128);
+    Stage stage(parentColor);
+    stage.animate->open(makeAvi(clip));
+    const QPoint topRight(7, 0), bottomLeft(0, 9), bottomRight(7, 9), inside(3, 4);
+    QCOMPARE(stage.at(QPoint(0, 0)), parentColor);
+    QCOMPARE(stage.at(inside), parentColor);
+    QCOMPARE(stage.at(topRight), kTopRight);
+    QCOMPARE(stage.at(bottomLeft), kBottomLeft);
+    QCOMPARE(stage.at(bottomRight), kBottomRight);
+    // The next frame is keyed by the first one's colour, not by its own top-left pixel.
+    stage.animate->play(1, 2, 0);
+    stage.animate->step();
+    QCOMPARE(stage.animate->currentFrame(), 2);
+    QCOMPARE(stage.at(QPoint(0, 0)), kSecondTopLeft);
+    QCOMPARE(stage.at(inside), parentColor);
+    QCOMPARE(stage.at(bottomLeft), parentColor);
 }
 
 void TestAnimate::failedOpenLeavesNothingShown()
