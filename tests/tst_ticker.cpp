@@ -165,6 +165,7 @@ private Q_SLOTS:
     void screenMatchesAWholeRepaint();
     void mainWindowScreenMatchesAWholeRepaint();
     void underTheHelpWindowItRestsAndKeepsTime();
+    void aWindowOverPartOfTheTextLetsItGoOn();
     void welcomeTextStructure();
     void welcomeTextClosingLines_data();
     void welcomeTextClosingLines();
@@ -573,6 +574,38 @@ void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
     QCOMPARE(sp->position(), 173);
     QCOMPARE(shiftedBy(at162, onScreen(sp), area), 11);
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
+}
+
+void TestTicker::aWindowOverPartOfTheTextLetsItGoOn()
+{
+    FormFixture f;
+    pex::MainWindow *w = f.create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    pex::SecretPanel *sp = ui::ticker(w);
+    const QRect area(4, 4, 332, 217);
+    pex::clock::advance(100 * 70);
+    QCOMPARE(sp->position(), 100);
+    ModalWatcher help([&](QWidget *window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Over the right half of the text only: the left half shows, and goes on moving.
+        const QRect text(sp->mapToGlobal(area.topLeft()), area.size());
+        window->move(text.center().x(), window->y());
+        QVERIFY(window->geometry().intersects(text));
+        QVERIFY(!window->geometry().contains(text));
+        drawn();
+        const QImage before = onScreen(sp);
+        pex::clock::advance(5 * 70);
+        drawn();
+        QCOMPARE(sp->position(), 105);
+        QCOMPARE(shiftedBy(before, onScreen(sp), area), 5);
+        // The timer goes on, a step every 70 ms.
+        QVERIFY(pex::clock::nextDue() != -1 && pex::clock::nextDue() <= pex::clock::now() + 70);
+        window->close();
+    });
+    Q_EMIT ui::button(w, "Button6")->Click();
+    QVERIFY(help.ran());
+    QVERIFY(!help.leftOpen());
 }
 
 void TestTicker::welcomeTextStructure()
