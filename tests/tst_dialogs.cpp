@@ -15,6 +15,7 @@
 #include "support/modals.h"
 #include "support/pixels.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QScrollBar>
 #include <QtTest>
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void authorsWindow();
     void authorsLabels_data();
     void authorsLabels();
+    void authorsLabelsArePaired_data();
+    void authorsLabelsArePaired();
     void authorsAnimation();
     void authorsKeys_data();
     void authorsKeys();
@@ -432,6 +435,45 @@ void TestDialogs::authorsLabels()
         const QFontMetrics fm(label->font());
         QVERIFY(label->width() >= fm.horizontalAdvance(label->text()));
     }
+}
+
+void TestDialogs::authorsLabelsArePaired_data()
+{
+    QTest::addColumn<QString>("labelling");
+    QTest::addColumn<QString>("labelled");
+    QTest::newRow("first contributor") << "Label1"
+                                       << "Label4";
+    QTest::newRow("second contributor") << "Label21"
+                                        << "Label6";
+    QTest::newRow("third contributor") << "Label28"
+                                       << "Label29";
+    QTest::newRow("fourth contributor") << "Label2"
+                                        << "Label3";
+    QTest::newRow("name and version") << "Label12"
+                                      << "Label13";
+}
+
+void TestDialogs::authorsLabelsArePaired()
+{
+    // A screen reader reads each credit line as the label of its roles, the name as the version's:
+    // the one labels the other, and not the other way round.
+    QFETCH(QString, labelling);
+    QFETCH(QString, labelled);
+    AuthorsWindow form;
+    form.show();
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.findChild<Label *>(labelling));
+    QAccessibleInterface *roles = QAccessible::queryAccessibleInterface(form.findChild<Label *>(labelled));
+    QVERIFY(label && roles);
+    auto others = [](QAccessibleInterface *i, QAccessible::Relation r) {
+        QStringList names;
+        for (const auto &related : i->relations(r))
+            names << related.first->object()->objectName();
+        return names;
+    };
+    QCOMPARE(others(label, QAccessible::Labelled), QStringList{ labelled });
+    QCOMPARE(others(label, QAccessible::Label), QStringList());
+    QCOMPARE(others(roles, QAccessible::Label), QStringList{ labelling });
+    QCOMPARE(others(roles, QAccessible::Labelled), QStringList());
 }
 
 void TestDialogs::authorsAnimation()
