@@ -97,6 +97,7 @@ private Q_SLOTS:
     void helpKeys_data();
     void helpKeys();
     void helpTypingChangesNothing();
+    void helpRulesAreReadWithTheCaret();
     void helpDuringAGameLeavesTheGame();
 
     void authorsWindow();
@@ -319,6 +320,24 @@ void TestDialogs::helpTypingChangesNothing()
     QVERIFY(w.ran());
     QCOMPARE(after, before);
     QCOMPARE(before.split(QLatin1Char('\n')).size(), 25);
+}
+
+void TestDialogs::helpRulesAreReadWithTheCaret()
+{
+    // The rules are read line by line with the arrow keys (a screen reader says the line the caret
+    // comes to), and a line can be selected and copied from the keyboard.
+    QString copied;
+    ModalWatcher w([&](QWidget *modal) {
+        QApplication::clipboard()->clear();
+        press(modal, Qt::Key_Down);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        copied = QApplication::clipboard()->text();
+        modal->close();
+    });
+    QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(copied, HelpWindow::helpLines().at(1));
 }
 
 void TestDialogs::helpDuringAGameLeavesTheGame()
