@@ -3,7 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Tests of the controls alone, on what a player meets of them: what an edit takes when typed at its
-// limit, by keys and by an input method.
+// limit, by keys and by an input method; when a label tells that its caption or colour changed,
+// which a screen reader hears as a counter's new value or a player's turn.
 #include "platform/widgets/controls.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void editTypingReplacesASelection();
     void editInputMethodTakesWhatFits_data();
     void editInputMethodTakesWhatFits();
+    void labelTellsOnlyAChange();
 };
 
 void TestControls::editTypingReplacesASelection_data()
@@ -118,6 +120,26 @@ void TestControls::editInputMethodTakesWhatFits()
     commit.setCommitString(committed);
     QApplication::sendEvent(stage.edit, &commit);
     QCOMPARE(stage.edit->text(), after);
+}
+
+void TestControls::labelTellsOnlyAChange()
+{
+    // A counter set to the count it shows, or a name box to the colour it has, is no news: a screen
+    // reader would hear the same value again.
+    Label label;
+    label.setCaption(QStringLiteral("0"));
+    label.setColor(colors::clBlack);
+    QSignalSpy caption(&label, &Label::captionChanged);
+    QSignalSpy color(&label, &Label::colorChanged);
+    label.setCaption(QStringLiteral("0"));
+    label.setColor(colors::clBlack);
+    QCOMPARE(caption.count(), 0);
+    QCOMPARE(color.count(), 0);
+    label.setCaption(QStringLiteral("1"));
+    label.setColor(colors::clSkyBlue);
+    QCOMPARE(caption.count(), 1);
+    QCOMPARE(color.count(), 1);
+    QCOMPARE(label.caption(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestControls)
