@@ -858,6 +858,32 @@ private Q_SLOTS:
         QCOMPARE(labels, 9); // heading, column heads and place numbers
     }
 
+    void theErrorBoxTakesItsOwnKeys()
+    {
+        // A failed read is told in the error box before the window shows. The box's own key (Enter,
+        // its OK) closes the box, though any key closes the records window: the window opens after.
+        struct KeyedBoxes : ErrorBoxWatcher {
+            int closedByKey = 0;
+
+        protected:
+            void handle(QWidget *window) override
+            {
+                QTest::keyClick(window, Qt::Key_Return);
+                if (window->isVisible())
+                    ErrorBoxWatcher::handle(window); // the key did not close it: OK here
+                else
+                    ++closedByKey;
+            }
+        };
+        pex::MainWindow *w = start();
+        QVERIFY(QFile::remove(scorePath()));
+        KeyedBoxes boxes;
+        WindowCatcher catcher;
+        pex::showRecords(w, false, 0, 0);
+        QCOMPARE(boxes.closedByKey, 1);
+        QCOMPARE(catcher.opened(), 1);
+    }
+
     void shortFileStillShowsItsTable()
     {
         ErrorBoxWatcher boxes;
