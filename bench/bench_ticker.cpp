@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     pex::res::registerFonts();
-    SecretPanel panel;
+    pex::SecretPanel panel;
     panel.resize(340, 225);
     panel.setLines(pex::welcomeText());
     panel.setInterval(0);

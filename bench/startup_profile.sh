@@ -88,7 +88,7 @@ TOPICS = {
     "icon": ["pex::res::giveWindowIcon(", "pex::res::mainIcon(", "QXcbWindow::setWindowIcon("],
     "files": ["pex::Settings::read(", "pex::RecordBook::load("],
     "media": ["pex::res::glyph(", "qRegisterResourceData("],
-    "ticker's first step": ["SecretPanel::step("],
+    "ticker's first step": ["pex::SecretPanel::step("],
 }
 LINE = re.compile(r"^\s*([\d,]+)\s+\(\s*[\d.]+%\)\s+[^:\s]*:(.+?)(?: \[[^\]]*\])?$")
 

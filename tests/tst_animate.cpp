@@ -124,7 +124,7 @@ QByteArray makeAvi(const Clip &clip)
 
 // Frame k (1-based) of the counting clip: a magenta field (the colour key) with a figure whose
 // colour tells the frame: red k*20, green 200, blue 0.
-QColor figureColour(int k)
+QColor figureColor(int k)
 {
     return QColor(k * 20, 200, 0);
 }
@@ -139,10 +139,29 @@ QList<QImage> countingFrames(int n, QSize size = QSize(8, 10))
         img.fill(kKey);
         for (int y = kFigure.top(); y <= kFigure.bottom(); ++y)
             for (int x = kFigure.left(); x <= kFigure.right(); ++x)
-                img.setPixel(x, y, figureColour(k).rgb());
+                img.setPixel(x, y, figureColor(k).rgb());
         frames << img;
     }
     return frames;
+}
+
+// A clip whose corners tell each other apart: the first frame is the key colour but at its other
+// three corners, each in a colour of its own; the second frame's top-left corner is another colour
+// again. Only the first frame's top-left pixel names the key.
+const QColor kTopRight(200, 30, 30), kBottomLeft(30, 200, 30), kBottomRight(30, 30, 200),
+    kSecondTopLeft(200, 200, 30);
+
+QList<QImage> cornerFrames(QSize size = QSize(8, 10))
+{
+    QImage first(size, QImage::Format_RGB32);
+    first.fill(kKey);
+    first.setPixelColor(size.width() - 1, 0, kTopRight);
+    first.setPixelColor(0, size.height() - 1, kBottomLeft);
+    first.setPixelColor(size.width() - 1, size.height() - 1, kBottomRight);
+    QImage second(size, QImage::Format_RGB32);
+    second.fill(kKey);
+    second.setPixelColor(0, 0, kSecondTopLeft);
+    return { first, second };
 }
 
 // A parent in a colour of its own, so that what shows through the key is recognisable.
@@ -185,7 +204,9 @@ private Q_SLOTS:
     void playsOnItsOwnAtTheClipsRate();
     void aClipWithoutRateStillWaits();
     void repeatCountStopsOnTheLastFrame();
-    void keyColourShowsTheParent();
+    void keyColorShowsTheParent();
+    void keyIsTheFirstFramesTopLeftPixel_data();
+    void keyIsTheFirstFramesTopLeftPixel();
     void failedOpenLeavesNothingShown();
 };
 
@@ -381,8 +402,8 @@ void TestAnimate::readsAroundOddAndNestedChunks()
     const auto read = readAvi(bytes);
     QVERIFY(read);
     QCOMPARE(read->frames.size(), frames);
-    QCOMPARE(read->frames[0].pixel(kFigure.center()), figureColour(1).rgb());
-    QCOMPARE(read->frames[frames - 1].pixel(kFigure.center()), figureColour(lastFigure).rgb());
+    QCOMPARE(read->frames[0].pixel(kFigure.center()), figureColor(1).rgb());
+    QCOMPARE(read->frames[frames - 1].pixel(kFigure.center()), figureColor(lastFigure).rgb());
 }
 
 namespace
@@ -453,7 +474,7 @@ void TestAnimate::showsFramesInTurnAndLoops()
     stage.animate->play(1, 10, 0);
     for (int i = 0; i < steps; ++i)
         stage.animate->step();
-    QCOMPARE(stage.at(kFigure.center()), figureColour(frame));
+    QCOMPARE(stage.at(kFigure.center()), figureColor(frame));
     QCOMPARE(stage.animate->currentFrame(), frame);
     QVERIFY(stage.animate->isPlaying());
 }
@@ -468,9 +489,9 @@ void TestAnimate::playsOnItsOwnAtTheClipsRate()
     QCOMPARE(stage.animate->frameIntervalMs(), 20);
     stage.animate->play(1, 4, 0);
     // The frames come by themselves, and round again to the first.
-    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(3), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(1), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColour(2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColor(3), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColor(1), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.at(kFigure.center()), figureColor(2), 5000);
 }
 
 void TestAnimate::aClipWithoutRateStillWaits()
@@ -497,47 +518,79 @@ void TestAnimate::repeatCountStopsOnTheLastFrame()
     stage.animate->play(2, 4, 2); // 2 3 4 2 3 4
     for (int i = 0; i < 5; ++i)
         stage.animate->step();
-    QCOMPARE(stage.at(kFigure.center()), figureColour(4));
+    QCOMPARE(stage.at(kFigure.center()), figureColor(4));
     QVERIFY(stage.animate->isPlaying());
     stage.animate->step();
     QVERIFY(!stage.animate->isPlaying());
-    QCOMPARE(stage.at(kFigure.center()), figureColour(4));
+    QCOMPARE(stage.at(kFigure.center()), figureColor(4));
 }
 
-void TestAnimate::keyColourShowsTheParent()
+void TestAnimate::keyColorShowsTheParent()
 {
     Clip clip;
     clip.frames = countingFrames(2);
-    const QColor parentColour(0, 0, 128);
-    Stage stage(parentColour);
+    const QColor parentColor(0, 0, 128);
+    Stage stage(parentColor);
     stage.animate->open(makeAvi(clip));
     const QImage shot = stage.shot();
     const QPoint at = stage.animate->pos();
     // Where the frame has the key colour, the parent shows; the figure is drawn as it is.
-    QCOMPARE(shot.pixelColor(at + QPoint(0, 0)), parentColour);
-    QCOMPARE(shot.pixelColor(at + QPoint(7, 9)), parentColour);
-    QCOMPARE(shot.pixelColor(at + QPoint(1, 5)), parentColour);
-    QCOMPARE(shot.pixelColor(at + kFigure.topLeft()), figureColour(1));
-    QCOMPARE(shot.pixelColor(at + kFigure.bottomRight()), figureColour(1));
+    QCOMPARE(shot.pixelColor(at + QPoint(0, 0)), parentColor);
+    QCOMPARE(shot.pixelColor(at + QPoint(7, 9)), parentColor);
+    QCOMPARE(shot.pixelColor(at + QPoint(1, 5)), parentColor);
+    QCOMPARE(shot.pixelColor(at + kFigure.topLeft()), figureColor(1));
+    QCOMPARE(shot.pixelColor(at + kFigure.bottomRight()), figureColor(1));
 
     stage.animate->setTransparent(false);
     QCOMPARE(stage.at(QPoint(0, 0)), kKey);
-    QCOMPARE(stage.at(kFigure.topLeft()), figureColour(1));
+    QCOMPARE(stage.at(kFigure.topLeft()), figureColor(1));
+}
+
+void TestAnimate::keyIsTheFirstFramesTopLeftPixel_data()
+{
+    // Stored bottom-up, the file's first pixel is the bottom-left one; top-down, the top-left one.
+    QTest::addColumn<bool>("topDown");
+    QTest::newRow("bottom-up rows") << false;
+    QTest::newRow("top-down rows") << true;
+}
+
+void TestAnimate::keyIsTheFirstFramesTopLeftPixel()
+{
+    QFETCH(bool, topDown);
+    Clip clip;
+    clip.frames = cornerFrames();
+    clip.topDown = topDown;
+    const QColor parentColor(0, 0, 128);
+    Stage stage(parentColor);
+    stage.animate->open(makeAvi(clip));
+    const QPoint topRight(7, 0), bottomLeft(0, 9), bottomRight(7, 9), inside(3, 4);
+    QCOMPARE(stage.at(QPoint(0, 0)), parentColor);
+    QCOMPARE(stage.at(inside), parentColor);
+    QCOMPARE(stage.at(topRight), kTopRight);
+    QCOMPARE(stage.at(bottomLeft), kBottomLeft);
+    QCOMPARE(stage.at(bottomRight), kBottomRight);
+    // The next frame is keyed by the first one's colour, not by its own top-left pixel.
+    stage.animate->play(1, 2, 0);
+    stage.animate->step();
+    QCOMPARE(stage.animate->currentFrame(), 2);
+    QCOMPARE(stage.at(QPoint(0, 0)), kSecondTopLeft);
+    QCOMPARE(stage.at(inside), parentColor);
+    QCOMPARE(stage.at(bottomLeft), parentColor);
 }
 
 void TestAnimate::failedOpenLeavesNothingShown()
 {
     Clip clip;
     clip.frames = countingFrames(2);
-    const QColor parentColour(0, 0, 128);
-    Stage stage(parentColour);
+    const QColor parentColor(0, 0, 128);
+    Stage stage(parentColor);
     stage.animate->open(makeAvi(clip));
     stage.animate->play(1, 2, 0);
     QVERIFY_THROWS_EXCEPTION(Error, stage.animate->open(QByteArray("junk")));
     QVERIFY(!stage.animate->isPlaying());
     QCOMPARE(stage.animate->currentFrame(), 0);
     stage.animate->step(); // nothing to step through
-    QCOMPARE(stage.at(kFigure.center()), parentColour);
+    QCOMPARE(stage.at(kFigure.center()), parentColor);
 }
 
 QTEST_MAIN(TestAnimate)

@@ -15,6 +15,7 @@
 #include "support/modals.h"
 #include "support/pixels.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QScrollBar>
 #include <QtTest>
@@ -42,7 +43,7 @@ void press(QWidget *window, int key)
     QTest::keyClick(window->windowHandle(), Qt::Key(key));
 }
 
-bool isScaledColour(const QColor &c, const QColor &full, int tolerance)
+bool isScaledColor(const QColor &c, const QColor &full, int tolerance)
 {
     // On black, a smoothed edge pixel is the full colour times its coverage.
     if (full.blue() > 0)
@@ -96,11 +97,14 @@ private Q_SLOTS:
     void helpKeys_data();
     void helpKeys();
     void helpTypingChangesNothing();
+    void helpRulesAreReadWithTheCaret();
     void helpDuringAGameLeavesTheGame();
 
     void authorsWindow();
     void authorsLabels_data();
     void authorsLabels();
+    void authorsLabelsArePaired_data();
+    void authorsLabelsArePaired();
     void authorsAnimation();
     void authorsKeys_data();
     void authorsKeys();
@@ -239,12 +243,12 @@ void TestDialogs::helpTitleTwoToned()
                 if (c == QColor(Qt::black))
                     continue;
                 if (y < 20) {
-                    QVERIFY2(isScaledColour(c, colors::clLime, 0),
+                    QVERIFY2(isScaledColor(c, colors::clLime, 0),
                              qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
                     lime += c == colors::clLime;
                     limeRow = true;
                 } else {
-                    QVERIFY2(isScaledColour(c, colors::clSkyBlue, 3),
+                    QVERIFY2(isScaledColor(c, colors::clSkyBlue, 3),
                              qPrintable(QStringLiteral("row %1: %2").arg(y).arg(c.name())));
                     sky += c == colors::clSkyBlue;
                     skyRow = true;
@@ -318,6 +322,24 @@ void TestDialogs::helpTypingChangesNothing()
     QCOMPARE(before.split(QLatin1Char('\n')).size(), 25);
 }
 
+void TestDialogs::helpRulesAreReadWithTheCaret()
+{
+    // The rules are read line by line with the arrow keys (a screen reader says the line the caret
+    // comes to), and a line can be selected and copied from the keyboard.
+    QString copied;
+    ModalWatcher w([&](QWidget *modal) {
+        QApplication::clipboard()->clear();
+        press(modal, Qt::Key_Down);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(modal->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        copied = QApplication::clipboard()->text();
+        modal->close();
+    });
+    QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
+    QVERIFY(w.ran());
+    QCOMPARE(copied, HelpWindow::helpLines().at(1));
+}
+
 void TestDialogs::helpDuringAGameLeavesTheGame()
 {
     Q_EMIT ui::button(form_, "Button1")->Click();
@@ -382,7 +404,7 @@ void TestDialogs::authorsLabels_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QSize>("box"); // empty: sized to the text
-    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("color");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("caption");
     const QColor gray = colors::clGray, silver = colors::clSilver, red = colors::clRed;
@@ -409,7 +431,7 @@ void TestDialogs::authorsLabels()
     QFETCH(QString, name);
     QFETCH(QPoint, at);
     QFETCH(QSize, box);
-    QFETCH(QColor, colour);
+    QFETCH(QColor, color);
     QFETCH(int, lines);
     QFETCH(QString, caption);
     AuthorsWindow form;
@@ -426,12 +448,51 @@ void TestDialogs::authorsLabels()
                  qPrintable(label->text()));
     // What shows: the whole text in its colour, on as many lines as there are roles.
     const QImage img = form.grab(label->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(brightest(img), colour);
+    QCOMPARE(brightest(img), color);
     QCOMPARE(textLines(img), lines);
     if (!box.isValid()) {
         const QFontMetrics fm(label->font());
         QVERIFY(label->width() >= fm.horizontalAdvance(label->text()));
     }
+}
+
+void TestDialogs::authorsLabelsArePaired_data()
+{
+    QTest::addColumn<QString>("labelling");
+    QTest::addColumn<QString>("labelled");
+    QTest::newRow("first contributor") << "Label1"
+                                       << "Label4";
+    QTest::newRow("second contributor") << "Label21"
+                                        << "Label6";
+    QTest::newRow("third contributor") << "Label28"
+                                       << "Label29";
+    QTest::newRow("fourth contributor") << "Label2"
+                                        << "Label3";
+    QTest::newRow("name and version") << "Label12"
+                                      << "Label13";
+}
+
+void TestDialogs::authorsLabelsArePaired()
+{
+    // A screen reader reads each credit line as the label of its roles, the name as the version's:
+    // the one labels the other, and not the other way round.
+    QFETCH(QString, labelling);
+    QFETCH(QString, labelled);
+    AuthorsWindow form;
+    form.show();
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(form.findChild<Label *>(labelling));
+    QAccessibleInterface *roles = QAccessible::queryAccessibleInterface(form.findChild<Label *>(labelled));
+    QVERIFY(label && roles);
+    auto others = [](QAccessibleInterface *i, QAccessible::Relation r) {
+        QStringList names;
+        for (const auto &related : i->relations(r))
+            names << related.first->object()->objectName();
+        return names;
+    };
+    QCOMPARE(others(label, QAccessible::Labelled), QStringList{ labelled });
+    QCOMPARE(others(label, QAccessible::Label), QStringList());
+    QCOMPARE(others(roles, QAccessible::Label), QStringList{ labelling });
+    QCOMPARE(others(roles, QAccessible::Labelled), QStringList());
 }
 
 void TestDialogs::authorsAnimation()

@@ -18,6 +18,7 @@
 #include "support/modals.h"
 #include "support/soundlog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
@@ -672,9 +673,40 @@ private Q_SLOTS:
         ui::radioGroup(w, "nabor")->setItemIndex(-1);
         WindowCatcher catcher;
         QStringList rows;
-        catcher.look([&](QWidget *f) { rows = rowTexts(f); });
+        QString reading;
+        catcher.look([&](QWidget *f) {
+            rows = rowTexts(f);
+            reading = QAccessible::queryAccessibleInterface(f)->text(QAccessible::Description);
+        });
         pressRecords(w);
         QCOMPARE(rows, QStringList({ "s5p1|50", "s5p2|51", "s5p3|52", "s5p4|53", "s5p5|54" }));
+        // A screen reader hears the table the rows show, the game's: the first set.
+        QVERIFY2(reading.startsWith(QStringLiteral("Усложнено, Игры. 1 место: s5p1, промахов 50.")),
+                 qPrintable(reading));
+    }
+
+    void aNameOfBlanksIsReadAsNone_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("no letters") << QByteArray(12, '\0');
+        QTest::newRow("blanks") << QByteArray("            ");
+    }
+    void aNameOfBlanksIsReadAsNone()
+    {
+        // A place whose name shows nothing is read out as such, not as a pause after the place.
+        QFETCH(QByteArray, name);
+        TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
+        std::copy(name.begin(), name.end(), r.Table.Slots[0].Places[1].Name.begin());
+        pex::MainWindow *w = start(pex::scoreRecordBytes(r));
+        WindowCatcher catcher;
+        QString reading;
+        catcher.look([&](QWidget *f) {
+            reading = QAccessible::queryAccessibleInterface(f)->text(QAccessible::Description);
+        });
+        pressRecords(w);
+        QVERIFY2(reading.contains(
+                     QStringLiteral(" 1 место: s0p1, промахов 0. 2 место: без имени, промахов 1. 3 место:")),
+                 qPrintable(reading));
     }
 
     void blinkingRowAlternates()
@@ -824,6 +856,32 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{ "File not found: " + scorePath() + "." });
         QCOMPARE(rows, QStringList());
         QCOMPARE(labels, 9); // heading, column heads and place numbers
+    }
+
+    void theErrorBoxTakesItsOwnKeys()
+    {
+        // A failed read is told in the error box before the window shows. The box's own key (Enter,
+        // its OK) closes the box, though any key closes the records window: the window opens after.
+        struct KeyedBoxes : ErrorBoxWatcher {
+            int closedByKey = 0;
+
+        protected:
+            void handle(QWidget *window) override
+            {
+                QTest::keyClick(window, Qt::Key_Return);
+                if (window->isVisible())
+                    ErrorBoxWatcher::handle(window); // the key did not close it: OK here
+                else
+                    ++closedByKey;
+            }
+        };
+        pex::MainWindow *w = start();
+        QVERIFY(QFile::remove(scorePath()));
+        KeyedBoxes boxes;
+        WindowCatcher catcher;
+        pex::showRecords(w, false, 0, 0);
+        QCOMPARE(boxes.closedByKey, 1);
+        QCOMPARE(catcher.opened(), 1);
     }
 
     void shortFileStillShowsItsTable()

@@ -20,7 +20,7 @@
 namespace
 {
 
-const QColor kTextColour(124, 233, 175);
+const QColor kTextColor(124, 233, 175);
 
 // What the screen shows of the widget: the pixels its window last flushed, which a step builds by
 // moving the old picture and painting the new row. Offscreen, the window grab reads them from
@@ -115,7 +115,7 @@ int shiftedBy(const QImage &before, const QImage &after, const QRect &area)
 
 // A panel of the main window's size, stepped by hand: Interval 0, so no timer moves it meanwhile.
 struct Ticker {
-    SecretPanel panel;
+    pex::SecretPanel panel;
     explicit Ticker(const QStringList &lines)
     {
         pex::res::registerFonts();
@@ -165,6 +165,7 @@ private Q_SLOTS:
     void screenMatchesAWholeRepaint();
     void mainWindowScreenMatchesAWholeRepaint();
     void underTheHelpWindowItRestsAndKeepsTime();
+    void aWindowOverPartOfTheTextLetsItGoOn();
     void welcomeTextStructure();
     void welcomeTextClosingLines_data();
     void welcomeTextClosingLines();
@@ -190,7 +191,7 @@ void TestTicker::looksAsSet()
     for (int y = 4; y < 221; ++y)
         for (int x = 4; x < 336; ++x) {
             const QColor c = img.pixelColor(x, y);
-            found = found || c == kTextColour;
+            found = found || c == kTextColor;
             if (c.green() > 60) {
                 QVERIFY2(qAbs(c.red() * 233 - 124 * c.green()) <= 3 * 233 &&
                              qAbs(c.blue() * 233 - 175 * c.green()) <= 3 * 233,
@@ -374,7 +375,7 @@ void TestTicker::mainWindowTickerAcrossAGame()
     FormFixture f;
     pex::MainWindow *w = f.create();
     w->show();
-    SecretPanel *sp = ui::ticker(w);
+    pex::SecretPanel *sp = ui::ticker(w);
     QCOMPARE(sp->parentWidget(), ui::panel(w, "Panel1"));
     QCOMPARE(sp->geometry(), QRect(0, 0, 340, 225));
     const QRect area(4, 4, 332, 217);
@@ -480,7 +481,7 @@ void TestTicker::mainWindowScreenMatchesAWholeRepaint()
     pex::MainWindow *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    SecretPanel *sp = ui::ticker(w);
+    pex::SecretPanel *sp = ui::ticker(w);
     QString where;
     // By its own timer, as on the idle screen, for a line and more.
     pex::clock::advance(20 * 70);
@@ -520,7 +521,7 @@ void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
     pex::MainWindow *w = f.create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    SecretPanel *sp = ui::ticker(w);
+    pex::SecretPanel *sp = ui::ticker(w);
     const QRect area(4, 4, 332, 217);
     pex::clock::advance(100 * 70);
     QCOMPARE(sp->position(), 100);
@@ -575,6 +576,38 @@ void TestTicker::underTheHelpWindowItRestsAndKeepsTime()
     QVERIFY2(screenIsWholeRepaint(sp, where), qPrintable(where));
 }
 
+void TestTicker::aWindowOverPartOfTheTextLetsItGoOn()
+{
+    FormFixture f;
+    pex::MainWindow *w = f.create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    pex::SecretPanel *sp = ui::ticker(w);
+    const QRect area(4, 4, 332, 217);
+    pex::clock::advance(100 * 70);
+    QCOMPARE(sp->position(), 100);
+    ModalWatcher help([&](QWidget *window) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Over the right half of the text only: the left half shows, and goes on moving.
+        const QRect text(sp->mapToGlobal(area.topLeft()), area.size());
+        window->move(text.center().x(), window->y());
+        QVERIFY(window->geometry().intersects(text));
+        QVERIFY(!window->geometry().contains(text));
+        drawn();
+        const QImage before = onScreen(sp);
+        pex::clock::advance(5 * 70);
+        drawn();
+        QCOMPARE(sp->position(), 105);
+        QCOMPARE(shiftedBy(before, onScreen(sp), area), 5);
+        // The timer goes on, a step every 70 ms.
+        QVERIFY(pex::clock::nextDue() != -1 && pex::clock::nextDue() <= pex::clock::now() + 70);
+        window->close();
+    });
+    Q_EMIT ui::button(w, "Button6")->Click();
+    QVERIFY(help.ran());
+    QVERIFY(!help.leftOpen());
+}
+
 void TestTicker::welcomeTextStructure()
 {
     const QStringList text = pex::welcomeText();
@@ -622,7 +655,7 @@ void TestTicker::welcomeTextFitsTheArea()
 {
     // No line is cut at the sides of the text area.
     pex::res::registerFonts();
-    SecretPanel panel;
+    pex::SecretPanel panel;
     const QFontMetrics fm(panel.font());
     for (const QString &line : pex::welcomeText())
         QVERIFY2(fm.horizontalAdvance(line) <= 332, qPrintable(line));

@@ -52,8 +52,8 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "records/recordswindow.h"
+#include "rules/choices.h"
 #include "settings/settings.h"
-#include "settings/settingstable.h"
 #include "ticker/secretpanel.h"
 #include "ticker/welcometext.h"
 

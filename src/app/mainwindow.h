@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class SecretPanel;
 class QGroupBox;
 
 namespace pex
@@ -33,6 +32,7 @@ class Label;
 class Panel;
 class RadioButton;
 class RadioGroup;
+class SecretPanel;
 class Settings;
 class SpeedButton;
 class Timer;

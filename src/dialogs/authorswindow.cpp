@@ -130,7 +130,7 @@ AuthorsWindow::AuthorsWindow(QWidget *parent, std::optional<QByteArray> clipByte
                            : colors::readable(buttonPal.color(QPalette::ButtonText), face));
     closeButton->setPalette(buttonPal);
     closeButton->setDefault(true);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton, &QPushButton::clicked, this, guarded([this] { accept(); }));
 
     creditLabels[0] = credit(this, "Label1", 9, 8, QStringLiteral("Шмель (Андрей Шмелёв):"));
     roleLabels[0] = roles(this, "Label4", 134, 24, 108, 33, roleList(0).join(QLatin1Char(' ')));

@@ -21,8 +21,8 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialog.h"
+#include "rules/choices.h"
 #include "rules/places.h"
-#include "settings/settingstable.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -23,9 +23,9 @@ class RecordsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // The table of this difficulty and picture set (0 to 4; another index shows the first set),
-    // with the row of blinkPlace (1 to 5) blinking, or none for 0. Reads score.dat now; a failed
-    // read is shown in the error box and leaves the window without rows.
+    // The table of this difficulty and picture set (0 to 4; -1, none chosen, shows the first set's,
+    // which the game then plays), with the row of blinkPlace (1 to 5) blinking, or none for 0. Reads
+    // score.dat now; a failed read is shown in the error box and leaves the window without rows.
     RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWidget *parent = nullptr);
 
     // What a screen reader says when the window opens, after its title: which table, each place,
@@ -46,9 +46,9 @@ private:
     std::array<QPointer<Label>, 5> nameLabels, missLabels;
     Timer *blinkTimer;
 
-    const bool hardMode;
-    const int pictureSet;
-    const int blinkPlace;
+    const bool hardMode_;
+    const int pictureSet_;
+    const int blinkPlace_;
     TScoreTable shownTable{};
 };
 

@@ -71,7 +71,7 @@ void Settings::read()
 {
     struct Scope {
         Settings *s;
-        explicit Scope(Settings *s) : s(s)
+        explicit Scope(Settings *owner) : s(owner)
         {
             s->reading = true;
             s->readingFailure.reset();

@@ -8,7 +8,7 @@
 // data.ini holding only defaults (or none) fires no handler at start-up and is never written then.
 #pragma once
 
-#include <array>
+#include "rules/choices.h"
 
 namespace pex::settings
 {
@@ -41,14 +41,9 @@ constexpr int limitedIndex(const Setting &s, int stored)
     return stored > s.high ? s.high : stored < s.low ? -1 : stored;
 }
 
-// The picture sets in the order of the nabor items ("Игры", "Цифры", "Цвета", "Приколы",
-// "Программы"): the letter that names their pictures. Not alphabetical: item 1 is D, item 3 is B.
-inline constexpr std::array<char, 5> PictureSetLetters{ 'A', 'D', 'C', 'B', 'E' };
+// The choices' letters and names (rules/choices.h) are one for each value the radio groups hold.
 static_assert(PictureSetLetters.size() == Nabor.high - Nabor.low + 1);
-// Their names and the difficulties' names, as the main window's choices call them; the records and
-// preview windows tell a screen reader which table or set they show by these.
-inline constexpr std::array<const char16_t *, 5> PictureSetNames{ u"Игры", u"Цифры", u"Цвета", u"Приколы",
-                                                                  u"Программы" };
-inline constexpr std::array<const char16_t *, 2> DifficultyNames{ u"Легко", u"Усложнено" };
+static_assert(PictureSetNames.size() == PictureSetLetters.size());
+static_assert(DifficultyNames.size() == Hard.high - Hard.low + 1);
 
 } // namespace pex::settings

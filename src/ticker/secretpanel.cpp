@@ -33,6 +33,8 @@
 // repaint makes, and each step copies its next row from there. Only that one line is kept.
 #include "ticker/secretpanel.h"
 
+#include "platform/process/errors.h"
+
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
@@ -40,21 +42,24 @@
 #include <QPainter>
 #include <QWindow>
 
+namespace pex
+{
+
 namespace
 {
 constexpr int kInset = 4; // the text area's distance from each edge of the panel
 const QColor kTextColor(124, 233, 175);
 } // namespace
 
-SecretPanel::SecretPanel(QWidget *parent) : pex::Panel(parent)
+SecretPanel::SecretPanel(QWidget *parent) : Panel(parent)
 {
-    setColor(pex::colors::clBlack);
-    setFont(pex::pixelFont(QStringLiteral("MS Sans Serif"), 13));
+    setColor(colors::clBlack);
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, kTextColor);
     setPalette(pal);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &pex::Timer::timeout, this, &SecretPanel::step);
+    connect(&timer_, &Timer::timeout, this, guarded([this] { step(); }));
 }
 
 void SecretPanel::setLines(const QStringList &lines)
@@ -200,18 +205,18 @@ QWidget *SecretPanel::coveringWindow() const
 void SecretPanel::sleepUnder(QWidget *over)
 {
     timer_.stop();
-    asleepSince = pex::clock::now();
+    asleepSince = clock::now();
     cover = over;
     over->installEventFilter(this);
     window()->installEventFilter(this);
-    connect(over, &QObject::destroyed, this, &SecretPanel::wake);
+    coverGone = connect(over, &QObject::destroyed, this, guarded([this] { wake(); }));
 }
 
 SecretPanel::Ahead SecretPanel::ahead() const
 {
     if (!asleepSince || interval_ <= 0)
         return { position_, active_ };
-    const qint64 steps = (pex::clock::now() - *asleepSince) / interval_;
+    const qint64 steps = (clock::now() - *asleepSince) / interval_;
     const qint64 reached = position_ + steps;
     const int cycle = cycleLength();
     if (reached < cycle)
@@ -225,13 +230,12 @@ void SecretPanel::wake()
 {
     if (!asleepSince)
         return;
-    const qint64 late = (pex::clock::now() - *asleepSince) % interval_;
+    const qint64 late = (clock::now() - *asleepSince) % interval_;
     const Ahead now = ahead();
     asleepSince.reset();
-    if (cover) {
+    if (cover)
         cover->removeEventFilter(this);
-        disconnect(cover, &QObject::destroyed, this, &SecretPanel::wake);
-    }
+    disconnect(coverGone);
     cover = nullptr;
     window()->removeEventFilter(this);
     if (!now.active) {
@@ -259,12 +263,12 @@ bool SecretPanel::eventFilter(QObject *watched, QEvent *e)
             break;
         }
     }
-    return pex::Panel::eventFilter(watched, e);
+    return Panel::eventFilter(watched, e);
 }
 
 void SecretPanel::changeEvent(QEvent *e)
 {
-    pex::Panel::changeEvent(e);
+    Panel::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         areaRepaintPending = true;
         update();
@@ -300,7 +304,7 @@ void SecretPanel::paintEvent(QPaintEvent *e)
     steppedInPlace = false;
     // The frame, unless only the text area is redrawn (a step's row), where it would be clipped away.
     if (!area.contains(e->rect()))
-        pex::Panel::paintEvent(e);
+        Panel::paintEvent(e);
     // Only what lies in the text area and in the region asked for: after a step, one row.
     const QRect clip = area & e->rect();
     if (clip.isEmpty() || !active_ || lines_.isEmpty())
@@ -339,3 +343,5 @@ void SecretPanel::drawText(QPainter &p, const QRect &clip)
             p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, lines_[i]);
     }
 }
+
+} // namespace pex

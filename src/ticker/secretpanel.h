@@ -21,7 +21,10 @@
 
 class QPainter;
 
-class SecretPanel : public pex::Panel
+namespace pex
+{
+
+class SecretPanel : public Panel
 {
     Q_OBJECT
 public:
@@ -81,7 +84,7 @@ private:
     QImage rowSource; // the line that the rows coming in at the bottom edge are copied from
     int rowSourceLine = -1;
     QStringList lines_;
-    pex::Timer timer_;
+    Timer timer_;
     bool active_ = false;
     bool cycled_ = true;
     int interval_ = 70;
@@ -89,5 +92,8 @@ private:
     bool areaRepaintPending = false;   // a whole repaint of the area is asked for and not yet painted
     bool steppedInPlace = false;       // a step went to the backing store after the last paint event
     QPointer<QWidget> cover;           // the modal window over the area while asleep
+    QMetaObject::Connection coverGone; // wakes the panel when that window is gone
     std::optional<qint64> asleepSince; // the moment of the last step before the timer rested
 };
+
+} // namespace pex

@@ -84,9 +84,9 @@ inline pex::Animate *animate(const QObject *w, const char *name)
 {
     return find<pex::Animate>(w, name);
 }
-inline SecretPanel *ticker(const QObject *w)
+inline pex::SecretPanel *ticker(const QObject *w)
 {
-    return find<SecretPanel>(w, "sp");
+    return find<pex::SecretPanel>(w, "sp");
 }
 
 // The window the game shows modally now, when it has this classic name ("Form3", "Form4",

@@ -27,7 +27,7 @@ Animate::Animate(QWidget *parent) : QWidget(parent)
     // Nothing is filled behind the frames, so the parent's colour shows where they are keyed out.
     setAutoFillBackground(false);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &Timer::timeout, this, &Animate::step);
+    connect(&timer_, &Timer::timeout, this, guarded([this] { step(); }));
 }
 
 void Animate::openResource(const QString &name)

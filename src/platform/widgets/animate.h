@@ -5,9 +5,11 @@
 // The animation control: plays a short uncompressed video clip from the resources in a loop.
 //
 // The clips are RIFF/AVI files holding one stream of uncompressed 24-bit frames (read by
-// platform/avi.h). They are small (a few hundred kilobytes), so the whole clip is decoded once when
-// it is opened and playing only flips between ready images on a timer: no decoding, no busy
-// waiting, one repaint per frame.
+// platform/media/avi.h). Qt itself plays no AVI: QMovie reads what the image plugins read, and on
+// Debian 12's Qt 6.4 QMovie::supportedFormats() is GIF alone; Qt Multimedia would bring a whole media
+// backend for ten frames. They are small (a few hundred kilobytes), so the whole clip is decoded
+// once when it is opened and playing only flips between ready images on a timer: no decoding, no
+// busy waiting, one repaint per frame.
 //
 // A clip opened from the resources is drawn from its double-size frames where the screen wants them
 // (see res::wantsDoubleSize), in the same logical place and size; they are decoded when first drawn.

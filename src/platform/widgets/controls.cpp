@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pex
 {
@@ -144,15 +145,35 @@ int arrowStep(const QKeyEvent *key)
     }
 }
 
-// Focus that a key brought, or the program on a key's behalf: the focus box shows. Focus from the
-// mouse, or from the window coming to the front, shows none until a key is pressed.
-bool byKeyboard(Qt::FocusReason reason)
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+void KeyboardFocusFrame::focusIn(const QFocusEvent *e)
 {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+    const Qt::FocusReason reason = e->reason();
+    shown = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
 }
 
-} // namespace
+void KeyboardFocusFrame::mousePressed(QWidget *control)
+{
+    if (std::exchange(shown, false) && control->hasFocus())
+        control->update();
+}
+
+void KeyboardFocusFrame::keyPressed(QWidget *control)
+{
+    if (!std::exchange(shown, true))
+        control->update();
+}
+
+void KeyboardFocusFrame::paint(QPainter &p, const QRect &box, const QColor &color)
+{
+    p.setPen(QPen(color, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    // A one-pixel outline of a rectangle covers its right and bottom neighbours too.
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+}
 
 // ---------------------------------------------------------------------------------------------
 Label::Label(QWidget *parent) : QLabel(parent)
@@ -344,7 +365,7 @@ SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setIconSize(QSize(16, 16));
     setCursor(Qt::ArrowCursor);
-    connect(this, &QToolButton::clicked, this, [this] { Q_EMIT Click(); });
+    connect(this, &QToolButton::clicked, this, &SpeedButton::Click);
 }
 
 void SpeedButton::setGlyph(const QPixmap &pm)
@@ -380,37 +401,29 @@ void SpeedButton::updateDescription()
 void SpeedButton::paintEvent(QPaintEvent *e)
 {
     QToolButton::paintEvent(e);
-    if (!hasFocus() || !focusShown)
+    if (!focusFrame.isShownOn(this))
         return;
-    // A dotted frame inside the edge, drawn here rather than left to the style, which shows focus
-    // frames on some buttons only, or only once the keyboard has been used.
+    // A dotted frame 3 pixels inside the edge, drawn here rather than left to the style, which shows
+    // focus frames on some buttons only, or only once the keyboard has been used.
     QPainter p(this);
-    QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
-    p.setPen(pen);
-    p.drawRect(rect().adjusted(3, 3, -4, -4));
+    KeyboardFocusFrame::paint(p, rect().adjusted(3, 3, -3, -3), palette().color(QPalette::ButtonText));
 }
 
 void SpeedButton::focusInEvent(QFocusEvent *e)
 {
-    focusShown = byKeyboard(e->reason());
+    focusFrame.focusIn(e);
     QToolButton::focusInEvent(e);
 }
 
 void SpeedButton::mousePressEvent(QMouseEvent *e)
 {
-    if (focusShown && hasFocus()) {
-        focusShown = false;
-        update();
-    }
+    focusFrame.mousePressed(this);
     QToolButton::mousePressEvent(e);
 }
 
 void SpeedButton::keyPressEvent(QKeyEvent *e)
 {
-    if (!focusShown) {
-        focusShown = true;
-        update();
-    }
+    focusFrame.keyPressed(this);
     // Space presses the button through QAbstractButton (down on press, click on release).
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
         if (!e->isAutoRepeat())
@@ -437,18 +450,17 @@ namespace
 
 // The radio button as the style draws it, but with the classic focus box: a dotted frame round
 // the caption in the window's text colour, where the focus is to be shown.
-void paintRadio(QRadioButton *button, QStyleOptionButton opt, bool focusShown)
+void paintRadio(QRadioButton *button, QStyleOptionButton opt, const KeyboardFocusFrame &frame)
 {
-    const bool focused = focusShown && (opt.state & QStyle::State_HasFocus);
+    const bool focused = frame.isShownOn(button) && (opt.state & QStyle::State_HasFocus);
     opt.state &= ~QStyle::State_HasFocus;
     QStylePainter p(button);
     p.drawControl(QStyle::CE_RadioButton, opt);
     if (!focused)
         return;
-    const QRect box = button->style()->subElementRect(QStyle::SE_RadioButtonFocusRect, &opt, button);
-    p.setPen(QPen(button->palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(box.adjusted(0, 0, -1, -1));
+    KeyboardFocusFrame::paint(p,
+                              button->style()->subElementRect(QStyle::SE_RadioButtonFocusRect, &opt, button),
+                              button->palette().color(QPalette::WindowText));
 }
 
 } // namespace
@@ -459,27 +471,24 @@ void RadioGroupItem::paintEvent(QPaintEvent *)
 {
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    paintRadio(this, opt, focusShown);
+    paintRadio(this, opt, focusFrame);
 }
 
 void RadioGroupItem::focusInEvent(QFocusEvent *e)
 {
-    focusShown = byKeyboard(e->reason());
+    focusFrame.focusIn(e);
     QRadioButton::focusInEvent(e);
 }
 
 void RadioGroupItem::mousePressEvent(QMouseEvent *e)
 {
-    focusShown = false;
+    focusFrame.mousePressed(this);
     QRadioButton::mousePressEvent(e);
 }
 
 void RadioGroupItem::keyPressEvent(QKeyEvent *e)
 {
-    if (!focusShown) {
-        focusShown = true;
-        update();
-    }
+    focusFrame.keyPressed(this);
     QRadioButton::keyPressEvent(e);
 }
 
@@ -497,11 +506,11 @@ void RadioGroup::setItems(const QStringList &items)
         b->setAutoExclusive(false);
         b->installEventFilter(this);
         access::describeRadioButton(b);
-        connect(b, &QRadioButton::clicked, this, [this, i, b](bool) {
-            // A click on the item already selected leaves it selected and fires nothing.
-            b->setChecked(true);
-            select(i, true);
-        });
+        connect(b, &QRadioButton::clicked, this, guarded([this, i, b] {
+                    // A click on the item already selected leaves it selected and fires nothing.
+                    b->setChecked(true);
+                    select(i, true);
+                }));
         buttons_.append(b);
     }
     updateTabStop();
@@ -576,18 +585,18 @@ RadioButton::RadioButton(QWidget *parent) : QRadioButton(parent)
 {
     access::describeRadioButton(this);
     setAutoExclusive(false);
-    connect(this, &QAbstractButton::toggled, this, [this] { updateTabStops(); });
+    connect(this, &QAbstractButton::toggled, this, guarded([this] { updateTabStops(); }));
     updateTabStops();
-    connect(this, &QRadioButton::clicked, this, [this](bool checked) {
-        // A user's click always leaves the button checked; it fires only when it was not. The click
-        // has already toggled the button, so unchecked now means it was checked before.
-        if (!checked) {
-            QRadioButton::setChecked(true);
-            return;
-        }
-        QRadioButton::setChecked(false);
-        setCheckedState(true);
-    });
+    connect(this, &QRadioButton::clicked, this, guarded([this] {
+                // A user's click always leaves the button checked; it fires only when it was not. The
+                // click has already toggled the button, so unchecked now means it was checked before.
+                if (!isChecked()) {
+                    QRadioButton::setChecked(true);
+                    return;
+                }
+                QRadioButton::setChecked(false);
+                setCheckedState(true);
+            }));
 }
 
 void RadioButton::setCheckedState(bool on)
@@ -636,27 +645,24 @@ void RadioButton::paintEvent(QPaintEvent *)
 {
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    paintRadio(this, opt, focusShown);
+    paintRadio(this, opt, focusFrame);
 }
 
 void RadioButton::focusInEvent(QFocusEvent *e)
 {
-    focusShown = byKeyboard(e->reason());
+    focusFrame.focusIn(e);
     QRadioButton::focusInEvent(e);
 }
 
 void RadioButton::mousePressEvent(QMouseEvent *e)
 {
-    focusShown = false;
+    focusFrame.mousePressed(this);
     QRadioButton::mousePressEvent(e);
 }
 
 void RadioButton::keyPressEvent(QKeyEvent *e)
 {
-    if (!focusShown) {
-        focusShown = true;
-        update();
-    }
+    focusFrame.keyPressed(this);
     const int step = arrowStep(e);
     if (!step) {
         QRadioButton::keyPressEvent(e);
@@ -679,12 +685,12 @@ Edit::Edit(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(32767);
     setAcceptDrops(false);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (t == last_)
-            return;
-        last_ = t;
-        Q_EMIT Change();
-    });
+    connect(this, &QLineEdit::textChanged, this, guarded([this] {
+                if (text() == last_)
+                    return;
+                last_ = text();
+                Q_EMIT Change();
+            }));
 }
 
 void Edit::setTextByCode(const QString &text)

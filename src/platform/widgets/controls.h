@@ -28,6 +28,9 @@
 
 #include <optional>
 
+class QFocusEvent;
+class QPainter;
+
 namespace pex
 {
 
@@ -135,6 +138,25 @@ private:
     bool center = false;
 };
 
+// The classic toolkit's keyboard cue, kept once for the controls that take the focus: a dotted frame
+// that shows where the focus is for focus a key brought, or the program on a key's behalf. Focus
+// from a mouse click, or from the window coming to the front, shows none until a key is pressed in
+// the control. The control tells it its focus, mouse and key events, and asks it in its paint.
+class KeyboardFocusFrame
+{
+public:
+    // Whether the frame shows on the control now.
+    bool isShownOn(const QWidget *control) const { return shown && control->hasFocus(); }
+    void focusIn(const QFocusEvent *e);
+    void mousePressed(QWidget *control);
+    void keyPressed(QWidget *control);
+    // Draws the frame on the pixels of box's edges: dotted, one pixel wide, in that colour.
+    static void paint(QPainter &p, const QRect &box, const QColor &color);
+
+private:
+    bool shown = true;
+};
+
 // A panel with a raised one-pixel bevel and a solid colour. The bevel's edges are drawn in the
 // theme's light and dark colours, made to stand out from the panel by 3:1 where the theme's would
 // not (colors::readable).
@@ -155,7 +177,7 @@ protected:
 
 // A button with a 16 x 16 picture left of its caption. It takes the keyboard focus from Tab only,
 // so a click leaves the focus where it was; its dotted focus frame shows for focus that a key
-// brought, or the program on a key's behalf, until the mouse presses it (see RadioButton).
+// brought, or the program on a key's behalf, until the mouse presses it (KeyboardFocusFrame).
 class SpeedButton : public QToolButton
 {
     Q_OBJECT
@@ -188,7 +210,7 @@ private:
     QString description_;
     QString keys_;
     std::optional<quint64> mouseClickTime_;
-    bool focusShown = true;
+    KeyboardFocusFrame focusFrame;
 };
 
 // An item of a RadioGroup: a radio button of its own class, so that screen readers are given the
@@ -208,7 +230,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    bool focusShown = true;
+    KeyboardFocusFrame focusFrame;
 };
 
 class RadioGroup : public QGroupBox
@@ -261,7 +283,7 @@ private:
     // The radio buttons of this one's parent, this one included, in their order on the screen.
     QList<RadioButton *> group() const;
     void updateTabStops();
-    bool focusShown = true;
+    KeyboardFocusFrame focusFrame;
 };
 
 // An edit for a name, which the game keeps in Windows-1251, one byte a character, as the classic
