@@ -292,7 +292,7 @@ QList<Text> textsOf(QWidget *window)
                 texts.append({ w, describe(w, edit->text()), w->rect(), { QPalette::Text } });
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
             texts.append({ w, describe(w, memo->toPlainText()), w->rect(), { QPalette::Text } });
-        } else if (qobject_cast<SecretPanel *>(w)) {
+        } else if (qobject_cast<pex::SecretPanel *>(w)) {
             texts.append({ w, describe(w, QStringLiteral("ticker")), w->rect(), { QPalette::WindowText } });
         }
     }
