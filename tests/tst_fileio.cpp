@@ -24,7 +24,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -217,10 +219,15 @@ private Q_SLOTS:
             // link is followed only to the player's own file. Reading it harms nobody.
             { "another's hard link", unable, "same", "Ann", none, "same", none, "loaded", denied, "same" },
             { "own hard link", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
-            // Where no lock file can be made, the file itself is the lock: a reader's lock of any
-            // kind (which can never be another copy's) holds no save up.
-            { "read-only folder, read-locked file", none, "new", "Ann", none, "same", none, "loaded", none,
-              "new" },
+            // Where no lock file can be made, the file itself is the lock. A reader's lock of any kind
+            // (which can never be another copy's) holds no save up of a file that no one but the
+            // player may write: the player's own lock keeps the player's other copies out. Where others
+            // may write it too, their copies could be writing it at the same moment, unseen: the save
+            // waits as for any lock (briefly here), then says so, the file as it was.
+            { "read-only folder, read-locked own file", none, "new", "Ann", none, "same", none, "loaded",
+              none, "new" },
+            { "read-only folder, read-locked file others may write", unable, "same", "Ann", none, "same",
+              none, "loaded", denied, "same" },
         };
         for (const Row &r : rows) {
             const QString kind = QString::fromLatin1(r.kind);
@@ -242,6 +249,7 @@ private Q_SLOTS:
 
         QTemporaryDir tmp;
         const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0777);
+        const PlayersRuntimeFolder runtime(tmp.filePath(QStringLiteral("runtime")));
         const bool ini = access == QLatin1String("write") || access == QLatin1String("read");
         const QString name = ini ? QStringLiteral("data.ini") : QStringLiteral("score.dat");
         const QString path = folder + QLatin1Char('/') + name;
@@ -252,6 +260,11 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(at).constData(), mode) == 0);
         };
 
+        // A file or link of another user's, which only root can make.
+        if (!runAsRoot() &&
+            (kind.contains(QLatin1String("another's")) || kind.startsWith(QLatin1String("stranger's")) ||
+             kind.contains(QLatin1String("squatted"))))
+            QSKIP("needs root to give a file to another user");
         QStringList leftovers, decoys;
         RunningCopy runningCopy;
         ReaderLocks readerLocks;
@@ -350,8 +363,13 @@ private Q_SLOTS:
                 giveTo(path, PlayerUid);
             QVERIFY(::link(native.constData(),
                            QFile::encodeName(folder + QStringLiteral("/elsewhere")).constData()) == 0);
-        } else if (kind == "read-only folder, read-locked file") {
-            regular(path, before, 0666);
+        } else if (kind.startsWith(QLatin1String("read-only folder, read-locked"))) {
+            const bool own = kind.contains(QLatin1String("own"));
+            regular(path, before, own ? 0644 : 0666);
+            if (own)
+                giveTo(path, PlayerUid);
+            else
+                lockWait = std::chrono::milliseconds(100);
             QVERIFY(readerLocks.start(path));
             // And one of this process's own, on a descriptor opened for reading.
             heldLock = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -369,7 +387,7 @@ private Q_SLOTS:
                               kind == "lock held by another copy" || kind == "stranger's lock file, held" ||
                               kind == "shared folder, squatted temporary names" ||
                               kind.endsWith(QLatin1String("hard link")) ||
-                              kind == "read-only folder, read-locked file";
+                              kind.startsWith(QLatin1String("read-only folder, read-locked"));
 
         const pex::UseDataFiles files(pex::DataFiles{ folder, lockWait });
         QString got;
@@ -490,6 +508,70 @@ private Q_SLOTS:
         QCOMPARE(pex::readWholeFile(file, error), QByteArray("x"));
     }
 
+    // A reader never takes a file half-way through an update in place: while another copy of the
+    // player's saves both files over and over in a folder that takes no new file (so in place, the
+    // name across a page boundary), each read of the start-up (the settings file) and of the records
+    // window (the table) gives one content or the other, whole. A loaded machine, which stops the
+    // writer between two pages of a write, does not change that.
+    void readersNeverTakeAMixedState()
+    {
+        QTemporaryDir tmp;
+        const PlayersRuntimeFolder runtime(tmp.filePath(QStringLiteral("runtime")));
+        const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0777);
+        const QString ini = folder + QStringLiteral("/data.ini"),
+                      score = folder + QStringLiteral("/score.dat");
+        const QString names[2] = { QString(2047, QLatin1Char('a')), QString(2047, QLatin1Char('b')) };
+        TScoreRecord records[2] = { pex::defaultScoreRecord(), pex::defaultScoreRecord() };
+        for (TScoreSlot &slot : records[1].Table.Slots)
+            for (TScoreEntry &e : slot.Places)
+                e = { pex::copyName12(QStringLiteral("Bbbbbbbbbbbb")), 7 };
+        writeBytes(ini, "[sets]\r\n;" + QByteArray(3000, 'c') + "\r\npl1=" + names[0].toLatin1() + "\r\n");
+        writeBytes(score, pex::scoreRecordBytes(records[0]));
+        for (const QString &f : { ini, score }) {
+            setMode(f, 0644);
+            giveTo(f, PlayerUid);
+        }
+        setMode(folder, 0555);
+        const pex::UseDataFiles files(folder);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            AsOrdinaryUser player;
+            for (int n = 1;; ++n) {
+                try {
+                    pex::IniFile(ini).writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                                  names[n % 2]);
+                    pex::saveScoreFile(score, records[n % 2]);
+                } catch (const pex::Error &) {
+                    ::_exit(1);
+                }
+                ::usleep(50); // far more often than a player saves
+            }
+        }
+        QVERIFY(writer > 0);
+        int seen[2] = { 0, 0 }, mixed = 0;
+        const auto count = [&](bool first, bool second) { ++(first ? seen[0] : second ? seen[1] : mixed); };
+        {
+            AsOrdinaryUser player;
+            for (int i = 0; i < 5000; ++i) {
+                const QString name = pex::settings::readStoredSettings(pex::IniFile(ini).readBytes()).pl1;
+                count(name == names[0], name == names[1]);
+                TScoreTable table;
+                pex::viewScoreFile(table);
+                const QByteArray bytes = pex::scoreRecordBytes(TScoreRecord{ table, 0 }).left(800);
+                count(bytes == pex::scoreRecordBytes(records[0]).left(800),
+                      bytes == pex::scoreRecordBytes(records[1]).left(800));
+            }
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, WNOHANG), 0); // it was writing all along
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+        qInfo("10000 reads during saves in place: %d of the one content, %d of the other, %d mixed", seen[0],
+              seen[1], mixed);
+        QCOMPARE(mixed, 0);
+        QVERIFY(seen[0] > 0 && seen[1] > 0);
+    }
+
     // A device is never replaced, not even by root, who may make files in any folder.
     void aDeviceIsNeverReplacedByRoot()
     {
@@ -518,6 +600,8 @@ private Q_SLOTS:
     // bit, as in /tmp), another user's file that we may write is updated in place.
     void stickyFolderIsWrittenInPlace()
     {
+        if (!runAsRoot())
+            QSKIP("needs root to give the file to another user");
         QTemporaryDir tmp;
         const QString folder = reachableFolder(tmp, QStringLiteral("shared"), 01777);
         const QString path = folder + QStringLiteral("/data.ini");
@@ -534,35 +618,51 @@ private Q_SLOTS:
                  QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
     }
 
-    // The name a link stands for: relative links from the link's folder, chains; a link that leads
-    // nowhere, a loop, and a link or target of another user's are errors.
-    void followLinks()
+    // Links are followed the way the system follows them (relative links from the link's folder,
+    // chains of them) to the file they stand for, which is read and written while the links stay; a
+    // link that leads nowhere, a loop, and a link or target of another user's are errors.
+    void followsLinks()
     {
         QTemporaryDir tmp;
         QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("sub")));
         const QString a = tmp.filePath(QStringLiteral("a")), b = tmp.filePath(QStringLiteral("sub/b"));
+        const QString c = tmp.filePath(QStringLiteral("c"));
         QVERIFY(::symlink("sub/b", QFile::encodeName(a).constData()) == 0);
         QVERIFY(::symlink("../c", QFile::encodeName(b).constData()) == 0);
         int error = -1;
-        QCOMPARE(QFileInfo(pex::followLinks(a, error)).absoluteFilePath(), tmp.filePath(QStringLiteral("c")));
+        QCOMPARE(pex::readWholeFile(a, error), QByteArray());
         QCOMPARE(error, ENOENT);
-        writeBytes(tmp.filePath(QStringLiteral("c")), "c");
-        QCOMPARE(QFileInfo(pex::followLinks(a, error)).absoluteFilePath(), tmp.filePath(QStringLiteral("c")));
+        QCOMPARE(errorOf([&] { pex::replaceFile(a, "new"); }), QStringLiteral("File access denied"));
+        QCOMPARE(whatIsAt(c), QStringLiteral("none")); // never created through a link
+        writeBytes(c, "c");
+        QCOMPARE(pex::readWholeFile(a, error), QByteArray("c"));
         QCOMPARE(error, 0);
+        pex::replaceFile(a, "new");
+        QCOMPARE(fileBytes(c), QByteArray("new"));
+        QVERIFY(QFileInfo(a).isSymLink() && QFileInfo(b).isSymLink());
+        // A missing file that is no link is no error: it is made.
         const QString plain = tmp.filePath(QStringLiteral("plain"));
-        QCOMPARE(pex::followLinks(plain, error), plain); // a missing file that is no link
-        QCOMPARE(error, 0);
-        giveTo(b, StrangerUid);
-        pex::followLinks(a, error);
-        QCOMPARE(error, EACCES);
-        giveTo(b, 0);
-        giveTo(tmp.filePath(QStringLiteral("c")), StrangerUid);
-        pex::followLinks(a, error);
-        QCOMPARE(error, EACCES);
+        QCOMPARE(pex::readWholeFile(plain, error), QByteArray());
+        QCOMPARE(error, ENOENT);
+        pex::replaceFile(plain, "p");
+        QCOMPARE(fileBytes(plain), QByteArray("p"));
         const QString loop = tmp.filePath(QStringLiteral("loop"));
         QVERIFY(QFile::link(loop, loop));
-        pex::followLinks(loop, error);
+        pex::readWholeFile(loop, error);
         QCOMPARE(error, ELOOP);
+        QCOMPARE(errorOf([&] { pex::replaceFile(loop, "x"); }),
+                 QStringLiteral("Too many levels of symbolic links"));
+        if (!runAsRoot())
+            QSKIP("needs root to give a link or a file to another user");
+        giveTo(b, StrangerUid);
+        pex::readWholeFile(a, error);
+        QCOMPARE(error, EACCES);
+        giveTo(b, 0);
+        giveTo(c, StrangerUid);
+        pex::readWholeFile(a, error);
+        QCOMPARE(error, EACCES);
+        QCOMPARE(errorOf([&] { pex::replaceFile(a, "x"); }), QStringLiteral("File access denied"));
+        QCOMPARE(fileBytes(c), QByteArray("new"));
     }
 
     // The lock file gets the data file's owner and rights, but only those who may write the data
@@ -587,6 +687,8 @@ private Q_SLOTS:
         QFETCH(int, lockBefore);
         QFETCH(int, lockMode);
         QFETCH(bool, groupMayOpen);
+        if (!runAsRoot())
+            QSKIP("needs root to open the lock file as other users");
         QTemporaryDir tmp;
         const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0755);
         giveTo(folder, PlayerUid);

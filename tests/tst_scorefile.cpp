@@ -314,7 +314,7 @@ private Q_SLOTS:
         if (access == "read")
             got = errorOf([&] { pex::readFile(path, buffer); });
         else if (access == "write")
-            got = errorOf([&] { pex::writeFile(path, data); });
+            got = errorOf([&] { plainWriteFile(path, data); });
         else
             got = errorOf([&] { pex::replaceFile(path, data); });
         QCOMPARE(got, text);
@@ -366,7 +366,7 @@ private Q_SLOTS:
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
             LowerLimit limit(RLIMIT_FSIZE, 100);
             replaced = errorOf([&] { pex::replaceFile(path, QByteArray(804, 'n')); });
-            written = errorOf([&] { pex::writeFile(tmp.filePath("plain.dat"), QByteArray(804, 'n')); });
+            written = errorOf([&] { plainWriteFile(tmp.filePath("plain.dat"), QByteArray(804, 'n')); });
             std::signal(SIGXFSZ, previous);
         }
         QCOMPARE(replaced, QStringLiteral("Disk full"));

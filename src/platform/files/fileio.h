@@ -8,10 +8,11 @@
 //
 // Only regular files are read or written: a folder, FIFO, device or socket of that name is refused
 // without being opened, so nothing ever blocks on one. A symbolic link is followed only where it and
-// its target belong to the player (the rule of the kernel's protected_symlinks, here in every folder),
-// and then its target is read or written and the link stays; a file is never created through a link.
-// A file with more than one name (a hard link) is written only where it is the player's own. A path
-// that is not absolute names no data file. Paths are carried as their bytes (pathbytes.h).
+// its target belong to the player (the kernel's protected_symlinks rule, here in every folder); its
+// target is then read or written and the link stays; a file is never created through a link. A file
+// with a second name (a hard link) is written only where it is the player's own. A path that is not
+// absolute names no data file. Paths are carried as their bytes (pathbytes.h). The design, with the
+// library each piece was measured against, is in docs/saving.md.
 #pragma once
 
 #include "platform/process/errors.h"
@@ -27,14 +28,12 @@
 namespace pex
 {
 
-// The largest settings file the program reads or rewrites (a records file is read for its first
-// bytes whatever its length, and cut to its own length at the next save). A settings file the program writes
-// is at most about 4.2 KB (two names of 2047 characters and five short keys), a records file is 804 bytes.
-// Four pages leave ample room for comments and other keys written by hand, for bytes trailing a records file,
-// and for the transient second copy of the tail that an in-place rewrite of the settings adds, while anything
-// bigger is not one of the program's files (a log, an image, a device's worth of zeros): loading it would
-// cost seconds and memory at every start and keystroke, and a save would cut someone's data down to 804
-// bytes.
+// The largest settings file the program reads or rewrites. One it writes is at most about 4.2 KB
+// (two names of 2047 characters and three short keys), a records file 804 bytes; 64 KiB leaves room
+// for comments and keys written by hand and for the transient second copy of the tail an in-place
+// rewrite adds, while anything bigger is no file of the program's (a log, an image, a device's worth
+// of zeros): loading it would cost seconds at every start, and a save would cut it to 804 bytes.
+// (A records file is read for its first bytes whatever its length, and cut to 804 at the next save.)
 inline constexpr qint64 MaxFileBytes = 64 * 1024;
 
 // The lock file that saves take, in the folder of the data files (see FileLock).
@@ -63,38 +62,38 @@ QString fileErrorText(int errnum, const QString &path, bool creating = false);
 // True when something that is not a folder exists at path (a link counts by what it points to).
 bool fileExists(const QString &path);
 
-// The name a path stands for once its symbolic links are followed. error is 0, or the error number
-// that stopped the search: ELOOP for a chain of links without end, EACCES for a link, or a file at its
-// end, that does not belong to the player, ENOENT for a link that leads nowhere (a missing file that
-// is no link is no error: the path itself comes back).
-QString followLinks(const QString &path, int &error);
-
-// An advisory lock that keeps other copies of the program out while one of them reads a data file
-// and writes it back. It is a lock of LockFileName in the folder that holds the file (after following
-// links), not of the file: a save replaces the file by another one, so a lock on the old file would
-// not keep the next writer out. The lock file has the data file's owner and rights (narrowed again at
-// every save where the player owns it, so that it is never wider than the data file), except that
-// those who may not write the data may not read it either; and the system gives a write lock only to
-// a descriptor opened for writing, a read lock only to one opened for reading. So only those who may
-// write the data can hold a save up. A lock file of a stranger (not the player's, the folder owner's
-// or the data file's owner's), or a link in its place, is not used.
+// What keeps other copies of the program out while one reads a data file and writes it back: the
+// whole read-change-write runs under a Write lock, so no copy loses another's change; a reader takes
+// a Read lock (see readFile()). Three locks, each an OFD lock, which the system drops when the
+// process ends:
 //
-// Where there is no lock file to be had (a folder that takes no new file, a shared folder where a
-// stranger's file has the lock file's name), the lock is a write lock of the data file itself, and
-// the file is then only ever updated in place (inPlaceOnly()), so that the next writer locks the
-// very file this one writes. Readers take no lock there: an in-place update leaves a file that reads
-// whole at every moment. Since no copy of the program ever read-locks the data file, a read lock
-// found on it is someone else's, who cannot write it: it holds no save up, the save goes on at once.
-// Locks nest within the process: an inner lock on a folder already locked is free.
+// 1. The player's own: pexilon-<device>-<inode>.lock, named by the data file's folder, in
+//    $XDG_RUNTIME_DIR and in /run/user/<uid>, wherever that is a folder of the player's alone (so
+//    that copies of one player that disagree on the variable, a desktop's and a cron job's, still
+//    meet). No one else can open it, so copies of one player exclude each other whatever a stranger
+//    does.
+// 2. LockFileName in the folder of the data file, for copies of different players. It has the data
+//    file's owner and rights (narrowed again at every save where the player owns it), except that
+//    those who may not write the data may not read it either; and the system gives a write lock only
+//    to a descriptor opened for writing, a read lock only to one opened for reading. So only those who
+//    may write the data can hold a save up. A lock file of a stranger (not the player's, the folder
+//    owner's or the data file's owner's), or a link in its place, is not used.
+// 3. Where 2 cannot be had (a folder that takes no new file, a stranger's file of that name), a Write
+//    lock is one of the data file itself, which is then updated in place only (inPlaceOnly()), so
+//    that the next writer locks the very file this one writes. Anyone who may read the file can
+//    read-lock it, so no reader of the program does; such a lock holds no save up where the player
+//    holds lock 1 and no one else may write the file. Otherwise the save cannot be sure that no other
+//    player's copy writes at the same moment: it waits as for any lock and then fails, never going on
+//    unlocked.
 //
-// A Write lock waits dataFiles().lockWait for another copy's save to end and then raises "File access
-// denied", the text for a file locked by another process; a Read lock waits a fifth as long and then
-// goes on without the lock. The deadline is kept to the nanosecond, never shorter than the wait.
-// On the GUI thread the wait runs the window's events but not the player's input, so the window keeps
-// painting; a request to end the program ends the wait at once, and the access goes on unlocked, so
-// that the save is finished before the program ends, as any save under way is. Where no lock can be
-// had at all (a file system without locks) both go on unlocked: the lock protects against a race, it
-// is no condition for saving.
+// A Write lock that another copy holds is waited for dataFiles().lockWait (never less), then "File
+// access denied" is raised, the text for a file locked by another process; a Read lock waits a fifth
+// as long and then goes on without the lock. On the GUI thread the wait runs the window's events but
+// not the player's input, so the window keeps painting; a request to end the program ends the wait
+// at once and the access goes on, as any save under way is finished before the program ends. Where
+// the file system has no locks at all the access goes on too: the lock protects against a race, it is
+// no condition for saving. Locks nest within the process: an inner lock on a folder already locked
+// is free.
 class FileLock
 {
 public:
@@ -103,12 +102,13 @@ public:
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
+    // Some lock keeps other copies out (not so where locks cannot be had or the program is ending).
     bool held() const { return held_; }
     // The data file itself is the lock (see above): the file may be written in place only.
     bool inPlaceOnly() const { return inPlaceOnly_; }
 
 private:
-    dev_t dev_ = 0;
+    dev_t dev_ = 0; // the folder's, the key of the locks this process holds
     ino_t ino_ = 0;
     bool held_ = false;
     bool inPlaceOnly_ = false;
@@ -139,41 +139,44 @@ qint64 pageSize();
 // only the first 804 bytes).
 Patch changedBytes(QByteArrayView old, QByteArrayView updated);
 
-// Creates the file or truncates it to 0 bytes, then writes data. A failure part of the way
-// through leaves whatever was written.
-void writeFile(const QString &path, QByteArrayView data);
-
 // How long an existing file may be for replaceFile() to rewrite it: a settings file within
 // MaxFileBytes; a records file of any length, since only its first bytes are ever read.
 enum class OldLength { WithinBound, Any };
 
-// Gives the file exactly the content data in one atomic step: the bytes go to a new file beside it,
-// which then takes the old file's place with the old file's owner, group and rights. A failure at any
-// point, a full disk or a crash leaves the old file as it was. Before anything is written the existing
-// file's own rights and kind are honoured: a file the user may not write (root included, for a file
-// nobody may write), a folder, FIFO or device, a hard link of another's, content over MaxFileBytes
-// (and an old file over it, unless oldLength is Any) raise the error, and a link of the player's own
-// gets its target written. Leftover new files of an earlier save that was cut short
-// (".<name>.<pid>.<random>" of a process that no longer runs) are removed first. The new file's name
-// is unpredictable, so that nobody can have taken it first.
+// Gives the file exactly the content data in one atomic step, under the lock: the bytes go to a new
+// file beside it, ".<name>.<pid>.<16 random hex digits>" (unpredictable, so nobody can have taken
+// it first), which then takes the old file's place with the old file's owner, group and rights. A
+// failure at any point, a full disk or a crash leaves the old file as it was. Before anything is
+// written the existing file's own rights and kind are honoured: a file the user may not write (root
+// included, for a file nobody may write), a folder, FIFO or device, a hard link of another's, content
+// over MaxFileBytes (and an old file over it, unless oldLength is Any) raise the error, and a link of
+// the player's own gets its target written. New files that earlier saves cut short left behind (of a
+// process that no longer runs this program) are removed first.
 //
 // Where the new file cannot take the old one's place as it should (the data file itself is the lock,
-// a folder that takes no new file or refuses the rename, an owner or group the new file cannot be
-// given, a full disk while the content does not grow, no new file to be made at all), the file is
-// updated in place instead, by the writes inPlace plans from the old content (changedBytes() when
-// none is given). A file that is not there is never made over one that appears meanwhile: that
-// raises FileError with errnum EEXIST, and the caller reads the new file and tries again.
+// a folder that takes no new file, an owner or group the new file cannot be given, a full disk while
+// the content does not grow), the file is updated in place instead, by the writes inPlace plans from
+// the old content (changedBytes() when none is given). A file that is not there is never made over
+// one that appears meanwhile: that raises FileError with errnum EEXIST, and the caller reads the new
+// file and tries again.
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace = {},
                  OldLength oldLength = OldLength::WithinBound);
 
 // Opens the existing file and reads into.size() bytes into `into`. A file that holds fewer bytes
 // raises "Read beyond end of file" (FileError::ShortRead); the bytes it did hold are in `into` all the
 // same. A longer file, of any length, is read for its first bytes only.
+//
+// A replaced file is whole at every moment; one updated in place can be caught half-way through a
+// write. A reader takes the Read lock, which keeps the player's own copies and those who use the lock
+// file out for the moment of the read (only those who may write the data can take it, so no one can
+// hold a reader up for longer than a save), and reads again until two reads in a row agree, for a
+// writer that holds no lock it meets (another player's, in a folder without a lock file). "File
+// access denied" in the unlikely case that a hundred reads never do.
 void readFile(const QString &path, std::span<char> into);
 
-// The whole content of a regular file of at most MaxFileBytes bytes. error is 0, or the error number
-// of the failure (ENOENT for a missing file, EACCES for one that is no regular file, EFBIG for one
-// larger than MaxFileBytes).
+// The whole content of a regular file of at most MaxFileBytes bytes, read as readFile() reads. error
+// is 0, or the error number of the failure (ENOENT for a missing file, EACCES for one that is no
+// regular file, EFBIG for one larger than MaxFileBytes).
 QByteArray readWholeFile(const QString &path, int &error);
 
 } // namespace pex

@@ -163,20 +163,18 @@ QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView
         out.append(file.sliced(found->end));
         return out;
     }
-    const QByteArray newLine = key.toByteArray() + '=' + value.toByteArray() + "\r\n";
-    if (header) {
-        const bool lastHasEnding = last->next > last->begin && file.at(last->next - 1) == '\n';
-        out.append(file.first(last->next));
-        if (!lastHasEnding)
-            out.append("\r\n");
-        out.append(newLine);
-        out.append(file.sliced(last->next));
-        return out;
-    }
-    out.append(file);
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out.append("\r\n");
-    out.append('[').append(section).append("]\r\n").append(newLine);
+    // New lines end as the file's first line does, CR LF in a file that has none yet.
+    const qsizetype lf = file.indexOf('\n');
+    const QByteArray ending = lf >= 0 && (lf == 0 || file.at(lf - 1) != '\r') ? "\n" : "\r\n";
+    const QByteArray newLine = key.toByteArray() + '=' + value.toByteArray() + ending;
+    // Where the addition goes: after the section's last key, or at the end with its header.
+    const qsizetype at = header ? last->next : file.size();
+    out.append(file.first(at));
+    if (at > 0 && file.at(at - 1) != '\n')
+        out.append(ending);
+    if (!header)
+        out.append('[').append(section).append(']').append(ending);
+    out.append(newLine).append(file.sliced(at));
     return out;
 }
 

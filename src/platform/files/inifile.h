@@ -38,7 +38,8 @@ std::optional<QByteArray> findValue(QByteArrayView file, QByteArrayView section,
 // The file after writing key=value (value as it is to stand in the file, see storedForm()):
 // the key's line is replaced where it stands, keeping its own line ending and the key's spelling;
 // a new key becomes the last line of its section; a missing section is added at the end of the file.
-// All other bytes stay as they were. New lines end in CR LF.
+// All other bytes stay as they were. New lines end as the file's first line does (LF in a file of LF
+// lines, CR LF in one of CR LF lines), and in CR LF where the file has no line ending yet.
 QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 // The bytes to store so that findValue() gives text back unchanged: line breaks (which would end
