@@ -39,7 +39,7 @@ const QByteArray IniBefore = "[sets]\r\nhard=0\r\npl1=Ann\r\n";
 
 QByteArray scoreBefore()
 {
-    TScoreRecord r = pex::defaultScoreRecord();
+    pex::TScoreRecord r = pex::defaultScoreRecord();
     for (int s = 0; s < 10; ++s)
         for (int p = 0; p < 5; ++p) {
             r.Table.Slots[s].Places[p].Name = pex::copyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
@@ -140,7 +140,7 @@ private:
 };
 
 // The result the save enters: 1 miss, "Bob", into the first slot (its first place).
-bool enterBob(TScoreRecord &record, bool fromFile)
+bool enterBob(pex::TScoreRecord &record, bool fromFile)
 {
     if (!fromFile)
         record = pex::defaultScoreRecord(); // what Scores holds after a start-up that created the file
@@ -392,8 +392,8 @@ private Q_SLOTS:
         const pex::UseDataFiles files(pex::DataFiles{ folder, lockWait });
         QString got;
         QString shown;
-        TScoreRecord loaded;
-        TScoreTable viewed;
+        pex::TScoreRecord loaded;
+        pex::TScoreTable viewed;
         FifoRescue rescue(path);
         {
             AsOrdinaryUser user;
@@ -430,7 +430,7 @@ private Q_SLOTS:
             if (access == "load")
                 QCOMPARE(pex::scoreRecordBytes(loaded), before.left(804));
             else
-                QCOMPARE(pex::scoreRecordBytes(TScoreRecord{ viewed, 0 }).left(800), before.left(800));
+                QCOMPARE(pex::scoreRecordBytes(pex::TScoreRecord{ viewed, 0 }).left(800), before.left(800));
             QCOMPARE(whatIsAt(path), was);
         } else if (after == "same") {
             QCOMPARE(whatIsAt(path), was);
@@ -445,7 +445,7 @@ private Q_SLOTS:
             } else {
                 const bool scoreReadable =
                     readable || kind == "file at the size bound" || kind == "huge file";
-                TScoreRecord r = pex::scoreRecordFromBytes(scoreReadable ? before : QByteArray());
+                pex::TScoreRecord r = pex::scoreRecordFromBytes(scoreReadable ? before : QByteArray());
                 enterBob(r, scoreReadable);
                 expected = pex::scoreRecordBytes(r);
             }
@@ -483,6 +483,9 @@ private Q_SLOTS:
         QTest::newRow("Cyrillic") << QByteArray("/home/\xd0\x90\xd0\xbd\xd1\x8f/")
                                   << QString::fromUtf8("/home/Аня/");
         QTest::newRow("four bytes") << QByteArray("/d/\xf0\x9f\x98\x80") << QString::fromUtf8("/d/😀");
+        // The second half of its pair is a character that an escaped byte could be mistaken for.
+        QTest::newRow("four bytes, second half U+DC80")
+            << QByteArray("/d/\xf0\x90\x82\x80") << QString::fromUtf8("/d/\xf0\x90\x82\x80");
         QTest::newRow("no UTF-8") << QByteArray("/tmp/d\xff\xfe") << "/tmp/d\\xff\\xfe";
         QTest::newRow("Latin-1") << QByteArray("/tmp/caf\xe9/x") << "/tmp/caf\\xe9/x";
         QTest::newRow("cut short") << QByteArray("/tmp/\xe2\x82") << "/tmp/\\xe2\\x82";
@@ -521,9 +524,9 @@ private Q_SLOTS:
         const QString ini = folder + QStringLiteral("/data.ini"),
                       score = folder + QStringLiteral("/score.dat");
         const QString names[2] = { QString(2047, QLatin1Char('a')), QString(2047, QLatin1Char('b')) };
-        TScoreRecord records[2] = { pex::defaultScoreRecord(), pex::defaultScoreRecord() };
-        for (TScoreSlot &slot : records[1].Table.Slots)
-            for (TScoreEntry &e : slot.Places)
+        pex::TScoreRecord records[2] = { pex::defaultScoreRecord(), pex::defaultScoreRecord() };
+        for (pex::TScoreSlot &slot : records[1].Table.Slots)
+            for (pex::TScoreEntry &e : slot.Places)
                 e = { pex::copyName12(QStringLiteral("Bbbbbbbbbbbb")), 7 };
         writeBytes(ini, "[sets]\r\n;" + QByteArray(3000, 'c') + "\r\npl1=" + names[0].toLatin1() + "\r\n");
         writeBytes(score, pex::scoreRecordBytes(records[0]));
@@ -555,9 +558,9 @@ private Q_SLOTS:
             for (int i = 0; i < 5000; ++i) {
                 const QString name = pex::settings::readStoredSettings(pex::IniFile(ini).readBytes()).pl1;
                 count(name == names[0], name == names[1]);
-                TScoreTable table;
+                pex::TScoreTable table;
                 pex::viewScoreFile(table);
-                const QByteArray bytes = pex::scoreRecordBytes(TScoreRecord{ table, 0 }).left(800);
+                const QByteArray bytes = pex::scoreRecordBytes(pex::TScoreRecord{ table, 0 }).left(800);
                 count(bytes == pex::scoreRecordBytes(records[0]).left(800),
                       bytes == pex::scoreRecordBytes(records[1]).left(800));
             }
@@ -865,7 +868,7 @@ private Q_SLOTS:
             while (filler.write(block) == block.size() && filler.flush()) {
             }
         }
-        TScoreRecord r = pex::scoreRecordFromBytes(scoreBefore());
+        pex::TScoreRecord r = pex::scoreRecordFromBytes(scoreBefore());
         QVERIFY(pex::enterResult(r.Table.Slots[3], 0, pex::copyName12(QStringLiteral("Full"))) == 1);
         QCOMPARE(errorOf([&] { pex::saveScoreFile(score, r); }), QString());
         QCOMPARE(fileBytes(score), pex::scoreRecordBytes(r));

@@ -37,7 +37,11 @@ constexpr int IniKeys = 150;    // keys each copy writes to data.ini
 constexpr int RecordsEach = 25; // results each copy enters: five into each of its five slots
 // How long a save waits for a lock: the usual 5 s, but less where strangers' read locks make every
 // save of a file that others may write wait and fail, 300 times in a run.
-constexpr std::chrono::milliseconds LockWait{ 30 };
+std::chrono::milliseconds lockWait(const QString &folderKind)
+{
+    return std::chrono::milliseconds(folderKind.endsWith(QLatin1String("others may write")) ? 30 : 5000);
+}
+std::chrono::milliseconds childsWait = std::chrono::milliseconds(5000);
 
 void waitForGo()
 {
@@ -53,7 +57,7 @@ void say(const char *what)
 // A copy that writes keys "<tag>0" ... to data.ini, each with the value "v<i>".
 int iniChild(const QString &path, const QString &tag)
 {
-    const pex::UseDataFiles files(pex::DataFiles{ QFileInfo(path).path(), LockWait });
+    const pex::UseDataFiles files(pex::DataFiles{ QFileInfo(path).path(), childsWait });
     say("ready");
     waitForGo();
     const pex::IniFile f(path);
@@ -73,7 +77,7 @@ int iniChild(const QString &path, const QString &tag)
 int recordsChild(int argc, char **argv, const QString &folder, int firstSlot, const QString &tag)
 {
     QCoreApplication app(argc, argv);
-    const pex::UseDataFiles files(pex::DataFiles{ folder, LockWait });
+    const pex::UseDataFiles files(pex::DataFiles{ folder, childsWait });
     pex::RecordBook records;
     try {
         records.load();
@@ -97,8 +101,9 @@ int recordsChild(int argc, char **argv, const QString &folder, int firstSlot, co
 
 int child(int argc, char **argv)
 {
-    // --child ini <path> <tag> <ordinary user> | --child records <folder> <first slot> <tag> <ordinary user>
+    // --child ini <path> <tag> | records <folder> <first slot> <tag>, then <lock wait, ms> <ordinary user>
     const QString role = QString::fromLocal8Bit(argv[2]);
+    childsWait = std::chrono::milliseconds(std::atoi(argv[argc - 2]));
     std::unique_ptr<AsOrdinaryUser> user;
     if (std::strcmp(argv[argc - 1], "1") == 0)
         user = std::make_unique<AsOrdinaryUser>();
@@ -296,9 +301,9 @@ private Q_SLOTS:
         const QStringList files{ QStringLiteral("data.ini") };
         const QString folder = gameFolder(*tmp, folderKind, files);
         const QString path = folder + QStringLiteral("/data.ini");
-        const QString user = QStringLiteral("1");
-        Copy a({ QStringLiteral("ini"), path, QStringLiteral("a"), user });
-        Copy b({ QStringLiteral("ini"), path, QStringLiteral("b"), user });
+        const QString wait = QString::number(lockWait(folderKind).count()), user = QStringLiteral("1");
+        Copy a({ QStringLiteral("ini"), path, QStringLiteral("a"), wait, user });
+        Copy b({ QStringLiteral("ini"), path, QStringLiteral("b"), wait, user });
         runBoth(a, b, atOnce, readLocked(folderKind, folder, files));
         if (QTest::currentTestFailed())
             return;
@@ -339,19 +344,19 @@ private Q_SLOTS:
         const PlayersRuntimeFolder runtime(tmp->filePath(QStringLiteral("runtime")));
         const QStringList files{ QStringLiteral("score.dat"), QStringLiteral("data.ini") };
         const QString folder = gameFolder(*tmp, folderKind, files);
-        const QString user = QStringLiteral("1");
-        Copy a({ QStringLiteral("records"), folder, QStringLiteral("0"), QStringLiteral("A"), user });
-        Copy b({ QStringLiteral("records"), folder, QStringLiteral("5"), QStringLiteral("B"), user });
+        const QString wait = QString::number(lockWait(folderKind).count()), user = QStringLiteral("1");
+        Copy a({ QStringLiteral("records"), folder, QStringLiteral("0"), QStringLiteral("A"), wait, user });
+        Copy b({ QStringLiteral("records"), folder, QStringLiteral("5"), QStringLiteral("B"), wait, user });
         runBoth(a, b, atOnce, readLocked(folderKind, folder, files));
         if (QTest::currentTestFailed())
             return;
         const QString path = folder + QStringLiteral("/score.dat");
-        const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(path));
+        const pex::TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(path));
         // Every result takes the place of its misses in its slot (the slot's places were 99 misses).
         QStringList lost;
         for (int s = 0; s < 10; ++s)
             for (int p = 0; p < 5; ++p) {
-                const TScoreEntry &e = saved.Table.Slots[s].Places[p];
+                const pex::TScoreEntry &e = saved.Table.Slots[s].Places[p];
                 const QString name = QStringLiteral("%1%2").arg(s < 5 ? 'A' : 'B').arg(p * 5 + s % 5);
                 if (pex::nameText(e.Name) != name || e.MissCount != p + 1)
                     lost << name;

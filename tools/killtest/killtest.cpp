@@ -113,12 +113,12 @@ QByteArray randomIni()
     return file;
 }
 
-TScoreRecord randomRecord()
+pex::TScoreRecord randomRecord()
 {
-    TScoreRecord r = pex::defaultScoreRecord();
-    for (TScoreSlot &slot : r.Table.Slots) {
+    pex::TScoreRecord r = pex::defaultScoreRecord();
+    for (pex::TScoreSlot &slot : r.Table.Slots) {
         int misses = uniform(0, 10);
-        for (TScoreEntry &e : slot.Places) {
+        for (pex::TScoreEntry &e : slot.Places) {
             e.Name = pex::copyName12(QString::fromLatin1(randomName(uniform(1, 12))));
             e.MissCount = misses;
             misses += uniform(0, 10);
@@ -228,17 +228,17 @@ Trial makeTrial(const Case &c, const QString &path)
             pex::IniFile(path).writeString(QStringLiteral("sets"), key, QString::fromLatin1(value));
         };
     } else {
-        const TScoreRecord before = randomRecord();
+        const pex::TScoreRecord before = randomRecord();
         t.old = pex::scoreRecordBytes(before);
         // A result that takes a place: fewer misses than the slot's last place.
         const int slot = uniform(0, 9);
         const int32_t misses = uniform(0, before.Table.Slots[slot].Places[4].MissCount - 1);
         const auto name = pex::copyName12(QString::fromLatin1(randomName(uniform(1, 12))));
-        TScoreRecord after = before;
+        pex::TScoreRecord after = before;
         pex::enterResult(after.Table.Slots[slot], misses, name);
         t.updated = pex::scoreRecordBytes(after);
         t.save = [path, slot, misses, name] {
-            pex::updateScoreFile(path, [&](TScoreRecord &record, bool) {
+            pex::updateScoreFile(path, [&](pex::TScoreRecord &record, bool) {
                 return pex::enterResult(record.Table.Slots[slot], misses, name) > 0;
             });
         };

@@ -3,17 +3,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // File access by path on the system's own calls, so that every failure keeps its error number and
-// maps to the classic texts. Qt's own pieces were measured against the promises of fileio.h (the
-// figures and the commands are in docs/saving.md) and break some of them:
-// - QSaveFile (Qt 6.4): opened Unbuffered it does keep the old file on a full disk (write() -1,
-//   commit() false), but its new file "<name>.XXXXXX" cannot be told from a player's
-//   "score.dat.backup", so what a killed save leaves stays for ever; its rename puts a new file over
-//   one made meanwhile; it follows anyone's links and keeps no owner; and its direct-write fallback
-//   truncates the file before it writes, so a kill in between leaves data.ini empty.
-// - QLockFile: the lock is a file made in the data folder, so a folder that takes no new file has no
-//   lock at all, and in a shared folder a stranger's file of that name holds every save up.
-// The lock's wait runs on the real clock, not the game's (platform/process/clock.h): it waits for
-// another process, which a virtual clock cannot move on.
+// maps to the classic texts. Qt's pieces break promises of fileio.h (measured in docs/saving.md):
+// QSaveFile, opened Unbuffered, keeps the old file on a full disk as this code does, but what a killed
+// save leaves ("<name>.XXXXXX", which cannot be told from a player's "score.dat.backup") stays for
+// ever, its rename puts a new file over one made meanwhile, it follows anyone's link, keeps no owner,
+// and its direct-write fallback truncates before it writes (a kill in between empties data.ini).
+// QLockFile makes its lock a new file in the data folder: none in a folder that takes no new file,
+// and in a shared folder a stranger's file of its name holds every save up. The lock's wait runs on
+// the real clock, not the game's (platform/process/clock.h): it waits for another process, which a
+// virtual clock cannot move on.
 #include "platform/files/fileio.h"
 
 #include "platform/files/appdir.h"
@@ -25,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -47,13 +46,6 @@ namespace pex
 namespace
 {
 
-// A step whose failure changes nothing that matters (each use says why). A cast to void would not
-// do: the system's headers ask the compiler to warn of a result left unused.
-void bestEffort(int result)
-{
-    static_cast<void>(result);
-}
-
 [[noreturn]] void raise(int errnum, const QString &path, bool creating = false)
 {
     throw FileError(errnum, fileErrorText(errnum, path, creating));
@@ -75,14 +67,14 @@ int openRetrying(const QByteArray &native, int flags, mode_t mode = 0)
     return fd;
 }
 
-// Writes all of data at offset (or at the file position when offset is negative); returns 0 or the
-// error number. A write that stores nothing without an error is a full disk all the same.
-int writeAll(int fd, QByteArrayView data, qint64 offset = -1)
+// Writes all of data at offset; returns 0 or the error number. A write that stores nothing without
+// an error is a full disk all the same. (A step whose failure changes nothing, each use says why, is
+// let go with static_cast<void>(!...), which the system's headers' warning of a result left unused
+// takes.)
+int writeAll(int fd, QByteArrayView data, qint64 offset = 0)
 {
     for (qsizetype done = 0; done < data.size();) {
-        const char *p = data.data() + done;
-        const size_t left = size_t(data.size() - done);
-        const ssize_t n = offset < 0 ? ::write(fd, p, left) : ::pwrite(fd, p, left, off_t(offset + done));
+        const ssize_t n = ::pwrite(fd, data.data() + done, size_t(data.size() - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -92,7 +84,7 @@ int writeAll(int fd, QByteArrayView data, qint64 offset = -1)
     return 0;
 }
 
-// Reads the first `max` bytes of the file (or all of a shorter one); returns 0 or the error number.
+// Reads the first `max` bytes of the file (all of a shorter one); returns 0 or the error number.
 int readUpTo(int fd, qint64 max, QByteArray &out)
 {
     out.clear();
@@ -109,25 +101,8 @@ int readUpTo(int fd, qint64 max, QByteArray &out)
     return 0;
 }
 
-// readUpTo() until two reads in a row agree (see readFile() in the header).
-int readSettled(int fd, qint64 max, QByteArray &out)
-{
-    QByteArray again;
-    if (const int err = readUpTo(fd, max, out))
-        return err;
-    for (int tries = 0; tries < 100; ++tries) {
-        if (const int err = readUpTo(fd, max, again))
-            return err;
-        if (again == out)
-            return 0;
-        out.swap(again);
-    }
-    return EBUSY;
-}
-
-// Why an existing file may not be read or replaced, from what stat() tells of it; 0 when it may. A
-// FIFO, device or socket is never opened: opening or reading one can block for ever or never end,
-// and replacing one would put a plain file where the system expects something else.
+// Why an existing file may not be read or replaced; 0 when it may. A FIFO, device or socket is never
+// opened (that can block for ever or never end) nor replaced by a plain file.
 int refusal(const struct stat &st, OldLength length = OldLength::WithinBound)
 {
     if (S_ISDIR(st.st_mode))
@@ -137,9 +112,8 @@ int refusal(const struct stat &st, OldLength length = OldLength::WithinBound)
     return length == OldLength::WithinBound && st.st_size > MaxFileBytes ? EFBIG : 0;
 }
 
-// Beyond refusal(): a file with a second name whose owner is not the player is another's file reached
-// under a name in the player's folder, as through a link of another's; writing it would change a
-// file elsewhere that the player may not know of.
+// Beyond refusal(): a file with a second name that is not the player's is another's file reached
+// under a name in the player's folder, as through a link of another's.
 int writeRefusal(const struct stat &st, OldLength length)
 {
     if (const int err = refusal(st, length))
@@ -158,11 +132,10 @@ QByteArray nameOf(const QByteArray &native)
     return native.sliced(native.lastIndexOf('/') + 1);
 }
 
-// The name a path stands for once its symbolic links are followed. error is 0, or the error number
-// that stopped the search: ELOOP for a chain of links without end, EACCES for a link, or a file at its
-// end, that is not the player's (whoever put a link of theirs into the folder would otherwise have the
-// game write any file the player may write), ENOENT for a link that leads nowhere (a missing file
-// that is no link is no error: the path itself comes back).
+// The name a path stands for once its links are followed. error is 0 or what stopped the search:
+// ELOOP, EACCES for a link or its target that is not the player's (a stranger's link would have the
+// game write any file the player may), ENOENT for a link that leads nowhere (a missing file that is
+// no link is no error).
 QByteArray followLinks(const QByteArray &path, int &error)
 {
     QByteArray p = path;
@@ -191,31 +164,37 @@ QByteArray followLinks(const QByteArray &path, int &error)
     return path;
 }
 
-// Opens a data file for reading: only a regular file (of at most MaxFileBytes unless `length` is
-// Any), reached through no link but the player's own, and without ever blocking. Returns the
-// descriptor, or -1 with error set.
-int openForReading(const QByteArray &given, int &error, OldLength length)
+// Reads a data file as the header says into out, under a Read lock, without ever blocking, until two
+// reads of its first `max` bytes agree; returns 0 or the error number.
+int readSettled(const QString &path, qint64 max, OldLength length, QByteArray &out)
 {
-    const QByteArray native = followLinks(given, error);
+    if (!path.startsWith(QLatin1Char('/')))
+        return ENOENT;
+    const FileLock lock(path, FileLock::Read);
+    int error = 0;
+    const QByteArray native = followLinks(pathBytes(path), error);
     struct stat st;
     if (error || (::stat(native.constData(), &st) != 0 && (error = errno)) || (error = refusal(st, length)))
-        return -1;
+        return error;
     const int fd = openRetrying(native, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0) {
-        error = errno == ELOOP ? EACCES : errno; // a link put in its place meanwhile
-        return -1;
-    }
+    if (fd < 0)
+        return errno == ELOOP ? EACCES : errno; // a link put in its place meanwhile
     // The name may have been given to something else in between.
-    if (::fstat(fd, &st) != 0 || (error = refusal(st, length))) {
-        error = error ? error : errno;
-        ::close(fd);
-        return -1;
+    error = ::fstat(fd, &st) != 0 ? errno : refusal(st, length);
+    QByteArray again;
+    for (int tries = 0; !error && tries < 100; ++tries) {
+        error = readUpTo(fd, max, tries ? again : out);
+        if (tries && again == out)
+            break;
+        if (tries)
+            out.swap(again);
+        error = error ? error : tries == 99 ? EBUSY : 0;
     }
-    return fd;
+    ::close(fd);
+    return error;
 }
 
-// The process's file creation mask, without changing it (umask() itself would, for a moment, for
-// every thread); the usual 022 when the system does not tell it.
+// The file creation mask, without changing it (umask() would, for a moment, for every thread).
 mode_t currentUmask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -230,11 +209,8 @@ mode_t currentUmask()
     return 022;
 }
 
-// ---- what saves cut short leave behind ---------------------------------------------------------
-
-// ".<name>.<pid>.<16 random hexadecimal digits>": the pid tells a leftover of a copy that has ended,
-// the random part keeps anyone from making the name first (in a shared folder, a stranger's file of
-// that name would fail every save).
+// ".<name>.<pid>.<16 random hex digits>": the pid tells a leftover of a copy that has ended, the
+// random part keeps anyone from making the name first (in a shared folder that would fail every save).
 QByteArray tempName(const QByteArray &folder, const QByteArray &name)
 {
     const quint64 random = QRandomGenerator::system()->generate64();
@@ -243,22 +219,11 @@ QByteArray tempName(const QByteArray &folder, const QByteArray &name)
 }
 
 // The pid in the name of a new file of a save of `name`, or 0 when `entry` is no such name.
-pid_t leftoverPid(QByteArrayView entry, const QByteArray &name)
+pid_t leftoverPid(const char *entry, const QByteArray &name)
 {
-    const QByteArray prefix = '.' + name + '.';
-    if (!entry.startsWith(prefix))
-        return 0;
-    const QByteArrayView rest = entry.sliced(prefix.size());
-    const qsizetype dot = rest.indexOf('.');
-    const QByteArrayView pid = rest.first(std::max<qsizetype>(dot, 0)), random = rest.sliced(dot + 1);
-    const auto only = [](QByteArrayView s, qsizetype most, const char *digits) {
-        return !s.isEmpty() && s.size() <= most &&
-               std::all_of(s.begin(), s.end(), [&](char c) { return std::strchr(digits, c); });
-    };
-    if (dot <= 0 || pid.front() == '0' || !only(pid, 9, "0123456789") ||
-        !only(random, 16, "0123456789abcdef"))
-        return 0;
-    return pid_t(pid.toInt());
+    const QRegularExpression form(QStringLiteral("^\\.%1\\.([1-9][0-9]{0,8})\\.[0-9a-f]{1,16}$")
+                                      .arg(QRegularExpression::escape(QString::fromLatin1(name))));
+    return pid_t(form.match(QString::fromLatin1(entry)).captured(1).toInt());
 }
 
 // The name of the program a process runs, from /proc; empty when it cannot be told.
@@ -272,9 +237,8 @@ QByteArray programOf(const QByteArray &proc)
     return exe.isEmpty() ? exe : nameOf(exe);
 }
 
-// Whether the file of a save by process pid may still be in use: the process runs, and it runs this
-// program (or which program it runs cannot be told). A process id soon goes to another process once
-// its own has ended, so a running process of another program proves nothing.
+// Whether the save of process pid may still be under way: it runs, and runs this program (or cannot
+// be told): a pid soon goes to another process once its own has ended.
 bool mayBeWriting(pid_t pid)
 {
     if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
@@ -284,9 +248,8 @@ bool mayBeWriting(pid_t pid)
     return self.isEmpty() || other.isEmpty() || self == other;
 }
 
-// Removes the new files that saves of `name` cut short by a crash or a kill have left: called under
-// the lock, so no other copy is half-way through a save; a copy that runs and might not take the
-// lock (an older one) keeps its file all the same. A failure to remove one is no failure of the save.
+// Removes what saves of `name` cut short by a crash or a kill have left: called under the lock, so no
+// other copy is half-way through a save (one that takes none keeps its file all the same).
 void removeLeftovers(const QByteArray &folder, const QByteArray &name)
 {
     DIR *dir = ::opendir(folder.constData());
@@ -302,8 +265,6 @@ void removeLeftovers(const QByteArray &folder, const QByteArray &name)
     ::closedir(dir);
 }
 
-// ---- the lock ---------------------------------------------------------------------------------
-
 struct HeldLock {
     dev_t dev;
     ino_t ino;
@@ -313,8 +274,7 @@ struct HeldLock {
     int count = 1;
 };
 
-// The locks this process holds, by the folder's device and inode. Files are touched from the GUI
-// thread only.
+// The locks this process holds, by folder. Files are touched from the GUI thread only.
 std::vector<HeldLock> &heldLocks()
 {
     static std::vector<HeldLock> locks;
@@ -324,9 +284,8 @@ std::vector<HeldLock> &heldLocks()
 enum class Got { Lock, Busy, Unlocked };
 
 // A lock of the whole file that belongs to the open file, not to the process: closing another
-// descriptor of the file does not drop it, and a second copy in this very process would wait too.
-// The system gives a write lock only to a descriptor opened for writing, a read lock only to one
-// opened for reading.
+// descriptor of the file does not drop it. The system gives a write lock only to a descriptor opened
+// for writing, a read lock only to one opened for reading.
 Got tryLock(int fd, bool write)
 {
     struct flock fl = {};
@@ -347,9 +306,8 @@ bool onlyReadLocked(int fd)
     return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_RDLCK;
 }
 
-// Lets ms pass while another copy holds the lock. On the GUI thread the window keeps painting and
-// its timers run, but the player's input waits until the save is over, so that no second change
-// starts inside this one.
+// Lets ms pass while another copy holds the lock: the window paints, its timers run, but the player's
+// input waits until the save is over, so that no second change starts inside this one.
 void pauseForLock(qint64 ms)
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -367,20 +325,18 @@ Got acquire(int fd, const QDeadlineTimer &deadline, bool write, bool readersHold
 {
     for (;;) {
         const Got got = tryLock(fd, write);
-        // The program is to end: the save is made without the lock rather than lost (an error box now
-        // would hold the end up).
+        // The program is to end: saved without the lock rather than lost (a box would hold the end up).
         if (got != Got::Busy || (readersHoldNothing && onlyReadLocked(fd)) || terminating())
             return got == Got::Lock ? got : Got::Unlocked;
         if (deadline.hasExpired())
             return Got::Busy;
-        // Another copy's save takes milliseconds: a few tries per frame find the lock free soon
-        // after, and cost no CPU in between. Rounded up, so that the wait never ends early.
+        // A save takes milliseconds: a few tries per frame, rounded up so that no wait ends early.
         pauseForLock(std::min<qint64>(20, (deadline.remainingTimeNSecs() + 999999) / 1000000));
     }
 }
 
-// The folders of the player's own locks: $XDG_RUNTIME_DIR and /run/user/<uid>, each where it is a
-// folder of the player's that no one else may enter (one folder once, however it is named).
+// The folders of the player's own locks (see FileLock), each once however it is named. Both, so that
+// copies that disagree on the variable (a desktop's, a cron job's) still meet.
 std::vector<QByteArray> privateFolders()
 {
     std::vector<QByteArray> folders;
@@ -398,8 +354,7 @@ std::vector<QByteArray> privateFolders()
     return folders;
 }
 
-// The rights of the lock file: those of the data file, except that whoever may not write the data
-// may not read the lock file either.
+// The data file's rights, but whoever may not write the data may not read the lock file either.
 mode_t lockModeFor(mode_t data)
 {
     mode_t m = data & 0666;
@@ -425,11 +380,10 @@ int openLockFile(const QByteArray &target, bool write)
     if (fd < 0 && errno == ENOENT && write) {
         fd = openRetrying(lockPath, flags | O_CREAT | O_EXCL, 0600);
         made = fd >= 0;
-        // The data file's owner and group; a new data file's are those the folder's owner would give
-        // it. Where they cannot be given, the lock file stays the player's, with the rights below.
+        // The data file's owner and group (a new one's: the folder owner's), where they can be given.
         if (made && (dataExists || me == 0))
-            bestEffort(::fchown(fd, dataExists ? dataSt.st_uid : dirSt.st_uid,
-                                dataExists ? dataSt.st_gid : dirSt.st_gid));
+            static_cast<void>(!::fchown(fd, dataExists ? dataSt.st_uid : dirSt.st_uid,
+                                        dataExists ? dataSt.st_gid : dirSt.st_gid));
         else if (!made && errno == EEXIST)
             fd = openRetrying(lockPath, flags);
     }
@@ -440,14 +394,13 @@ int openLockFile(const QByteArray &target, bool write)
         ::close(fd);
         return -1;
     }
-    // Never wider than the data file (a new data file's are the usual new file's): a new lock file
-    // gets the data file's rights, one of the player's loses those the data file lost. Should that
-    // fail (a read-only file system), the lock is still the one every copy takes.
+    // Never wider than the data file (or the usual new file): a new lock file gets its rights, one of
+    // the player's loses those it lost. Should that fail, the lock is still the one every copy takes.
     if (write && (made || st.st_uid == me || me == 0)) {
         const mode_t data = lockModeFor(dataExists ? dataSt.st_mode : (0666 & ~currentUmask()));
         const mode_t wanted = made ? data : (st.st_mode & 0666 & data);
         if ((st.st_mode & 07777) != wanted)
-            bestEffort(::fchmod(fd, wanted));
+            static_cast<void>(!::fchmod(fd, wanted));
     }
     return fd;
 }
@@ -462,43 +415,29 @@ uid_t fileSystemUid()
 
 QString fileErrorText(int errnum, const QString &path, bool creating)
 {
-    switch (errnum) {
-    case FileError::ShortRead:
-        return QStringLiteral("Read beyond end of file");
-    case ENOENT: {
+    static const std::pair<std::vector<int>, const char *> texts[] = {
+        { { FileError::ShortRead }, "Read beyond end of file" },
+        { { ENOTDIR, ENAMETOOLONG }, "Invalid filename" },
+        { { ELOOP }, "Too many levels of symbolic links" },
+        { { EMFILE, ENFILE }, "Too many open files" },
+        { { EACCES, EPERM, EROFS, EISDIR, ETXTBSY, EBUSY }, "File access denied" },
+        { { ENOSPC, EDQUOT, EFBIG }, "Disk full" },
+    };
+    for (const auto &[errors, text] : texts)
+        if (std::count(errors.begin(), errors.end(), errnum))
+            return QString::fromLatin1(text);
+    if (errnum == ENOENT) {
         // The name alone is missing when its folder is there; otherwise the path itself is wrong.
         struct stat st;
         const bool folder = !creating && path.startsWith(QLatin1Char('/')) &&
                             ::stat(folderOf(pathBytes(path)).constData(), &st) == 0 && S_ISDIR(st.st_mode);
         return folder ? QStringLiteral("File not found") : QStringLiteral("Invalid filename");
     }
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return QStringLiteral("Invalid filename");
-    case ELOOP:
-        return QStringLiteral("Too many levels of symbolic links");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("Too many open files");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-    case EBUSY:
-        return QStringLiteral("File access denied");
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return QStringLiteral("Disk full");
-    default: {
-        // The number alone tells the player nothing: the system's own words follow it (in English
-        // whatever the locale, as the other texts are).
-        const char *words = ::strerrordesc_np(errnum);
-        return words ? QStringLiteral("I/O error %1 (%2)").arg(errnum).arg(QString::fromUtf8(words))
-                     : QStringLiteral("I/O error %1").arg(errnum);
-    }
-    }
+    // The number alone tells the player nothing: the system's words follow it (in English, as the
+    // other texts are).
+    const char *words = ::strerrordesc_np(errnum);
+    return words ? QStringLiteral("I/O error %1 (%2)").arg(errnum).arg(QString::fromUtf8(words))
+                 : QStringLiteral("I/O error %1").arg(errnum);
 }
 
 bool fileExists(const QString &path)
@@ -527,7 +466,6 @@ FileLock::FileLock(const QString &path, Mode mode)
         return;
     }
     HeldLock entry{ dev_, ino_, {} };
-    // A reader needs the lock less (see readFile()): it waits a fifth as long, then reads without.
     const bool write = mode == Write;
     const QDeadlineTimer deadline(write ? dataFiles().lockWait : dataFiles().lockWait / 5, Qt::PreciseTimer);
     const auto take = [&](int fd, bool readersHoldNothing = false) {
@@ -552,7 +490,7 @@ FileLock::FileLock(const QString &path, Mode mode)
     } else if (const int data =
                    write ? openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY) : -1;
                data >= 0) {
-        // No lock file to be had: the data file itself is the lock (see the header).
+        // No lock file to be had: the data file itself is the lock.
         struct stat st;
         if (::fstat(data, &st) != 0 || writeRefusal(st, OldLength::Any)) {
             ::close(data);
@@ -625,9 +563,8 @@ int applyPatch(int fd, const Patch &patch)
     return 0;
 }
 
-// Updates the file in place. The planner orders the writes so that a process killed in between
-// leaves a file that still reads whole. An old file longer than MaxFileBytes (allowed only for
-// `length` Any) is planned from its first MaxFileBytes: the new length cuts the rest.
+// Updates the file in place, by the planner's writes (ordered so that a kill in between leaves a file
+// that reads whole). An old file over MaxFileBytes (`length` Any) is planned from its first bytes.
 void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlanner &planner, OldLength length)
 {
     const int fd = openRetrying(pathBytes(target), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
@@ -658,9 +595,9 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
     qint64 extent = patch.length;
     for (const PatchWrite &w : patch.writes)
         extent = std::max(extent, w.offset + w.bytes.size());
-    // Not even for a moment beyond the bound: a process killed then would leave a file no reader
-    // takes. Room for the longest the file gets is asked for before anything is written: a size limit
-    // or a full disk met half-way through a write would leave a shifted half of it behind.
+    // Not even for a moment beyond the bound (a kill then would leave a file no reader takes), and room
+    // for the longest the file gets before anything is written: a size limit or a full disk met
+    // half-way would leave a shifted half of a write behind.
     rlimit limit;
     if (extent > MaxFileBytes || (extent > oldSize && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
                                   limit.rlim_cur != RLIM_INFINITY && rlim_t(extent) > limit.rlim_cur))
@@ -669,11 +606,10 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
         fail(errno);
     if (const int err = applyPatch(fd, patch)) {
-        // What was added beyond the old end goes again; the old bytes were not yet touched when the
-        // first write only added to the end. Should that fail too, the file reads as before all the
-        // same: the added bytes follow whole lines.
+        // What was added beyond the old end goes again (the old bytes were untouched then; should
+        // that fail too, the file reads as before: the added bytes follow whole lines).
         if (!patch.writes.empty() && patch.writes.front().offset >= oldSize)
-            bestEffort(::ftruncate(fd, off_t(oldSize)));
+            static_cast<void>(!::ftruncate(fd, off_t(oldSize)));
         fail(err);
     }
     if (::ftruncate(fd, off_t(patch.length)) != 0 || (::fdatasync(fd) != 0 && errno != EINVAL))
@@ -682,17 +618,14 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         raise(errno, target);
 }
 
-// Puts the finished new file under the name of a file that is not there, never over one that has
-// appeared meanwhile (another program's, or a copy's that took no lock): that one stays, and EEXIST
-// tells the caller to read it and try again. Returns 0 or the error number.
+// Puts the new file under the name of one that is not there, never over one made meanwhile (EEXIST).
 int renameNoReplace(const QByteArray &temp, const QByteArray &native)
 {
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    // A file system without that kind of rename: a second name for the new file, which fails the
-    // same way when the name is taken, then the first name goes.
+    // A file system without that kind of rename: a second name, which fails the same way.
     if (::link(temp.constData(), native.constData()) != 0)
         return errno;
     ::unlink(temp.constData());
@@ -704,22 +637,18 @@ int renameNoReplace(const QByteArray &temp, const QByteArray &native)
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace, OldLength oldLength)
 {
     requireAbsolute(path);
-    // A link of the player's own is followed, so that the file it names gets the new content and the
-    // link stays; any other link, and one that leads nowhere, is refused.
     int error = 0;
     const QByteArray native = followLinks(pathBytes(path), error);
     const QString target = pathFromBytes(native);
     if (error)
         raise(error == ENOENT ? EACCES : error, path, true);
-    // No file the readers would refuse: it would cost the player every setting at the next start.
     if (data.size() > MaxFileBytes)
         raise(EFBIG, target);
     const QByteArray folder = folderOf(native);
     const FileLock lock(target, FileLock::Write);
     const uid_t me = fileSystemUid();
 
-    // The file's own rights and kind count before any new file is made: renaming over a file needs
-    // only the folder's rights, which would let a read-only file be replaced.
+    // The file's own rights and kind count first: renaming over a file needs only the folder's.
     struct stat st;
     const bool exists = ::lstat(native.constData(), &st) == 0;
     if (!exists && errno != ENOENT)
@@ -735,7 +664,6 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
         if (me == 0 && !(st.st_mode & 0222))
             raise(EACCES, target);
     }
-    // In place where the new file cannot take the old one's place as it should.
     const auto inPlaceInstead = [&] {
         rewriteInPlace(target, data, inPlace ? inPlace : PatchPlanner(changedBytes), oldLength);
     };
@@ -744,19 +672,13 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     if (lock.held())
         removeLeftovers(folder, nameOf(native));
 
-    // The new file lies in the same folder, so that the rename neither copies nor crosses file
-    // systems; O_EXCL keeps it from taking over anything that is already there, a link included.
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-        temp = tempName(folder, nameOf(native));
-        fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, exists ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    // In the same folder, so that the rename neither copies nor crosses file systems; O_EXCL keeps it
+    // from taking over anything that is already there, a link included.
+    const QByteArray temp = tempName(folder, nameOf(native));
+    int fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, exists ? 0600 : 0666);
     if (fd < 0) {
-        // No new file to be had (a folder that takes none, a full disk, a quota; or three names of
-        // 64 random bits all taken, which does not stop the save either): in place.
+        // No new file to be had (a folder that takes none, a full disk, a quota, a name of 64 random
+        // bits taken): in place.
         const int err = errno;
         if (exists)
             return inPlaceInstead();
@@ -771,9 +693,8 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
         abandon();
         raise(err, target);
     };
-    // The old file's owner, group and rights, so that a save run by root in a player's folder leaves
-    // the player's file the player's. A new file that root makes in a folder of another's gets that
-    // owner's name and group.
+    // The old file's owner, group and rights: root saving in a player's folder leaves the player's file
+    // the player's, and a new one there is the folder owner's.
     struct stat dirSt, now;
     if (exists || (me == 0 && ::stat(folder.constData(), &dirSt) == 0 && dirSt.st_uid != 0)) {
         const uid_t uid = exists ? st.st_uid : dirSt.st_uid;
@@ -795,7 +716,7 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
         }
         fail(err);
     }
-    // On disk before it takes the old file's place: a crash then leaves one whole file or the other.
+    // On disk before it takes the old file's place: a crash leaves one whole file or the other.
     if (::fsync(fd) != 0 && errno != EINVAL)
         fail(errno);
     const int closed = ::close(fd);
@@ -807,44 +728,27 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
                                                                               : errno;
     if (renamed)
         fail(renamed);
-    // Makes the rename itself durable; the file is whole either way, so a failure here is not one.
+    // The rename made durable; the file is whole either way, so a failure here is none.
     if (const int dirFd = openRetrying(folder, O_RDONLY | O_DIRECTORY); dirFd >= 0) {
-        bestEffort(::fsync(dirFd));
+        static_cast<void>(!::fsync(dirFd));
         ::close(dirFd);
     }
 }
 
 void readFile(const QString &path, std::span<char> into)
 {
-    requireAbsolute(path);
-    const FileLock lock(path, FileLock::Read);
-    int error = 0;
-    const int fd = openForReading(pathBytes(path), error, OldLength::Any);
-    if (fd < 0)
-        raise(error, path);
     QByteArray bytes;
-    error = readSettled(fd, qint64(into.size()), bytes);
-    ::close(fd); // nothing was written, so closing cannot lose anything
+    const int error = readSettled(path, qint64(into.size()), OldLength::Any, bytes);
     std::copy(bytes.cbegin(), bytes.cend(), into.begin());
-    if (error)
-        raise(error, path);
-    if (bytes.size() < qsizetype(into.size()))
-        raise(FileError::ShortRead, path);
+    if (error || bytes.size() < qsizetype(into.size()))
+        raise(error ? error : FileError::ShortRead, path, !path.startsWith(QLatin1Char('/')));
 }
 
 QByteArray readWholeFile(const QString &path, int &error)
 {
-    error = path.startsWith(QLatin1Char('/')) ? 0 : ENOENT;
-    const FileLock lock(path, FileLock::Read);
-    const int fd = error ? -1 : openForReading(pathBytes(path), error, OldLength::WithinBound);
-    if (fd < 0)
-        return QByteArray();
     QByteArray bytes;
-    error = readSettled(fd, MaxFileBytes + 1, bytes);
-    ::close(fd);
-    // A file that grew past the limit while it was read is refused as one that was too large.
-    if (!error && bytes.size() > MaxFileBytes)
-        error = EFBIG;
+    error = readSettled(path, MaxFileBytes + 1, OldLength::WithinBound, bytes);
+    error = !error && bytes.size() > MaxFileBytes ? EFBIG : error;
     return error ? QByteArray() : bytes;
 }
 

@@ -2,17 +2,17 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// File access by path for the program's data files: every access opens the file, makes one
-// transfer and closes it again, and every failure is raised as a pex::Error with the classic texts
-// ("File not found", "File access denied", "Disk full", "I/O error 5 (Input/output error)", ...).
+// File access by path for the program's data files: every access opens the file, makes one transfer
+// and closes it again, and every failure is raised as a pex::Error with the classic texts ("File not
+// found", "File access denied", "Disk full", "I/O error 5 (Input/output error)", ...).
 //
 // Only regular files are read or written: a folder, FIFO, device or socket of that name is refused
-// without being opened, so nothing ever blocks on one. A symbolic link is followed only where it and
-// its target belong to the player (the kernel's protected_symlinks rule, here in every folder); its
-// target is then read or written and the link stays; a file is never created through a link. A file
-// with a second name (a hard link) is written only where it is the player's own. A path that is not
-// absolute names no data file. Paths are carried as their bytes (pathbytes.h). The design, with the
-// library each piece was measured against, is in docs/saving.md.
+// unopened, so nothing ever blocks on one. A symbolic link is followed only where it and its target
+// are the player's (the kernel's protected_symlinks rule, in every folder), and then its target is
+// read or written and the link stays; a file is never created through a link. A file with a second
+// name (a hard link) is written only where it is the player's. A path that is not absolute names no
+// data file. Paths are carried as their bytes (pathbytes.h). The design, each promise with its test
+// and the libraries measured against it: docs/saving.md.
 #pragma once
 
 #include "platform/process/errors.h"
@@ -28,12 +28,10 @@
 namespace pex
 {
 
-// The largest settings file the program reads or rewrites. One it writes is at most about 4.2 KB
-// (two names of 2047 characters and three short keys), a records file 804 bytes; 64 KiB leaves room
-// for comments and keys written by hand and for the transient second copy of the tail an in-place
-// rewrite adds, while anything bigger is no file of the program's (a log, an image, a device's worth
-// of zeros): loading it would cost seconds at every start, and a save would cut it to 804 bytes.
-// (A records file is read for its first bytes whatever its length, and cut to 804 at the next save.)
+// The largest settings file the program reads or writes: ample for the 4.2 KB it writes at most, for
+// what a player adds by hand and for the second copy of the tail an in-place rewrite adds for a
+// moment; anything bigger is no file of the program's, and loading it would cost seconds at every
+// start. A records file is read for its first 804 bytes whatever its length.
 inline constexpr qint64 MaxFileBytes = 64 * 1024;
 
 // The lock file that saves take, in the folder of the data files (see FileLock).
@@ -54,46 +52,32 @@ private:
     int errnum_;
 };
 
-// The text of a failed file access from the system's error number; creating tells that the access
-// was about to create the file, so a missing name means a missing folder rather than a missing file.
-// An error without a classic text of its own is "I/O error <n>" with the system's words for it.
+// The text of a failed access from the system's error number; creating: the access was to create the
+// file, so a missing name means a missing folder. Errors without a classic text are "I/O error <n>"
+// with the system's words for it.
 QString fileErrorText(int errnum, const QString &path, bool creating = false);
 
 // True when something that is not a folder exists at path (a link counts by what it points to).
 bool fileExists(const QString &path);
 
-// What keeps other copies of the program out while one reads a data file and writes it back: the
-// whole read-change-write runs under a Write lock, so no copy loses another's change; a reader takes
-// a Read lock (see readFile()). Three locks, each an OFD lock, which the system drops when the
-// process ends:
-//
-// 1. The player's own: pexilon-<device>-<inode>.lock, named by the data file's folder, in
-//    $XDG_RUNTIME_DIR and in /run/user/<uid>, wherever that is a folder of the player's alone (so
-//    that copies of one player that disagree on the variable, a desktop's and a cron job's, still
-//    meet). No one else can open it, so copies of one player exclude each other whatever a stranger
-//    does.
-// 2. LockFileName in the folder of the data file, for copies of different players. It has the data
-//    file's owner and rights (narrowed again at every save where the player owns it), except that
-//    those who may not write the data may not read it either; and the system gives a write lock only
-//    to a descriptor opened for writing, a read lock only to one opened for reading. So only those who
-//    may write the data can hold a save up. A lock file of a stranger (not the player's, the folder
-//    owner's or the data file's owner's), or a link in its place, is not used.
-// 3. Where 2 cannot be had (a folder that takes no new file, a stranger's file of that name), a Write
-//    lock is one of the data file itself, which is then updated in place only (inPlaceOnly()), so
-//    that the next writer locks the very file this one writes. Anyone who may read the file can
-//    read-lock it, so no reader of the program does; such a lock holds no save up where the player
-//    holds lock 1 and no one else may write the file. Otherwise the save cannot be sure that no other
-//    player's copy writes at the same moment: it waits as for any lock and then fails, never going on
-//    unlocked.
-//
-// A Write lock that another copy holds is waited for dataFiles().lockWait (never less), then "File
-// access denied" is raised, the text for a file locked by another process; a Read lock waits a fifth
-// as long and then goes on without the lock. On the GUI thread the wait runs the window's events but
-// not the player's input, so the window keeps painting; a request to end the program ends the wait
-// at once and the access goes on, as any save under way is finished before the program ends. Where
-// the file system has no locks at all the access goes on too: the lock protects against a race, it is
-// no condition for saving. Locks nest within the process: an inner lock on a folder already locked
-// is free.
+// What keeps other copies of the program out while one reads a data file and writes it back (a Write
+// lock around the whole read-change-write), or while it reads (a Read lock). Three OFD locks, which
+// the system drops with the process:
+// 1. the player's own, pexilon-<device>-<inode of the folder>.lock in $XDG_RUNTIME_DIR and in
+//    /run/user/<uid> wherever that is a folder of the player's alone: copies of one player exclude
+//    each other whatever anyone else does;
+// 2. LockFileName beside the data file, for copies of different players: it has the data file's owner
+//    and rights, narrowed so that only those who may write the data can open it at all;
+// 3. where 2 cannot be had (a folder that takes no new file, a stranger's file or a link of that
+//    name), the data file itself for a Write lock, and the file is then updated in place only
+//    (inPlaceOnly()). Anyone who may read it can read-lock it, so no reader of the program does; such
+//    a lock holds no save up where the player holds lock 1 and no one else may write the file, and
+//    otherwise the save waits for it as for another copy's: it never goes on unsure.
+// A Write lock waits dataFiles().lockWait for another copy's save, never less, then raises "File access
+// denied" (the text for a file locked by another process); a Read lock waits a fifth as long, then
+// reads without. The wait runs the window's events but not the player's input; it ends at once when
+// the program is to end, and the access goes on, as does one where the file system has no locks.
+// Locks nest: an inner lock on a folder already locked is free.
 class FileLock
 {
 public:
@@ -104,20 +88,19 @@ public:
     FileLock &operator=(const FileLock &) = delete;
     // Some lock keeps other copies out (not so where locks cannot be had or the program is ending).
     bool held() const { return held_; }
-    // The data file itself is the lock (see above): the file may be written in place only.
+    // The data file itself is the lock: it may be written in place only.
     bool inPlaceOnly() const { return inPlaceOnly_; }
 
 private:
-    dev_t dev_ = 0; // the folder's, the key of the locks this process holds
+    dev_t dev_ = 0; // the folder's: the key of this process's locks
     ino_t ino_ = 0;
     bool held_ = false;
     bool inPlaceOnly_ = false;
 };
 
-// An update of a file in place, made of writes done in order and then the file's new length. A write
-// normally goes from its first byte to its last; a backToFront one goes a page at a time from its last
-// page to its first. The system copies one page of a write at a time and ends a killed process only
-// between pages, so a write that stays within one page is done whole or not at all.
+// An update of a file in place: writes done in order, then the file's new length. A write goes from
+// its first byte to its last, a backToFront one a page at a time from its last page to its first. The
+// system ends a killed process only between pages, so a write within one page is done whole or not.
 struct PatchWrite {
     qint64 offset = 0;
     QByteArray bytes;
@@ -133,50 +116,36 @@ using PatchPlanner = std::function<Patch(QByteArrayView old, QByteArrayView upda
 // The system's page size.
 qint64 pageSize();
 
-// The in-place update that writes only the bytes that differ, in one write, then sets the length.
-// For a records file every byte lies in the first page, so a killed process leaves the old or the
-// new content whole (a longer old file keeps its tail until the length is set, but the program reads
-// only the first 804 bytes).
+// The in-place update that writes the bytes that differ in one write, then sets the length: for a
+// records file, all in its first page, so a kill leaves the old or the new content whole.
 Patch changedBytes(QByteArrayView old, QByteArrayView updated);
 
-// How long an existing file may be for replaceFile() to rewrite it: a settings file within
-// MaxFileBytes; a records file of any length, since only its first bytes are ever read.
+// How long an existing file may be for replaceFile(): a settings file within MaxFileBytes, a records
+// file of any length (it is cut to its 804 bytes).
 enum class OldLength { WithinBound, Any };
 
-// Gives the file exactly the content data in one atomic step, under the lock: the bytes go to a new
-// file beside it, ".<name>.<pid>.<16 random hex digits>" (unpredictable, so nobody can have taken
-// it first), which then takes the old file's place with the old file's owner, group and rights. A
-// failure at any point, a full disk or a crash leaves the old file as it was. Before anything is
-// written the existing file's own rights and kind are honoured: a file the user may not write (root
-// included, for a file nobody may write), a folder, FIFO or device, a hard link of another's, content
-// over MaxFileBytes (and an old file over it, unless oldLength is Any) raise the error, and a link of
-// the player's own gets its target written. New files that earlier saves cut short left behind (of a
-// process that no longer runs this program) are removed first.
-//
-// Where the new file cannot take the old one's place as it should (the data file itself is the lock,
-// a folder that takes no new file, an owner or group the new file cannot be given, a full disk while
-// the content does not grow), the file is updated in place instead, by the writes inPlace plans from
-// the old content (changedBytes() when none is given). A file that is not there is never made over
-// one that appears meanwhile: that raises FileError with errnum EEXIST, and the caller reads the new
-// file and tries again.
+// Gives the file the content data in one atomic step, under a Write lock: a new file beside it,
+// ".<name>.<pid>.<16 random hex digits>" (that nobody can have made first), takes the old one's
+// owner, group and rights and is renamed over it; a failure, a full disk or a crash leaves the old file
+// as it was. Refused before anything is written: a file the user may not write (root included, for a
+// file nobody may write), no regular file, another's hard link, content over MaxFileBytes (and an old
+// file over it, unless oldLength is Any). New files that saves cut short left (of processes that no
+// longer run this program) are removed first. Where the new file cannot take the old one's place as it
+// should (inPlaceOnly(), a folder that takes no new file, an owner it cannot get, a full disk while
+// the content does not grow) the file is updated in place by the writes inPlace plans (changedBytes()
+// by default). A file that is missing is never made over one that appears meanwhile: FileError EEXIST,
+// and the caller reads that one and tries again.
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace = {},
                  OldLength oldLength = OldLength::WithinBound);
 
-// Opens the existing file and reads into.size() bytes into `into`. A file that holds fewer bytes
-// raises "Read beyond end of file" (FileError::ShortRead); the bytes it did hold are in `into` all the
-// same. A longer file, of any length, is read for its first bytes only.
-//
-// A replaced file is whole at every moment; one updated in place can be caught half-way through a
-// write. A reader takes the Read lock, which keeps the player's own copies and those who use the lock
-// file out for the moment of the read (only those who may write the data can take it, so no one can
-// hold a reader up for longer than a save), and reads again until two reads in a row agree, for a
-// writer that holds no lock it meets (another player's, in a folder without a lock file). "File
-// access denied" in the unlikely case that a hundred reads never do.
+// Reads the first into.size() bytes of an existing file. A shorter file raises "Read beyond end of
+// file" (FileError::ShortRead) with its bytes in `into` all the same. A reader takes a Read lock and
+// reads again until two reads in a row agree, so that it never takes a file updated in place half-way,
+// not even by a writer whose lock it cannot see ("File access denied" if a hundred reads never agree).
 void readFile(const QString &path, std::span<char> into);
 
-// The whole content of a regular file of at most MaxFileBytes bytes, read as readFile() reads. error
-// is 0, or the error number of the failure (ENOENT for a missing file, EACCES for one that is no
-// regular file, EFBIG for one larger than MaxFileBytes).
+// The whole of a regular file of at most MaxFileBytes bytes, read as readFile() reads. error is 0 or
+// the error number (ENOENT: missing, EACCES: no regular file, EFBIG: larger than MaxFileBytes).
 QByteArray readWholeFile(const QString &path, int &error);
 
 } // namespace pex

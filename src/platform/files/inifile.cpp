@@ -5,17 +5,11 @@
 // INI files as the classic Windows profile functions keep them.
 #include "platform/files/inifile.h"
 
-#include "platform/files/fileio.h"
-
 #include "platform/files/cp1251.h"
 #include "platform/files/pathbytes.h"
-#include "platform/process/errors.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 namespace pex
 {
@@ -191,47 +185,16 @@ QByteArray storedForm(QByteArrayView text)
 
 std::optional<int> parseInteger(QByteArrayView t)
 {
-    if (t.size() > 2 && t.at(0) == '0' && (t.at(1) == 'x' || t.at(1) == 'X')) {
-        quint64 v = 0;
-        for (char c : t.sliced(2)) {
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                return std::nullopt;
-            v = v * 16 + quint64(d);
-            if (v > 0xFFFFFFFFu)
-                return std::nullopt;
-        }
-        // Eight hex digits fill the 32 bits, the sign bit included, as the classic reader has it.
-        return int(quint32(v));
-    }
-    qsizetype i = 0;
-    bool negative = false;
-    if (!t.isEmpty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        i = 1;
-    }
-    if (i == t.size())
+    // Only the digits are Qt's to convert: it would also take blanks around them, or a second sign.
+    const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+    const QByteArrayView digits = hex ? t.sliced(2) : t.sliced(t.startsWith('+') || t.startsWith('-'));
+    const QByteArrayView allowed = QByteArrayView("0123456789abcdefABCDEF").first(hex ? 22 : 10);
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [&](char c) { return allowed.contains(c); }))
         return std::nullopt;
-    qint64 v = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t.at(i);
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-        if (v > qint64(INT_MAX) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        v = -v;
-    if (v > INT_MAX || v < INT_MIN)
-        return std::nullopt;
-    return int(v);
+    bool ok = false;
+    // Eight hex digits fill the 32 bits, the sign bit included, as the classic reader has it.
+    const int value = hex ? int(digits.toUInt(&ok, 16)) : t.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageSize)
@@ -337,49 +300,33 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value) 
 
 void IniFile::writeRaw(const QString &section, const QString &key, const QByteArray &stored) const
 {
+    const auto failed = [this] { return Error(QStringLiteral("Unable to write to ") + shownPath(path_)); };
     // Where no file was there to lock, another copy may make one first: its keys are then read and
     // this one written into them.
     for (int attempt = 0;; ++attempt) {
         try {
-            writeOnce(section, key, stored);
+            // The read, the change and the write under one lock: no other copy's key is lost.
+            const FileLock lock(path_, FileLock::Write);
+            int error = 0;
+            const QByteArray current = readWholeFile(path_, error);
+            const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
+            // A file that cannot be read is not replaced by one of this key alone, and none is made
+            // past the readers' bound, which would cost every setting at the next start.
+            if ((error && error != ENOENT) || updated.size() > MaxFileBytes)
+                throw failed();
+            // A value already there needs no write: a file in a read-only folder does not fail each
+            // time the same value is stored again.
+            if (!error && updated == current)
+                return;
+            replaceFile(path_, updated, [](QByteArrayView old, QByteArrayView next) {
+                return ini::inPlacePatch(old, next, pageSize());
+            });
             return;
         } catch (const FileError &e) {
             if (e.errnum() != EEXIST || attempt >= 3)
-                writeFailed();
-        } catch (const Error &) {
-            writeFailed();
+                throw failed();
         }
     }
-}
-
-void IniFile::writeOnce(const QString &section, const QString &key, const QByteArray &stored) const
-{
-    // Another copy of the program that writes its own key between our reading and our writing
-    // would otherwise lose it.
-    const FileLock lock(path_, FileLock::Write);
-    int error = 0;
-    const QByteArray current = readWholeFile(path_, error);
-    // A file we cannot read must not be replaced by one that holds only this key.
-    if (error && error != ENOENT)
-        writeFailed();
-    const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
-    // The readers' own bound: a file past it would cost every setting at the next start.
-    if (updated.size() > MaxFileBytes)
-        writeFailed();
-    // A value that is already there needs no write, so a settings file in a read-only folder
-    // does not fail each time the same value is stored again.
-    if (!error && updated == current)
-        return;
-    // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
-    // file. Where the folder takes no new file but the file itself is writable, write in place.
-    replaceFile(path_, updated, [](QByteArrayView old, QByteArrayView next) {
-        return ini::inPlacePatch(old, next, pageSize());
-    });
-}
-
-void IniFile::writeFailed() const
-{
-    throw Error(QStringLiteral("Unable to write to ") + shownPath(path_));
 }
 
 } // namespace pex
