@@ -14,10 +14,12 @@
 #include "support/fiforescue.h"
 #include "support/filetools.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +27,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <span>
 #include <sys/file.h>
@@ -59,25 +63,41 @@ pid_t deadPid()
     return child;
 }
 
-// Another running process of this program (a copy that might be saving): a child that waits until
-// it is dropped.
+// Another copy half-way through a save: a child that makes the new file of a save of `name` in
+// `folder` under its own pid, holds it as a save does (locked) and waits until it is dropped. Returns
+// the file's name.
 class RunningCopy
 {
 public:
-    pid_t start()
+    QString start(const QString &folder, const QString &name)
     {
-        if (::pipe(wait_) != 0)
-            return 0;
+        const QByteArray prefix = QFile::encodeName(folder + QStringLiteral("/.") + name + QLatin1Char('.'));
+        int ready[2];
+        if (::pipe(wait_) != 0 || ::pipe(ready) != 0)
+            return QString();
         pid = ::fork();
         if (pid == 0) {
             ::close(wait_[1]);
+            const QByteArray path = prefix + QByteArray::number(::getpid()) + ".0";
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            const char ok =
+                fd >= 0 && ::write(fd, "half a save", 11) == 11 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
             char c;
             while (::read(wait_[0], &c, 1) < 0 && errno == EINTR) {
             }
             ::_exit(0);
         }
         ::close(wait_[0]);
-        return pid;
+        ::close(ready[1]);
+        char ok = 0;
+        const bool told = ::read(ready[0], &ok, 1) == 1;
+        ::close(ready[0]);
+        return told && ok ? QStringLiteral(".%1.%2.0").arg(name).arg(pid) : QString();
     }
     ~RunningCopy()
     {
@@ -267,6 +287,20 @@ private Q_SLOTS:
             QSKIP("needs root to give a file to another user");
         QStringList leftovers, decoys;
         RunningCopy runningCopy;
+        // A process of another program, whose pid a leftover's name may carry.
+        QProcess anotherProgram;
+        struct End {
+            QProcess &p;
+            ~End()
+            {
+                p.kill();
+                p.waitForFinished();
+            }
+        } endAnother{ anotherProgram };
+        if (kind == "leftover temp file") {
+            anotherProgram.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+            QVERIFY(anotherProgram.waitForStarted());
+        }
         ReaderLocks readerLocks;
         // A lock that another copy never releases is waited for briefly here; every other wait would
         // fail the row by its length (the usual 5 s, then "File access denied").
@@ -332,7 +366,7 @@ private Q_SLOTS:
             regular(path, before, 0666);
             const QString dead = QString::number(deadPid());
             // A process id soon goes to another process: one that runs another program is no save.
-            const QString other = QString::number(::getppid());
+            const QString other = QString::number(anotherProgram.processId());
             leftovers << QStringLiteral(".%1.%2.0").arg(name, dead)
                       << QStringLiteral(".%1.%2.17").arg(name, dead)
                       << QStringLiteral(".%1.%2.3").arg(name, other);
@@ -340,10 +374,12 @@ private Q_SLOTS:
             decoys << QStringLiteral(".%1.%2.x").arg(name, dead) << QStringLiteral(".%1..0").arg(name)
                    << QStringLiteral("%1.%2.0").arg(name, dead)
                    << QStringLiteral(".%1.%2.0.bak").arg(name, dead)
-                   << QStringLiteral(".%1x.%2.0").arg(name, dead)
-                   << QStringLiteral(".%1.%2.0").arg(name).arg(runningCopy.start());
+                   << QStringLiteral(".%1x.%2.0").arg(name, dead);
             for (const QString &f : leftovers + decoys)
                 writeBytes(folder + QLatin1Char('/') + f, "half a save");
+            const QString running = runningCopy.start(folder, name);
+            QVERIFY(!running.isEmpty());
+            decoys << running;
             QVERIFY(QDir(folder).mkdir(QStringLiteral(".%1.%2.1").arg(name, dead)));
             QVERIFY(QFile::link(path, folder + QStringLiteral("/.%1.%2.2").arg(name, dead)));
             decoys << QStringLiteral(".%1.%2.1").arg(name, dead)
@@ -573,6 +609,111 @@ private Q_SLOTS:
               seen[1], mixed);
         QCOMPARE(mixed, 0);
         QVERIFY(seen[0] > 0 && seen[1] > 0);
+    }
+
+    // What the disk itself refuses, as strace injects it into the system's calls of an access: each
+    // error has its text in the box (a quota and a full disk both "Disk full", an error without a text
+    // of its own its number and the system's words), and the file stays as it was.
+    void injectedErrorsHaveTheirTexts_data()
+    {
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("text");
+        const QString disk = QStringLiteral("I/O error 5 (Input/output error): <path>");
+        QTest::newRow("records save, a full disk") << "save"
+                                                   << "pwrite64"
+                                                   << "ENOSPC"
+                                                   << "Disk full: <path>";
+        QTest::newRow("records save, the quota reached") << "save"
+                                                         << "pwrite64"
+                                                         << "EDQUOT"
+                                                         << "Disk full: <path>";
+        QTest::newRow("records save, a failing disk") << "save"
+                                                      << "pwrite64"
+                                                      << "EIO" << disk;
+        QTest::newRow("records save, a failing flush") << "save"
+                                                       << "fsync"
+                                                       << "EIO" << disk;
+        QTest::newRow("records save, a failing rename") << "save"
+                                                        << "rename"
+                                                        << "EIO" << disk;
+        QTest::newRow("records load, a failing disk") << "load"
+                                                      << "pread64"
+                                                      << "EIO" << disk;
+        QTest::newRow("settings write, the quota reached") << "write"
+                                                           << "pwrite64"
+                                                           << "EDQUOT"
+                                                           << "Unable to write to <path>";
+    }
+    void injectedErrorsHaveTheirTexts()
+    {
+        QFETCH(QString, access);
+        QFETCH(QString, call);
+        QFETCH(QString, error);
+        QFETCH(QString, text);
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("needs strace to inject the errors");
+        QTemporaryDir tmp;
+        const bool ini = access == QLatin1String("write");
+        const QString path = tmp.filePath(ini ? QStringLiteral("data.ini") : QStringLiteral("score.dat"));
+        const QByteArray before = ini ? IniBefore : scoreBefore();
+        writeBytes(path, before);
+        QStringList args{ QStringLiteral("-f"), QStringLiteral("-qq"),
+                          QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                          QStringLiteral("-e"), QStringLiteral("inject=%1:error=%2").arg(call, error) };
+        // The system's own reads of the program's libraries are left alone.
+        if (call == QLatin1String("pread64"))
+            args << QStringLiteral("-P") << path;
+        QProcess child;
+        child.start(strace, args << QCoreApplication::applicationFilePath() << QStringLiteral("--access")
+                                 << access << path);
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
+                             QString::fromLocal8Bit(child.readAllStandardError()).trimmed()));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()),
+                 QString(text).replace(QLatin1String("<path>"), path));
+        QCOMPARE(fileBytes(path), before);
+        // And no new file of the save is left behind.
+        QCOMPARE(QDir(tmp.path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QLatin1Char('.') + QFileInfo(path).fileName()),
+                 QStringList());
+    }
+
+    // A save that makes a file never puts it over one that appears meanwhile (another program's, or a
+    // copy's that took no lock): the rename of the new file is held up, as strace delays it, while
+    // another data.ini is made; the save then finds that file and writes its key into it.
+    void aNewFileNeverReplacesOneMadeMeanwhile()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("needs strace to hold the rename up");
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("data.ini"));
+        QProcess child;
+        child.start(strace, { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                              QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                              QStringLiteral("inject=renameat2:delay_enter=1000000"),
+                              QCoreApplication::applicationFilePath(), QStringLiteral("--access"),
+                              QStringLiteral("write"), path });
+        // The save's new file stands ready: the rename is next.
+        QDeadlineTimer deadline(30000);
+        while (QDir(tmp.path())
+                   .entryList(QDir::Files | QDir::Hidden)
+                   .filter(QStringLiteral(".data.ini."))
+                   .isEmpty() &&
+               !deadline.hasExpired() && child.state() != QProcess::NotRunning)
+            QTest::qSleep(1);
+        writeBytes(path, "[sets]\r\nhard=1\r\n");
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
+                             QString::fromLocal8Bit(child.readAllStandardError()).trimmed()));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()), QString());
+        QCOMPARE(fileBytes(path), QByteArray("[sets]\r\nhard=1\r\npl1=Bob\r\n"));
     }
 
     // A device is never replaced, not even by root, who may make files in any folder.
@@ -893,5 +1034,27 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileIo)
+int main(int argc, char **argv)
+{
+    // The child of injectedErrorsHaveTheirTexts: --access <save | write | load> <path>.
+    if (argc == 4 && std::strcmp(argv[1], "--access") == 0) {
+        const QString access = QString::fromLocal8Bit(argv[2]), path = QString::fromLocal8Bit(argv[3]);
+        pex::TScoreRecord loaded;
+        const QString got = errorOf([&] {
+            if (access == QLatin1String("save"))
+                pex::updateScoreFile(path, enterBob);
+            else if (access == QLatin1String("write"))
+                pex::IniFile(path).writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                               QStringLiteral("Bob"));
+            else
+                pex::loadScoreFile(path, loaded);
+        });
+        std::fputs(got.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestFileIo test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_fileio.moc"

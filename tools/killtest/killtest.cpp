@@ -8,7 +8,11 @@
 // content whole; in place, data.ini may also be half-way, but then never empty and with every key
 // but the one being written reading as before. Prints the counts; exits 1 when a file was torn.
 //
-//   build/killtest [saves per case, 1000] [seed]
+//   build/killtest [saves per case, 1000] [seed] [--qsavefile]
+//
+// With --qsavefile each save is made by Qt's QSaveFile instead (opened Unbuffered, with the direct
+// write fallback where the folder takes no new file, writing the whole new content), under the same
+// kills and the same checks: the measurement docs/saving.md cites for keeping our own writer.
 //
 // Run as root, the child takes an ordinary user's file identity (as the tests' AsOrdinaryUser
 // does), since root ignores a folder's permission bits. Each save starts from a freshly made old
@@ -22,6 +26,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -30,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -44,6 +51,17 @@ namespace
 {
 
 std::mt19937_64 rng;
+bool withQSaveFile = false;
+
+// The whole new content through QSaveFile, as an application following Qt's advice would save it.
+void saveWithQSaveFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() ||
+        !f.commit())
+        throw pex::Error(f.errorString());
+}
 
 int uniform(int low, int high)
 {
@@ -224,8 +242,11 @@ Trial makeTrial(const Case &c, const QString &path)
             t.updated = pex::ini::withValue(t.old, "sets", Keys[t.writtenKey], pex::ini::storedForm(value));
         } while (t.updated == t.old);
         const QString key = QString::fromLatin1(Keys[t.writtenKey]);
-        t.save = [path, key, value] {
-            pex::IniFile(path).writeString(QStringLiteral("sets"), key, QString::fromLatin1(value));
+        t.save = [path, key, value, updated = t.updated] {
+            if (withQSaveFile)
+                saveWithQSaveFile(path, updated);
+            else
+                pex::IniFile(path).writeString(QStringLiteral("sets"), key, QString::fromLatin1(value));
         };
     } else {
         const pex::TScoreRecord before = randomRecord();
@@ -237,7 +258,9 @@ Trial makeTrial(const Case &c, const QString &path)
         pex::TScoreRecord after = before;
         pex::enterResult(after.Table.Slots[slot], misses, name);
         t.updated = pex::scoreRecordBytes(after);
-        t.save = [path, slot, misses, name] {
+        t.save = [path, slot, misses, name, updated = t.updated] {
+            if (withQSaveFile)
+                return saveWithQSaveFile(path, updated);
             pex::updateScoreFile(path, [&](pex::TScoreRecord &record, bool) {
                 return pex::enterResult(record.Table.Slots[slot], misses, name) > 0;
             });
@@ -246,11 +269,15 @@ Trial makeTrial(const Case &c, const QString &path)
     return t;
 }
 
+// The new files of killed saves still there: ours (".<name>.*") and QSaveFile's ("<name>.XXXXXX").
 int leftovers(const QString &folder, const QString &name)
 {
-    return QDir(folder)
-        .entryList(QStringList{ QLatin1Char('.') + name + QStringLiteral(".*") }, QDir::Files | QDir::Hidden)
-        .size();
+    const QRegularExpression theirs(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)));
+    int n = 0;
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        n += f.startsWith(QLatin1Char('.') + name + QLatin1Char('.')) || theirs.match(f).hasMatch();
+    return n;
 }
 
 Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint64 *window)
@@ -324,11 +351,14 @@ Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint
 
 int main(int argc, char **argv)
 {
+    withQSaveFile = argc > 1 && std::strcmp(argv[argc - 1], "--qsavefile") == 0;
+    argc -= withQSaveFile ? 1 : 0;
     const int kills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const unsigned long long seed =
         argc > 2 ? std::strtoull(argv[2], nullptr, 10) : (unsigned long long)::time(nullptr);
     rng.seed(seed);
-    std::printf("kill test: %d saves per case, each killed at a random moment (seed %llu)\n", kills, seed);
+    std::printf("kill test: %d saves per case, each killed at a random moment (seed %llu)%s\n", kills, seed,
+                withQSaveFile ? ", each save made by QSaveFile" : "");
     std::fflush(stdout);
 
     char base[] = "/tmp/pexilon-killtest.XXXXXX";

@@ -51,13 +51,6 @@ namespace
     throw FileError(errnum, fileErrorText(errnum, path, creating));
 }
 
-// A relative path would be taken against whatever folder the program was started from.
-void requireAbsolute(const QString &path)
-{
-    if (!path.startsWith(QLatin1Char('/')))
-        raise(ENOENT, path, true);
-}
-
 int openRetrying(const QByteArray &native, int flags, mode_t mode = 0)
 {
     int fd;
@@ -209,60 +202,13 @@ mode_t currentUmask()
     return 022;
 }
 
-// ".<name>.<pid>.<16 random hex digits>": the pid tells a leftover of a copy that has ended, the
-// random part keeps anyone from making the name first (in a shared folder that would fail every save).
+// ".<name>.<pid>.<16 random hex digits>": the random part keeps anyone from making the name first
+// (in a shared folder that would fail every save).
 QByteArray tempName(const QByteArray &folder, const QByteArray &name)
 {
     const quint64 random = QRandomGenerator::system()->generate64();
     return folder + "/." + name + '.' + QByteArray::number(::getpid()) + '.' +
            QByteArray::number(random, 16).rightJustified(16, '0');
-}
-
-// The pid in the name of a new file of a save of `name`, or 0 when `entry` is no such name.
-pid_t leftoverPid(const char *entry, const QByteArray &name)
-{
-    const QRegularExpression form(QStringLiteral("^\\.%1\\.([1-9][0-9]{0,8})\\.[0-9a-f]{1,16}$")
-                                      .arg(QRegularExpression::escape(QString::fromLatin1(name))));
-    return pid_t(form.match(QString::fromLatin1(entry)).captured(1).toInt());
-}
-
-// The name of the program a process runs, from /proc; empty when it cannot be told.
-QByteArray programOf(const QByteArray &proc)
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(proc.constData(), buffer, sizeof buffer);
-    QByteArray exe(buffer, n > 0 && n < ssize_t(sizeof buffer) ? n : 0);
-    if (exe.endsWith(" (deleted)")) // the program was rebuilt or updated since it started
-        exe.chop(10);
-    return exe.isEmpty() ? exe : nameOf(exe);
-}
-
-// Whether the save of process pid may still be under way: it runs, and runs this program (or cannot
-// be told): a pid soon goes to another process once its own has ended.
-bool mayBeWriting(pid_t pid)
-{
-    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
-        return false;
-    const QByteArray self = programOf("/proc/self/exe");
-    const QByteArray other = programOf("/proc/" + QByteArray::number(pid) + "/exe");
-    return self.isEmpty() || other.isEmpty() || self == other;
-}
-
-// Removes what saves of `name` cut short by a crash or a kill have left: called under the lock, so no
-// other copy is half-way through a save (one that takes none keeps its file all the same).
-void removeLeftovers(const QByteArray &folder, const QByteArray &name)
-{
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    while (const dirent *e = ::readdir(dir)) {
-        const pid_t pid = leftoverPid(e->d_name, name);
-        struct stat st;
-        if (pid > 0 && !mayBeWriting(pid) &&
-            ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(::dirfd(dir), e->d_name, 0);
-    }
-    ::closedir(dir);
 }
 
 struct HeldLock {
@@ -275,10 +221,12 @@ struct HeldLock {
 };
 
 // The locks this process holds, by folder. Files are touched from the GUI thread only.
-std::vector<HeldLock> &heldLocks()
+std::vector<HeldLock> heldLocks;
+
+std::vector<HeldLock>::iterator heldLock(dev_t dev, ino_t ino)
 {
-    static std::vector<HeldLock> locks;
-    return locks;
+    return std::find_if(heldLocks.begin(), heldLocks.end(),
+                        [&](const HeldLock &l) { return l.dev == dev && l.ino == ino; });
 }
 
 enum class Got { Lock, Busy, Unlocked };
@@ -335,22 +283,43 @@ Got acquire(int fd, const QDeadlineTimer &deadline, bool write, bool readersHold
     }
 }
 
+// Removes what saves of `name` cut short by a crash or a kill have left: a new file that no save holds
+// a lock on any more (each save locks its own, and the system drops that lock with the process).
+// Called under the save lock, so that no copy is between making its file and locking it.
+void removeLeftovers(const QByteArray &folder, const QByteArray &name)
+{
+    const QRegularExpression form(QStringLiteral("^\\.%1\\.[1-9][0-9]{0,8}\\.[0-9a-f]{1,16}$")
+                                      .arg(QRegularExpression::escape(QString::fromLatin1(name))));
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *e = ::readdir(dir)) {
+        if (!form.match(QString::fromLatin1(e->d_name)).hasMatch())
+            continue;
+        const int fd =
+            ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && tryLock(fd, false) == Got::Lock)
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 // The folders of the player's own locks (see FileLock), each once however it is named. Both, so that
 // copies that disagree on the variable (a desktop's, a cron job's) still meet.
 std::vector<QByteArray> privateFolders()
 {
     std::vector<QByteArray> folders;
-    std::vector<std::pair<dev_t, ino_t>> seen;
+    struct stat st, first = {};
     const uid_t me = fileSystemUid();
-    for (const QByteArray &f : { qgetenv("XDG_RUNTIME_DIR"), "/run/user/" + QByteArray::number(me) }) {
-        struct stat st;
-        if (!f.startsWith('/') || ::lstat(f.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != me || (st.st_mode & 077) ||
-            std::count(seen.begin(), seen.end(), std::pair(st.st_dev, st.st_ino)))
-            continue;
-        seen.emplace_back(st.st_dev, st.st_ino);
-        folders.push_back(f);
-    }
+    for (const QByteArray &f : { qgetenv("XDG_RUNTIME_DIR"), "/run/user/" + QByteArray::number(me) })
+        if (f.startsWith('/') && ::lstat(f.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me &&
+            !(st.st_mode & 077) && !(st.st_dev == first.st_dev && st.st_ino == first.st_ino)) {
+            folders.push_back(f);
+            first = st;
+        }
     return folders;
 }
 
@@ -457,9 +426,7 @@ FileLock::FileLock(const QString &path, Mode mode)
         return; // no folder to write in: the access says why
     dev_ = dirSt.st_dev;
     ino_ = dirSt.st_ino;
-    auto &locks = heldLocks();
-    const auto same = [&](const HeldLock &l) { return l.dev == dev_ && l.ino == ino_; };
-    if (const auto held = std::find_if(locks.begin(), locks.end(), same); held != locks.end()) {
+    if (const auto held = heldLock(dev_, ino_); held != heldLocks.end()) {
         ++held->count;
         held_ = held->held;
         inPlaceOnly_ = held->dataFile;
@@ -500,27 +467,22 @@ FileLock::FileLock(const QString &path, Mode mode)
         }
     }
     entry.held = held_ = own || shared;
-    locks.push_back(std::move(entry));
+    heldLocks.push_back(std::move(entry));
 }
 
 FileLock::~FileLock()
 {
-    auto &locks = heldLocks();
-    const auto held = std::find_if(locks.begin(), locks.end(),
-                                   [&](const HeldLock &l) { return l.dev == dev_ && l.ino == ino_; });
-    if (held == locks.end() || --held->count > 0)
+    const auto held = heldLock(dev_, ino_);
+    if (held == heldLocks.end() || --held->count > 0)
         return;
     for (const int fd : held->fds)
         ::close(fd); // closing the last descriptor of a lock releases it
-    locks.erase(held);
+    heldLocks.erase(held);
 }
 
 qint64 pageSize()
 {
-    static const qint64 size = [] {
-        const long s = ::sysconf(_SC_PAGESIZE);
-        return s > 0 ? qint64(s) : qint64(4096);
-    }();
+    static const qint64 size = ::sysconf(_SC_PAGESIZE);
     return size;
 }
 
@@ -636,7 +598,9 @@ int renameNoReplace(const QByteArray &temp, const QByteArray &native)
 
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace, OldLength oldLength)
 {
-    requireAbsolute(path);
+    // A relative path would be taken against whatever folder the program was started from.
+    if (!path.startsWith(QLatin1Char('/')))
+        raise(ENOENT, path, true);
     int error = 0;
     const QByteArray native = followLinks(pathBytes(path), error);
     const QString target = pathFromBytes(native);
@@ -676,6 +640,8 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     // from taking over anything that is already there, a link included.
     const QByteArray temp = tempName(folder, nameOf(native));
     int fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, exists ? 0600 : 0666);
+    if (fd >= 0)
+        tryLock(fd, true); // while the save lasts: what a killed save leaves is unlocked
     if (fd < 0) {
         // No new file to be had (a folder that takes none, a full disk, a quota, a name of 64 random
         // bits taken): in place.

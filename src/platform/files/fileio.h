@@ -60,24 +60,18 @@ QString fileErrorText(int errnum, const QString &path, bool creating = false);
 // True when something that is not a folder exists at path (a link counts by what it points to).
 bool fileExists(const QString &path);
 
-// What keeps other copies of the program out while one reads a data file and writes it back (a Write
-// lock around the whole read-change-write), or while it reads (a Read lock). Three OFD locks, which
-// the system drops with the process:
-// 1. the player's own, pexilon-<device>-<inode of the folder>.lock in $XDG_RUNTIME_DIR and in
-//    /run/user/<uid> wherever that is a folder of the player's alone: copies of one player exclude
-//    each other whatever anyone else does;
-// 2. LockFileName beside the data file, for copies of different players: it has the data file's owner
-//    and rights, narrowed so that only those who may write the data can open it at all;
-// 3. where 2 cannot be had (a folder that takes no new file, a stranger's file or a link of that
-//    name), the data file itself for a Write lock, and the file is then updated in place only
-//    (inPlaceOnly()). Anyone who may read it can read-lock it, so no reader of the program does; such
-//    a lock holds no save up where the player holds lock 1 and no one else may write the file, and
+// What keeps other copies of the program out: a Write lock around a whole read-change-write, a Read
+// lock around a read. Three OFD locks, which the system drops with the process (docs/saving.md):
+// 1. the player's own, in $XDG_RUNTIME_DIR and /run/user/<uid> where that is the player's alone;
+// 2. LockFileName beside the data file, which only those who may write the data can open;
+// 3. where 2 cannot be had, the data file itself (Write only), which is then updated in place only
+//    (inPlaceOnly()). A read lock on it, which anyone who may read it can take and no reader of the
+//    program does, holds no save up where the player holds 1 and no one else may write the file;
 //    otherwise the save waits for it as for another copy's: it never goes on unsure.
-// A Write lock waits dataFiles().lockWait for another copy's save, never less, then raises "File access
-// denied" (the text for a file locked by another process); a Read lock waits a fifth as long, then
-// reads without. The wait runs the window's events but not the player's input; it ends at once when
-// the program is to end, and the access goes on, as does one where the file system has no locks.
-// Locks nest: an inner lock on a folder already locked is free.
+// A Write lock waits dataFiles().lockWait for another copy's save, never less, then raises "File
+// access denied"; a Read lock waits a fifth as long, then reads without. The wait runs the window's
+// events but not the player's input; a request to end the program ends it at once, and the access
+// goes on, as where the file system has no locks. An inner lock on a folder already locked is free.
 class FileLock
 {
 public:
@@ -129,8 +123,8 @@ enum class OldLength { WithinBound, Any };
 // owner, group and rights and is renamed over it; a failure, a full disk or a crash leaves the old file
 // as it was. Refused before anything is written: a file the user may not write (root included, for a
 // file nobody may write), no regular file, another's hard link, content over MaxFileBytes (and an old
-// file over it, unless oldLength is Any). New files that saves cut short left (of processes that no
-// longer run this program) are removed first. Where the new file cannot take the old one's place as it
+// file over it, unless oldLength is Any). New files that killed saves left (no save holds their lock
+// any more) are removed first. Where the new file cannot take the old one's place as it
 // should (inPlaceOnly(), a folder that takes no new file, an owner it cannot get, a full disk while
 // the content does not grow) the file is updated in place by the writes inPlace plans (changedBytes()
 // by default). A file that is missing is never made over one that appears meanwhile: FileError EEXIST,

@@ -189,7 +189,8 @@ std::optional<int> parseInteger(QByteArrayView t)
     const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
     const QByteArrayView digits = hex ? t.sliced(2) : t.sliced(t.startsWith('+') || t.startsWith('-'));
     const QByteArrayView allowed = QByteArrayView("0123456789abcdefABCDEF").first(hex ? 22 : 10);
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [&](char c) { return allowed.contains(c); }))
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [&](char c) { return allowed.contains(c); }))
         return std::nullopt;
     bool ok = false;
     // Eight hex digits fill the 32 bits, the sign bit included, as the classic reader has it.
