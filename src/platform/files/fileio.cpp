@@ -3,15 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // File access by path on the system's own calls, so that every failure keeps its error number and
-// maps to the classic texts. Qt's pieces break promises of fileio.h (measured in docs/saving.md):
-// QSaveFile, opened Unbuffered, keeps the old file on a full disk as this code does, but what a killed
-// save leaves ("<name>.XXXXXX", which cannot be told from a player's "score.dat.backup") stays for
-// ever, its rename puts a new file over one made meanwhile, it follows anyone's link, keeps no owner,
-// and its direct-write fallback truncates before it writes (a kill in between empties data.ini).
-// QLockFile makes its lock a new file in the data folder: none in a folder that takes no new file,
-// and in a shared folder a stranger's file of its name holds every save up. The lock's wait runs on
-// the real clock, not the game's (platform/process/clock.h): it waits for another process, which a
-// virtual clock cannot move on.
+// maps to the classic texts. Qt's pieces break promises of fileio.h (measured in docs/saving.md).
+// QSaveFile, opened Unbuffered, keeps the old file on a full disk (buffered, its commit() reports
+// success and leaves the file empty), but it renames over a file made meanwhile, follows a stranger's
+// link, gives root's save of a player's file to root, and its direct-write fallback truncates before
+// it writes: 21 of 1000 kills in a folder that takes no new file tore score.dat. QLockFile makes
+// its lock a new file in the data folder: none where the folder takes no new file, and a stranger's
+// file of its name holds every save up. The lock's wait runs on the real clock, not the game's
+// (platform/process/clock.h): it waits for another process, which a virtual clock cannot move on.
 #include "platform/files/fileio.h"
 
 #include "platform/files/appdir.h"
