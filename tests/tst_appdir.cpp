@@ -534,6 +534,10 @@ private Q_SLOTS:
         QTest::newRow("installed with a prefix given at install time") << "prefix";
         QTest::newRow("installed below DESTDIR") << "destdir";
         QTest::newRow("installed, run by root") << "prefix, root";
+        // What seeds the player's folder: a copy that is not installed, in a read-only share, starts
+        // from the files beside it; an installed copy never from files beside itself.
+        QTest::newRow("read-only share with prepared files") << "share";
+        QTest::newRow("installed, files beside it") << "prefix, files beside";
     }
 
     void realProgram()
@@ -590,6 +594,14 @@ private Q_SLOTS:
                 QVERIFY(::symlink((folder + "/pexilon").constData(), QFile::encodeName(game).constData()) ==
                         0);
             }
+        } else if (how == QLatin1String("share") || how == QLatin1String("prefix, files beside")) {
+            const QString beside = QFileInfo(game).path();
+            writeBytes(beside + QStringLiteral("/data.ini"), "[sets]\r\npl1=Class\r\n");
+            writeBytes(beside + QStringLiteral("/score.dat"),
+                       QByteArray(800, 'p') + QByteArray("\x03\0\0\0", 4));
+            setMode(beside + QStringLiteral("/data.ini"), 0444);
+            setMode(beside + QStringLiteral("/score.dat"), 0444);
+            setMode(beside, 0555);
         } else if (how == QLatin1String("prepared")) {
             writeBytes(exe + QStringLiteral("/data.ini"), stored);
             writeBytes(exe + QStringLiteral("/score.dat"),
@@ -622,8 +634,15 @@ private Q_SLOTS:
             p.waitForFinished();
         };
 
-        if (how == QLatin1String("read-only") || how.startsWith(QLatin1String("prefix")) ||
-            how == QLatin1String("destdir")) {
+        if (how == QLatin1String("share") || how == QLatin1String("prefix, files beside")) {
+            const bool seeded = how == QLatin1String("share");
+            const QString beside = QString::fromLocal8Bit(folder);
+            runUntil([&] { return fileBytes(ownScore).size() == 804; });
+            QCOMPARE(fileBytes(ownScore) == fileBytes(beside + QStringLiteral("/score.dat")), seeded);
+            QCOMPARE(fileBytes(ownIni) == fileBytes(beside + QStringLiteral("/data.ini")), seeded);
+            QCOMPARE(entryBytes(folder), besideBefore);
+        } else if (how == QLatin1String("read-only") || how.startsWith(QLatin1String("prefix")) ||
+                   how == QLatin1String("destdir")) {
             // The first start makes the player's folder and the records file in it.
             runUntil([&] { return fileBytes(ownScore).size() == 804; });
             QCOMPARE(modeOf(playerFolder()), mode_t(0700));

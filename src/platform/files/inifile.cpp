@@ -105,55 +105,53 @@ QByteArray readerValue(QByteArrayView v)
     return v.first(qMin<qsizetype>(v.size(), MaxValueLength)).toByteArray();
 }
 
+// Where a key stands: the first section of that name (only the first counts, for reading as for
+// writing), the key's line in it and its entry, and the section's last line that is a key or other
+// text (blank and comment lines at the end of a section usually belong to what follows).
+struct Place {
+    std::optional<Line> header, found, last;
+    Entry entry;
+};
+
+Place locate(QByteArrayView file, QByteArrayView section, QByteArrayView key)
+{
+    Place p;
+    for (qsizetype at = 0; at < file.size();) {
+        const Line line = lineAt(file, at);
+        at = line.next;
+        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
+        if (e.kind == Entry::Section) {
+            if (p.header)
+                break;
+            if (sameName(e.name, section))
+                p.header = p.last = line;
+        } else if (p.header && e.kind == Entry::Key && sameName(e.name, key)) {
+            p.found = line;
+            p.entry = e;
+            break;
+        } else if (p.header && (e.kind == Entry::Key || e.kind == Entry::Other)) {
+            p.last = line;
+        }
+    }
+    return p;
+}
+
 } // namespace
 
 std::optional<QByteArray> findValue(QByteArrayView file, QByteArrayView section, QByteArrayView key)
 {
-    bool inSection = false;
-    for (qsizetype at = 0; at < file.size();) {
-        const Line line = lineAt(file, at);
-        at = line.next;
-        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
-        if (e.kind == Entry::Section) {
-            // Only the first section of that name counts, for reading as for writing.
-            if (inSection)
-                return std::nullopt;
-            inSection = sameName(e.name, section);
-        } else if (inSection && e.kind == Entry::Key && sameName(e.name, key)) {
-            return readerValue(e.value);
-        }
-    }
-    return std::nullopt;
+    const Place p = locate(file, section, key);
+    return p.found ? std::optional(readerValue(p.entry.value)) : std::nullopt;
 }
 
 QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
-    std::optional<Line> header, found, last;
-    QByteArrayView foundName;
-    for (qsizetype at = 0; at < file.size();) {
-        const Line line = lineAt(file, at);
-        at = line.next;
-        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
-        if (e.kind == Entry::Section) {
-            if (header)
-                break;
-            if (sameName(e.name, section))
-                header = last = line;
-        } else if (header && e.kind == Entry::Key && sameName(e.name, key)) {
-            found = line;
-            foundName = e.name;
-            break;
-        } else if (header && (e.kind == Entry::Key || e.kind == Entry::Other)) {
-            // Blank and comment lines at the end of a section usually belong to what follows.
-            last = line;
-        }
-    }
-
+    const auto [header, found, last, entry] = locate(file, section, key);
     QByteArray out;
     out.reserve(file.size() + key.size() + value.size() + section.size() + 8);
     if (found) {
         out.append(file.first(found->begin));
-        out.append(foundName).append('=').append(value);
+        out.append(entry.name).append('=').append(value);
         out.append(file.sliced(found->end));
         return out;
     }
