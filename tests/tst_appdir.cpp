@@ -333,7 +333,7 @@ private Q_SLOTS:
     void choice_data()
     {
         QTest::addColumn<int>("folderMode");
-        QTest::addColumn<QString>("scoreDat"); // none, writable, read-only, folder, link
+        QTest::addColumn<QString>("scoreDat"); // none, writable, read-only, folder, link, device
         QTest::addColumn<bool>("beside");
         QTest::newRow("writable folder") << 0777 << "none" << true;
         QTest::newRow("writable folder, read-only score.dat") << 0777 << "read-only" << true;
@@ -342,6 +342,8 @@ private Q_SLOTS:
         QTest::newRow("read-only folder, read-only score.dat") << 0555 << "read-only" << false;
         QTest::newRow("read-only folder, score.dat is a folder") << 0555 << "folder" << false;
         QTest::newRow("read-only folder, score.dat links to a writable file") << 0555 << "link" << true;
+        // A device takes every write and keeps nothing: no place for the records.
+        QTest::newRow("read-only folder, score.dat links to the null device") << 0555 << "device" << false;
         QTest::newRow("folder without search right") << 0666 << "none" << false;
     }
 
@@ -356,6 +358,8 @@ private Q_SLOTS:
             setMode(score, scoreDat == QLatin1String("writable") ? 0666 : 0444);
         } else if (scoreDat == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(score));
+        } else if (scoreDat == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), score));
         } else if (scoreDat == QLatin1String("link")) {
             const QString target = path(QStringLiteral("prepared.dat"));
             writeBytes(target, QByteArray(804, 'x'));
@@ -374,10 +378,13 @@ private Q_SLOTS:
         }
         setMode(exe, 0755);
         QCOMPARE(chosen, beside ? exe + QLatin1Char('/') : playerFolder());
-        // The player's folder is made only when it is chosen, and is the player's alone.
+        // The player's folder is made only when it is chosen, and is the player's alone, as are the
+        // folders above it that were made for it.
         QCOMPARE(QFileInfo(playerFolder()).isDir(), !beside);
         if (!beside)
-            QCOMPARE(modeOf(playerFolder()), mode_t(0700));
+            for (const QString &made :
+                 { home + QStringLiteral("/.local"), home + QStringLiteral("/.local/share"), playerFolder() })
+                QCOMPARE(modeOf(made), mode_t(0700));
         // Judging the folder leaves nothing in it.
         QCOMPARE(entries(exe), before);
     }
