@@ -452,6 +452,26 @@ private Q_SLOTS:
     // A player's folder that cannot be made: the errors name the real path of the file, shown
     // readably (a byte that is no UTF-8 as \xHH), and a path too long for the screen is broken into
     // lines that fit it, or shortened in its middle.
+    // No home at all (HOME unset, and a user the password database does not know): no folder, so
+    // that every access fails with "Invalid filename" and nothing is written anywhere else, not beside
+    // an installed copy or a read-only one either.
+    void noHomeNoFolder()
+    {
+        if (!runAsRoot())
+            QSKIP("needs root to take on a user the password database does not know");
+        qunsetenv("HOME");
+        setMode(exe, 0555);
+        const QStringList before = entries(exe);
+        QStringList chosen;
+        {
+            AsOrdinaryUser unknown(54321);
+            for (const bool installed : { false, true })
+                chosen << pex::chooseDataDir(exe, installed, exe);
+        }
+        QCOMPARE(chosen, QStringList({ QString(), QString() }));
+        QCOMPARE(entries(exe), before);
+    }
+
     void errorsNameThePlayerFolder_data()
     {
         QTest::addColumn<QByteArray>("dataHome"); // below the home, which the player may not write

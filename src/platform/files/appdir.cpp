@@ -108,7 +108,8 @@ void seedFrom(const QString &seed, const QString &own)
         if (error)
             continue;
         try {
-            const FileLock lock(own + name, FileLock::Write);
+            // A copy of the game that starts at the same moment and seeds first wins: replaceFile()
+            // makes no file over one made meanwhile.
             struct stat st;
             if (::lstat(pathBytes(own + name).constData(), &st) != 0 && errno == ENOENT)
                 replaceFile(own + name, bytes);
