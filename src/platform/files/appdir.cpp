@@ -64,19 +64,13 @@ bool folderTakesNewFiles(const QString &dir)
     return true;
 }
 
-// True when a regular file stands at path and may be written (opened so, which changes nothing; a
-// FIFO or device is never opened).
+// True when a regular file stands at path that the file-system identity may write.
 bool writableFileAt(const QString &path)
 {
     const QByteArray native = pathBytes(path);
     struct stat st;
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
 }
 
 // Creates the folder and its missing parents, the player's alone (0700) as the XDG rules ask. A
