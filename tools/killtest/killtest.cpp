@@ -10,6 +10,16 @@
 //
 //   build/killtest [saves per case, 1000] [seed] [--qsavefile]
 //
+//   build/killtest --copies [seconds per folder, 10] [seed]
+//
+// With --copies, three copies of the program save at once, each its own counter into data.ini (a key
+// of its own) and score.dat (a slot of its own), telling each pair of saves once it is done; the
+// copies are killed at random moments, 2 to 30 ms apart, and started again, for some seconds in a
+// normal folder, one that takes no new file, and a shared one (1777) with a stranger's .pexilon.lock
+// and read locks of every kind on the player's own files. No acknowledged save may be lost: each copy
+// finds, before it saves again, the counter it told last (a copy started again: the last one its
+// killed predecessor told), and at the end each file holds at least the last one told.
+//
 // With --qsavefile each save is made by Qt's QSaveFile instead (opened Unbuffered, with the direct
 // write fallback where the folder takes no new file, writing the whole new content), under the same
 // kills and the same checks: the measurement docs/saving.md cites for keeping our own writer.
@@ -19,6 +29,7 @@
 // file, so the trials are independent; settings files mix short names with names of up to 2047
 // characters, and half of them carry comments of some KB, so that both ways of writing in place
 // (within one page, across pages) are met.
+#include "platform/files/appdir.h"
 #include "platform/files/fileio.h"
 #include "platform/files/inifile.h"
 #include "records/scorefile.h"
@@ -38,9 +49,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <random>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -347,10 +360,224 @@ Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint
     return n;
 }
 
+// ---- --copies -----------------------------------------------------------------------------------
+
+// A copy: from the counter its key holds on, saves counter + 1 to both files and tells "<n>\n"; each
+// time it finds a counter in a file below the one it (or, before it started, its predecessor) told
+// last, an acknowledged save was lost, and it tells "L\n".
+[[noreturn]] void copyLoop(const QString &folder, int index, int told, int floor)
+{
+    becomeOrdinaryUser();
+    const pex::UseDataFiles files(folder);
+    const QString key = QStringLiteral("c%1").arg(index);
+    const QString ini = folder + QStringLiteral("/data.ini"), score = folder + QStringLiteral("/score.dat");
+    const auto tell = [&](const QByteArray &line) {
+        if (::write(told, line.constData(), size_t(line.size())) != line.size())
+            ::_exit(1);
+    };
+    const auto inIni = [&] {
+        return pex::ini::findValue(pex::IniFile(ini).readBytes(), "sets", key.toLatin1())
+            .value_or("0")
+            .toInt();
+    };
+    int last = floor;
+    for (int n = inIni() + 1;; ++n) {
+        try {
+            if (inIni() < last)
+                tell("L\n");
+            pex::IniFile(ini).writeInteger(QStringLiteral("sets"), key, n);
+            pex::updateScoreFile(score, [&](pex::TScoreRecord &record, bool) {
+                int32_t &counter = record.Table.Slots[size_t(index)].Places[0].MissCount;
+                if (counter < last)
+                    tell("L\n");
+                counter = n;
+                return true;
+            });
+        } catch (const pex::Error &e) {
+            std::fprintf(stderr, "copy %d: %s\n", index, qPrintable(e.text()));
+            ::_exit(1);
+        }
+        tell(QByteArray::number(n) + '\n');
+        last = n;
+    }
+}
+
+struct Copy {
+    pid_t pid = 0;
+    int pipe = -1;
+    QByteArray pending;
+    int acknowledged = 0, told = 0, lost = 0;
+};
+
+void startCopy(Copy &c, const QString &folder, int index)
+{
+    int p[2];
+    if (::pipe(p) != 0)
+        std::exit(2);
+    c.pid = ::fork();
+    if (c.pid == 0) {
+        ::close(p[0]);
+        copyLoop(folder, index, p[1], c.acknowledged);
+    }
+    ::close(p[1]);
+    c.pipe = p[0];
+}
+
+// Reads what a copy told; with `to end`, all of it until the copy is gone.
+void readTold(Copy &c, bool toEnd)
+{
+    ::fcntl(c.pipe, F_SETFL, toEnd ? 0 : O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(c.pipe, buffer, sizeof buffer)) > 0;)
+        c.pending.append(buffer, n);
+    for (qsizetype nl; (nl = c.pending.indexOf('\n')) >= 0; c.pending.remove(0, nl + 1)) {
+        if (c.pending.startsWith('L')) {
+            ++c.lost;
+            continue;
+        }
+        c.acknowledged = std::max(c.acknowledged, c.pending.left(nl).toInt());
+        ++c.told;
+    }
+}
+
+void stopCopy(Copy &c)
+{
+    ::kill(c.pid, SIGKILL);
+    readTold(c, true);
+    ::waitpid(c.pid, nullptr, 0);
+    ::close(c.pipe);
+    c.pending.clear(); // a line cut by the kill was never told whole
+}
+
+// One folder: the copies run, killed and started again, for `seconds`; returns the saves lost.
+int copiesIn(const QString &folder, const char *what, int seconds)
+{
+    constexpr int Copies = 3;
+    Copy copies[Copies];
+    for (int i = 0; i < Copies; ++i)
+        startCopy(copies[i], folder, i);
+    int kills = 0;
+    for (const qint64 end = nowNs() + qint64(seconds) * 1000000000; nowNs() < end;) {
+        ::usleep(useconds_t(uniform(2000, 30000)));
+        Copy &victim = copies[uniform(0, Copies - 1)];
+        const int index = int(&victim - copies);
+        stopCopy(victim);
+        ++kills;
+        startCopy(victim, folder, index);
+        for (Copy &c : copies)
+            readTold(c, false);
+    }
+    int acknowledged = 0, lost = 0;
+    for (Copy &c : copies) {
+        stopCopy(c);
+        acknowledged += c.told;
+        lost += c.lost;
+    }
+    const QByteArray ini = readAll(folder + QStringLiteral("/data.ini"));
+    const pex::TScoreRecord score = pex::scoreRecordFromBytes(readAll(folder + QStringLiteral("/score.dat")));
+    for (int i = 0; i < Copies; ++i) {
+        const int inIni = pex::ini::findValue(ini, "sets", "c" + QByteArray::number(i)).value_or("0").toInt();
+        const int inScore = score.Table.Slots[size_t(i)].Places[0].MissCount;
+        lost += (inIni < copies[i].acknowledged) + (inScore < copies[i].acknowledged);
+    }
+    std::printf("%s: %d copies, %d kills, %d acknowledged saves of each file, %d of them lost\n", what,
+                Copies, kills, acknowledged, lost);
+    std::fflush(stdout);
+    return lost;
+}
+
+int copiesTest(int seconds)
+{
+    char base[] = "/tmp/pexilon-killtest.XXXXXX";
+    if (!::mkdtemp(base))
+        return 2;
+    ::chmod(base, 0755);
+    const QString top = QString::fromLatin1(base);
+    const uid_t player = ::geteuid() == 0 ? 65534 : ::geteuid();
+    // The player's own locks live in a runtime folder of the player's.
+    const QString runtime = top + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    (void)!::chown(QFile::encodeName(runtime).constData(), player, player);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    int lost = 0;
+    for (const char *kind : { "normal", "refusing", "shared" }) {
+        const QString folder = top + QLatin1Char('/') + QLatin1String(kind);
+        const bool shared = std::strcmp(kind, "shared") == 0;
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), shared ? 01777 : 0777);
+        for (const char *name : { "/data.ini", "/score.dat" }) {
+            const QString file = folder + QLatin1String(name);
+            putFile(file, std::strcmp(name, "/data.ini") == 0
+                              ? QByteArray("[sets]\r\n")
+                              : pex::scoreRecordBytes(pex::defaultScoreRecord()));
+            ::chmod(QFile::encodeName(file).constData(), shared ? 0644 : 0666);
+            (void)!::chown(QFile::encodeName(file).constData(), player, player);
+        }
+        pid_t reader = 0;
+        if (shared) {
+            // A stranger's lock file (for an ordinary user, a link in its place, which is not used
+            // either) and a stranger's read locks of every kind on both files.
+            const QString lock = folder + QStringLiteral("/.pexilon.lock");
+            if (::geteuid() == 0) {
+                putFile(lock, QByteArray());
+                (void)!::chown(QFile::encodeName(lock).constData(), 12345, 12345);
+            } else {
+                QFile::link(QStringLiteral("/etc/hostname"), lock);
+            }
+            int ready[2];
+            if (::pipe(ready) != 0)
+                return 2;
+            reader = ::fork();
+            if (reader == 0) {
+                if (::geteuid() == 0 && (::setgid(12345) != 0 || ::setuid(12345) != 0))
+                    ::_exit(1);
+                for (const char *name : { "/data.ini", "/score.dat" }) {
+                    const QByteArray path = QFile::encodeName(folder + QLatin1String(name));
+                    const int posix = ::open(path.constData(), O_RDONLY),
+                              ofd = ::open(path.constData(), O_RDONLY);
+                    struct flock fl = {};
+                    fl.l_type = F_RDLCK;
+                    fl.l_whence = SEEK_SET;
+                    if (::fcntl(posix, F_SETLK, &fl) != 0 || ::fcntl(ofd, F_OFD_SETLK, &fl) != 0 ||
+                        ::flock(posix, LOCK_SH) != 0)
+                        ::_exit(1);
+                }
+                (void)!::write(ready[1], "y", 1);
+                ::pause();
+                ::_exit(0);
+            }
+            char c = 0;
+            ::close(ready[1]);
+            if (::read(ready[0], &c, 1) != 1)
+                return 2;
+            ::close(ready[0]);
+        }
+        if (std::strcmp(kind, "refusing") == 0)
+            ::chmod(QFile::encodeName(folder).constData(), 0555);
+        lost += copiesIn(folder,
+                         shared         ? "a shared folder, strangers' read locks on the player's own files"
+                         : *kind == 'r' ? "a folder that takes no new file"
+                                        : "a normal folder",
+                         seconds);
+        if (reader > 0) {
+            ::kill(reader, SIGKILL);
+            ::waitpid(reader, nullptr, 0);
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    QDir(top).removeRecursively();
+    return lost ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--copies") == 0) {
+        rng.seed(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : (unsigned long long)::time(nullptr));
+        return copiesTest(argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
+    }
     withQSaveFile = argc > 1 && std::strcmp(argv[argc - 1], "--qsavefile") == 0;
     argc -= withQSaveFile ? 1 : 0;
     const int kills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
