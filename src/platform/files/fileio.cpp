@@ -29,8 +29,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/fsuid.h>
@@ -373,6 +371,93 @@ int openLockFile(const QByteArray &target, bool write)
     return fd;
 }
 
+// Runs the writes of an in-place update on an open file. Returns 0 or the error number.
+int applyPatch(int fd, const Patch &patch)
+{
+    const qint64 page = std::max<qint64>(1, patch.pageSize);
+    for (const PatchWrite &w : patch.writes) {
+        const qint64 end = w.offset + w.bytes.size();
+        // Front to back: one write. Back to front: a page at a time, the last page first.
+        for (qint64 to = end; to > w.offset;) {
+            const qint64 from = w.backToFront ? std::max(w.offset, (to - 1) / page * page) : w.offset;
+            if (const int err =
+                    writeAll(fd, QByteArrayView(w.bytes).sliced(from - w.offset, to - from), from))
+                return err;
+            to = from;
+        }
+    }
+    return 0;
+}
+
+// Updates the file in place, by the planner's writes (ordered so that a kill in between leaves a file
+// that reads whole). An old file over MaxFileBytes (`length` Any) is planned from its first bytes.
+void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlanner &planner, OldLength length)
+{
+    const int fd = openRetrying(pathBytes(target), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0)
+        raise(errno == ELOOP ? EACCES : errno, target);
+    const auto fail = [&](int err) {
+        ::close(fd);
+        raise(err, target);
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        fail(errno);
+    if (const int err = writeRefusal(st, length))
+        fail(err);
+    // The plan needs the bytes that are there now, not those a caller read earlier.
+    QByteArray old;
+    if (const int err = readUpTo(fd, MaxFileBytes + 1, old))
+        fail(err);
+    if (old.size() > MaxFileBytes && length == OldLength::WithinBound)
+        fail(EFBIG);
+    old.truncate(MaxFileBytes);
+    const qint64 oldSize = std::max<qint64>(old.size(), st.st_size);
+    const Patch patch = planner(old, data);
+    if (patch.writes.empty() && patch.length == oldSize) {
+        ::close(fd);
+        return;
+    }
+    qint64 extent = patch.length;
+    for (const PatchWrite &w : patch.writes)
+        extent = std::max(extent, w.offset + w.bytes.size());
+    // Not even for a moment beyond the bound (a kill then would leave a file no reader takes), and room
+    // for the longest the file gets before anything is written: a size limit or a full disk met
+    // half-way would leave a shifted half of a write behind.
+    rlimit limit;
+    if (extent > MaxFileBytes || (extent > oldSize && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                                  limit.rlim_cur != RLIM_INFINITY && rlim_t(extent) > limit.rlim_cur))
+        fail(EFBIG);
+    if (extent > oldSize && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(extent)) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+        fail(errno);
+    if (const int err = applyPatch(fd, patch)) {
+        // What was added beyond the old end goes again (the old bytes were untouched then; should
+        // that fail too, the file reads as before: the added bytes follow whole lines).
+        if (!patch.writes.empty() && patch.writes.front().offset >= oldSize)
+            static_cast<void>(!::ftruncate(fd, off_t(oldSize)));
+        fail(err);
+    }
+    if (::ftruncate(fd, off_t(patch.length)) != 0 || (::fdatasync(fd) != 0 && errno != EINVAL))
+        fail(errno);
+    if (::close(fd) != 0 && errno != EINTR)
+        raise(errno, target);
+}
+
+// Puts the new file under the name of one that is not there, never over one made meanwhile (EEXIST).
+int renameNoReplace(const QByteArray &temp, const QByteArray &native)
+{
+    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without that kind of rename: a second name, which fails the same way.
+    if (::link(temp.constData(), native.constData()) != 0)
+        return errno;
+    ::unlink(temp.constData());
+    return 0;
+}
+
 } // namespace
 
 uid_t fileSystemUid()
@@ -502,98 +587,6 @@ Patch changedBytes(QByteArrayView old, QByteArrayView updated)
         patch.writes.push_back({ first, updated.sliced(first, end - first).toByteArray(), false });
     return patch;
 }
-
-namespace
-{
-
-// Runs the writes of an in-place update on an open file. Returns 0 or the error number.
-int applyPatch(int fd, const Patch &patch)
-{
-    const qint64 page = std::max<qint64>(1, patch.pageSize);
-    for (const PatchWrite &w : patch.writes) {
-        const qint64 end = w.offset + w.bytes.size();
-        // Front to back: one write. Back to front: a page at a time, the last page first.
-        for (qint64 to = end; to > w.offset;) {
-            const qint64 from = w.backToFront ? std::max(w.offset, (to - 1) / page * page) : w.offset;
-            if (const int err =
-                    writeAll(fd, QByteArrayView(w.bytes).sliced(from - w.offset, to - from), from))
-                return err;
-            to = from;
-        }
-    }
-    return 0;
-}
-
-// Updates the file in place, by the planner's writes (ordered so that a kill in between leaves a file
-// that reads whole). An old file over MaxFileBytes (`length` Any) is planned from its first bytes.
-void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlanner &planner, OldLength length)
-{
-    const int fd = openRetrying(pathBytes(target), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0)
-        raise(errno == ELOOP ? EACCES : errno, target);
-    const auto fail = [&](int err) {
-        ::close(fd);
-        raise(err, target);
-    };
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        fail(errno);
-    if (const int err = writeRefusal(st, length))
-        fail(err);
-    // The plan needs the bytes that are there now, not those a caller read earlier.
-    QByteArray old;
-    if (const int err = readUpTo(fd, MaxFileBytes + 1, old))
-        fail(err);
-    if (old.size() > MaxFileBytes && length == OldLength::WithinBound)
-        fail(EFBIG);
-    old.truncate(MaxFileBytes);
-    const qint64 oldSize = std::max<qint64>(old.size(), st.st_size);
-    const Patch patch = planner(old, data);
-    if (patch.writes.empty() && patch.length == oldSize) {
-        ::close(fd);
-        return;
-    }
-    qint64 extent = patch.length;
-    for (const PatchWrite &w : patch.writes)
-        extent = std::max(extent, w.offset + w.bytes.size());
-    // Not even for a moment beyond the bound (a kill then would leave a file no reader takes), and room
-    // for the longest the file gets before anything is written: a size limit or a full disk met
-    // half-way would leave a shifted half of a write behind.
-    rlimit limit;
-    if (extent > MaxFileBytes || (extent > oldSize && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
-                                  limit.rlim_cur != RLIM_INFINITY && rlim_t(extent) > limit.rlim_cur))
-        fail(EFBIG);
-    if (extent > oldSize && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(extent)) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-        fail(errno);
-    if (const int err = applyPatch(fd, patch)) {
-        // What was added beyond the old end goes again (the old bytes were untouched then; should
-        // that fail too, the file reads as before: the added bytes follow whole lines).
-        if (!patch.writes.empty() && patch.writes.front().offset >= oldSize)
-            static_cast<void>(!::ftruncate(fd, off_t(oldSize)));
-        fail(err);
-    }
-    if (::ftruncate(fd, off_t(patch.length)) != 0 || (::fdatasync(fd) != 0 && errno != EINVAL))
-        fail(errno);
-    if (::close(fd) != 0 && errno != EINTR)
-        raise(errno, target);
-}
-
-// Puts the new file under the name of one that is not there, never over one made meanwhile (EEXIST).
-int renameNoReplace(const QByteArray &temp, const QByteArray &native)
-{
-    if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without that kind of rename: a second name, which fails the same way.
-    if (::link(temp.constData(), native.constData()) != 0)
-        return errno;
-    ::unlink(temp.constData());
-    return 0;
-}
-
-} // namespace
 
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace, OldLength oldLength)
 {
