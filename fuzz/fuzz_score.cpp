@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto &a = after.Places;
     check(place >= 0 && place <= 5);
     if (place == 0) {
-        check(std::all_of(b.begin(), b.end(), [&](const pex::TScoreEntry &e) { return e.MissCount <= misses; }));
+        check(std::all_of(b.begin(), b.end(),
+                          [&](const pex::TScoreEntry &e) { return e.MissCount <= misses; }));
         check(std::equal(a.begin(), a.end(), b.begin(), sameEntry));
         return 0;
     }
@@ -94,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(b[place - 1].MissCount > misses && a[place - 1].Name == stored && a[place - 1].MissCount == misses);
     for (int p = place; p < 5; ++p)
         check(sameEntry(a[p], b[p - 1]));
-    const auto ordered = [](const pex::TScoreEntry &x, const pex::TScoreEntry &y) { return x.MissCount < y.MissCount; };
+    const auto ordered = [](const pex::TScoreEntry &x, const pex::TScoreEntry &y) {
+        return x.MissCount < y.MissCount;
+    };
     if (std::is_sorted(b.begin(), b.end(), ordered))
         check(std::is_sorted(a.begin(), a.end(), ordered));
     return 0;

@@ -323,7 +323,8 @@ private Q_SLOTS:
         }
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.at(0), (QVariantList{ true, 2, place }));
-        const pex::TScoreEntry entry = pex::scoreRecordFromBytes(saved).Table.Slots[7].Places[size_t(place - 1)];
+        const pex::TScoreEntry entry =
+            pex::scoreRecordFromBytes(saved).Table.Slots[7].Places[size_t(place - 1)];
         QCOMPARE(pex::nameText(entry.Name), QStringLiteral("Вася"));
         QCOMPARE(entry.MissCount, misses);
     }

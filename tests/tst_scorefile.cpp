@@ -479,7 +479,8 @@ private Q_SLOTS:
         {
             const pex::UseDataFiles files(pex::DataFiles{ dir.path(), std::chrono::milliseconds(150) });
             saved = errorOf([&] { pex::saveScoreFile(path, r); });
-            updated = errorOf([&] { pex::updateScoreFile(path, [](pex::TScoreRecord &, bool) { return true; }); });
+            updated =
+                errorOf([&] { pex::updateScoreFile(path, [](pex::TScoreRecord &, bool) { return true; }); });
             load = errorOf([&] { pex::loadScoreFile(path, loaded); });
         }
         QCOMPARE(saved, QStringLiteral("File access denied: ") + path);

@@ -159,8 +159,7 @@ void readKeeping(const QString &path, T &into, qsizetype size, T (*fromBytes)(QB
 {
     QByteArray bytes(size, '\0');
     try {
-        namingTheFile(path,
-                      [&] { readFile(path, std::span<char>(bytes.data(), size_t(bytes.size()))); });
+        namingTheFile(path, [&] { readFile(path, std::span<char>(bytes.data(), size_t(bytes.size()))); });
     } catch (...) {
         into = fromBytes(bytes);
         throw;
@@ -225,9 +224,8 @@ void saveScoreFile(const TScoreRecord &record)
 void saveScoreFile(const QString &path, const TScoreRecord &record)
 {
     // A longer file is cut to the record's 804 bytes.
-    namingTheFile(path, [&] {
-        replaceFile(path, scoreRecordBytes(record), changedRecordBytes, OldLength::Any);
-    });
+    namingTheFile(path,
+                  [&] { replaceFile(path, scoreRecordBytes(record), changedRecordBytes, OldLength::Any); });
 }
 
 void viewScoreFile(TScoreTable &into)
