@@ -23,7 +23,7 @@
 
 namespace
 {
-bool sameEntry(const TScoreEntry &a, const TScoreEntry &b)
+bool sameEntry(const pex::TScoreEntry &a, const pex::TScoreEntry &b)
 {
     return a.Name == b.Name && a.MissCount == b.MissCount;
 }
@@ -44,15 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView file(reinterpret_cast<const char *>(data + 6 + 2 * nameUnits),
                               qsizetype(size - 6 - 2 * nameUnits));
 
-    const TScoreRecord record = pex::scoreRecordFromBytes(file);
+    const pex::TScoreRecord record = pex::scoreRecordFromBytes(file);
     const QByteArray bytes = pex::scoreRecordBytes(record);
     check(bytes.size() == 804);
     check(bytes.left(qMin<qsizetype>(file.size(), 804)) ==
           file.first(qMin<qsizetype>(file.size(), 804)).toByteArray());
     check(bytes.mid(file.size()).count('\0') == qMax<qsizetype>(0, 804 - file.size()));
-    const TScoreTable table = pex::scoreTableFromBytes(file);
+    const pex::TScoreTable table = pex::scoreTableFromBytes(file);
     check(std::equal(table.Slots.begin(), table.Slots.end(), record.Table.Slots.begin(),
-                     [](const TScoreSlot &a, const TScoreSlot &b) {
+                     [](const pex::TScoreSlot &a, const pex::TScoreSlot &b) {
                          return std::equal(a.Places.begin(), a.Places.end(), b.Places.begin(), sameEntry);
                      }));
 
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
         return text;
     };
-    for (const TScoreSlot &slot : record.Table.Slots)
-        for (const TScoreEntry &e : slot.Places) {
+    for (const pex::TScoreSlot &slot : record.Table.Slots)
+        for (const pex::TScoreEntry &e : slot.Places) {
             const QString shown = pex::nameText(e.Name);
             const qsizetype length = std::find(e.Name.begin(), e.Name.end(), '\0') - e.Name.begin();
             check(shown == visible(pex::fromCp1251(QByteArrayView(e.Name.data(), length))));
@@ -78,14 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!encoded.contains('\0') && !encoded.contains('?'))
         check(pex::nameText(stored) == visible(pex::fromCp1251(encoded.left(12))));
 
-    const TScoreSlot before = record.Table.Slots[slotIndex];
-    TScoreSlot after = before;
+    const pex::TScoreSlot before = record.Table.Slots[slotIndex];
+    pex::TScoreSlot after = before;
     const int place = pex::enterResult(after, misses, stored);
     const auto &b = before.Places;
     const auto &a = after.Places;
     check(place >= 0 && place <= 5);
     if (place == 0) {
-        check(std::all_of(b.begin(), b.end(), [&](const TScoreEntry &e) { return e.MissCount <= misses; }));
+        check(std::all_of(b.begin(), b.end(),
+                          [&](const pex::TScoreEntry &e) { return e.MissCount <= misses; }));
         check(std::equal(a.begin(), a.end(), b.begin(), sameEntry));
         return 0;
     }
@@ -94,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(b[place - 1].MissCount > misses && a[place - 1].Name == stored && a[place - 1].MissCount == misses);
     for (int p = place; p < 5; ++p)
         check(sameEntry(a[p], b[p - 1]));
-    const auto ordered = [](const TScoreEntry &x, const TScoreEntry &y) { return x.MissCount < y.MissCount; };
+    const auto ordered = [](const pex::TScoreEntry &x, const pex::TScoreEntry &y) {
+        return x.MissCount < y.MissCount;
+    };
     if (std::is_sorted(b.begin(), b.end(), ordered))
         check(std::is_sorted(a.begin(), a.end(), ordered));
     return 0;

@@ -333,7 +333,7 @@ private Q_SLOTS:
     void choice_data()
     {
         QTest::addColumn<int>("folderMode");
-        QTest::addColumn<QString>("scoreDat"); // none, writable, read-only, folder, link
+        QTest::addColumn<QString>("scoreDat"); // none, writable, read-only, folder, link, device
         QTest::addColumn<bool>("beside");
         QTest::newRow("writable folder") << 0777 << "none" << true;
         QTest::newRow("writable folder, read-only score.dat") << 0777 << "read-only" << true;
@@ -342,6 +342,8 @@ private Q_SLOTS:
         QTest::newRow("read-only folder, read-only score.dat") << 0555 << "read-only" << false;
         QTest::newRow("read-only folder, score.dat is a folder") << 0555 << "folder" << false;
         QTest::newRow("read-only folder, score.dat links to a writable file") << 0555 << "link" << true;
+        // A device takes every write and keeps nothing: no place for the records.
+        QTest::newRow("read-only folder, score.dat links to the null device") << 0555 << "device" << false;
         QTest::newRow("folder without search right") << 0666 << "none" << false;
     }
 
@@ -356,6 +358,8 @@ private Q_SLOTS:
             setMode(score, scoreDat == QLatin1String("writable") ? 0666 : 0444);
         } else if (scoreDat == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(score));
+        } else if (scoreDat == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), score));
         } else if (scoreDat == QLatin1String("link")) {
             const QString target = path(QStringLiteral("prepared.dat"));
             writeBytes(target, QByteArray(804, 'x'));
@@ -374,10 +378,13 @@ private Q_SLOTS:
         }
         setMode(exe, 0755);
         QCOMPARE(chosen, beside ? exe + QLatin1Char('/') : playerFolder());
-        // The player's folder is made only when it is chosen, and is the player's alone.
+        // The player's folder is made only when it is chosen, and is the player's alone, as are the
+        // folders above it that were made for it.
         QCOMPARE(QFileInfo(playerFolder()).isDir(), !beside);
         if (!beside)
-            QCOMPARE(modeOf(playerFolder()), mode_t(0700));
+            for (const QString &made :
+                 { home + QStringLiteral("/.local"), home + QStringLiteral("/.local/share"), playerFolder() })
+                QCOMPARE(modeOf(made), mode_t(0700));
         // Judging the folder leaves nothing in it.
         QCOMPARE(entries(exe), before);
     }
@@ -445,6 +452,26 @@ private Q_SLOTS:
     // A player's folder that cannot be made: the errors name the real path of the file, shown
     // readably (a byte that is no UTF-8 as \xHH), and a path too long for the screen is broken into
     // lines that fit it, or shortened in its middle.
+    // No home at all (HOME unset, and a user the password database does not know): no folder, so
+    // that every access fails with "Invalid filename" and nothing is written anywhere else, not beside
+    // an installed copy or a read-only one either.
+    void noHomeNoFolder()
+    {
+        if (!runAsRoot())
+            QSKIP("needs root to take on a user the password database does not know");
+        qunsetenv("HOME");
+        setMode(exe, 0555);
+        const QStringList before = entries(exe);
+        QStringList chosen;
+        {
+            AsOrdinaryUser unknown(54321);
+            for (const bool installed : { false, true })
+                chosen << pex::chooseDataDir(exe, installed, exe);
+        }
+        QCOMPARE(chosen, QStringList({ QString(), QString() }));
+        QCOMPARE(entries(exe), before);
+    }
+
     void errorsNameThePlayerFolder_data()
     {
         QTest::addColumn<QByteArray>("dataHome"); // below the home, which the player may not write
@@ -534,6 +561,10 @@ private Q_SLOTS:
         QTest::newRow("installed with a prefix given at install time") << "prefix";
         QTest::newRow("installed below DESTDIR") << "destdir";
         QTest::newRow("installed, run by root") << "prefix, root";
+        // What seeds the player's folder: a copy that is not installed, in a read-only share, starts
+        // from the files beside it; an installed copy never from files beside itself.
+        QTest::newRow("read-only share with prepared files") << "share";
+        QTest::newRow("installed, files beside it") << "prefix, files beside";
     }
 
     void realProgram()
@@ -590,6 +621,14 @@ private Q_SLOTS:
                 QVERIFY(::symlink((folder + "/pexilon").constData(), QFile::encodeName(game).constData()) ==
                         0);
             }
+        } else if (how == QLatin1String("share") || how == QLatin1String("prefix, files beside")) {
+            const QString beside = QFileInfo(game).path();
+            writeBytes(beside + QStringLiteral("/data.ini"), "[sets]\r\npl1=Class\r\n");
+            writeBytes(beside + QStringLiteral("/score.dat"),
+                       QByteArray(800, 'p') + QByteArray("\x03\0\0\0", 4));
+            setMode(beside + QStringLiteral("/data.ini"), 0444);
+            setMode(beside + QStringLiteral("/score.dat"), 0444);
+            setMode(beside, 0555);
         } else if (how == QLatin1String("prepared")) {
             writeBytes(exe + QStringLiteral("/data.ini"), stored);
             writeBytes(exe + QStringLiteral("/score.dat"),
@@ -622,8 +661,15 @@ private Q_SLOTS:
             p.waitForFinished();
         };
 
-        if (how == QLatin1String("read-only") || how.startsWith(QLatin1String("prefix")) ||
-            how == QLatin1String("destdir")) {
+        if (how == QLatin1String("share") || how == QLatin1String("prefix, files beside")) {
+            const bool seeded = how == QLatin1String("share");
+            const QString beside = QString::fromLocal8Bit(folder);
+            runUntil([&] { return fileBytes(ownScore).size() == 804; });
+            QCOMPARE(fileBytes(ownScore) == fileBytes(beside + QStringLiteral("/score.dat")), seeded);
+            QCOMPARE(fileBytes(ownIni) == fileBytes(beside + QStringLiteral("/data.ini")), seeded);
+            QCOMPARE(entryBytes(folder), besideBefore);
+        } else if (how == QLatin1String("read-only") || how.startsWith(QLatin1String("prefix")) ||
+                   how == QLatin1String("destdir")) {
             // The first start makes the player's folder and the records file in it.
             runUntil([&] { return fileBytes(ownScore).size() == 804; });
             QCOMPARE(modeOf(playerFolder()), mode_t(0700));

@@ -14,17 +14,23 @@
 #include "support/fiforescue.h"
 #include "support/filetools.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,7 +43,7 @@ const QByteArray IniBefore = "[sets]\r\nhard=0\r\npl1=Ann\r\n";
 
 QByteArray scoreBefore()
 {
-    TScoreRecord r = pex::defaultScoreRecord();
+    pex::TScoreRecord r = pex::defaultScoreRecord();
     for (int s = 0; s < 10; ++s)
         for (int p = 0; p < 5; ++p) {
             r.Table.Slots[s].Places[p].Name = pex::copyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
@@ -57,25 +63,41 @@ pid_t deadPid()
     return child;
 }
 
-// Another running process of this program (a copy that might be saving): a child that waits until
-// it is dropped.
+// Another copy half-way through a save: a child that makes the new file of a save of `name` in
+// `folder` under its own pid, holds it as a save does (locked) and waits until it is dropped. Returns
+// the file's name.
 class RunningCopy
 {
 public:
-    pid_t start()
+    QString start(const QString &folder, const QString &name)
     {
-        if (::pipe(wait_) != 0)
-            return 0;
+        const QByteArray prefix = QFile::encodeName(folder + QStringLiteral("/.") + name + QLatin1Char('.'));
+        int ready[2];
+        if (::pipe(wait_) != 0 || ::pipe(ready) != 0)
+            return QString();
         pid = ::fork();
         if (pid == 0) {
             ::close(wait_[1]);
+            const QByteArray path = prefix + QByteArray::number(::getpid()) + ".0";
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            const char ok =
+                fd >= 0 && ::write(fd, "half a save", 11) == 11 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
             char c;
             while (::read(wait_[0], &c, 1) < 0 && errno == EINTR) {
             }
             ::_exit(0);
         }
         ::close(wait_[0]);
-        return pid;
+        ::close(ready[1]);
+        char ok = 0;
+        const bool told = ::read(ready[0], &ok, 1) == 1;
+        ::close(ready[0]);
+        return told && ok ? QStringLiteral(".%1.%2.0").arg(name).arg(pid) : QString();
     }
     ~RunningCopy()
     {
@@ -138,7 +160,7 @@ private:
 };
 
 // The result the save enters: 1 miss, "Bob", into the first slot (its first place).
-bool enterBob(TScoreRecord &record, bool fromFile)
+bool enterBob(pex::TScoreRecord &record, bool fromFile)
 {
     if (!fromFile)
         record = pex::defaultScoreRecord(); // what Scores holds after a start-up that created the file
@@ -217,10 +239,15 @@ private Q_SLOTS:
             // link is followed only to the player's own file. Reading it harms nobody.
             { "another's hard link", unable, "same", "Ann", none, "same", none, "loaded", denied, "same" },
             { "own hard link", none, "new", "Ann", none, "same", none, "loaded", none, "new" },
-            // Where no lock file can be made, the file itself is the lock: a reader's lock of any
-            // kind (which can never be another copy's) holds no save up.
-            { "read-only folder, read-locked file", none, "new", "Ann", none, "same", none, "loaded", none,
-              "new" },
+            // Where no lock file can be made, the file itself is the lock. A reader's lock of any kind
+            // (which can never be another copy's) holds no save up of a file that no one but the
+            // player may write: the player's own lock keeps the player's other copies out. Where others
+            // may write it too, their copies could be writing it at the same moment, unseen: the save
+            // waits as for any lock (briefly here), then says so, the file as it was.
+            { "read-only folder, read-locked own file", none, "new", "Ann", none, "same", none, "loaded",
+              none, "new" },
+            { "read-only folder, read-locked file others may write", unable, "same", "Ann", none, "same",
+              none, "loaded", denied, "same" },
         };
         for (const Row &r : rows) {
             const QString kind = QString::fromLatin1(r.kind);
@@ -242,6 +269,7 @@ private Q_SLOTS:
 
         QTemporaryDir tmp;
         const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0777);
+        const PlayersRuntimeFolder runtime(tmp.filePath(QStringLiteral("runtime")));
         const bool ini = access == QLatin1String("write") || access == QLatin1String("read");
         const QString name = ini ? QStringLiteral("data.ini") : QStringLiteral("score.dat");
         const QString path = folder + QLatin1Char('/') + name;
@@ -252,8 +280,27 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(at).constData(), mode) == 0);
         };
 
+        // A file or link of another user's, which only root can make.
+        if (!runAsRoot() &&
+            (kind.contains(QLatin1String("another's")) || kind.startsWith(QLatin1String("stranger's")) ||
+             kind.contains(QLatin1String("squatted"))))
+            QSKIP("needs root to give a file to another user");
         QStringList leftovers, decoys;
         RunningCopy runningCopy;
+        // A process of another program, whose pid a leftover's name may carry.
+        QProcess anotherProgram;
+        struct End {
+            QProcess &p;
+            ~End()
+            {
+                p.kill();
+                p.waitForFinished();
+            }
+        } endAnother{ anotherProgram };
+        if (kind == "leftover temp file") {
+            anotherProgram.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+            QVERIFY(anotherProgram.waitForStarted());
+        }
         ReaderLocks readerLocks;
         // A lock that another copy never releases is waited for briefly here; every other wait would
         // fail the row by its length (the usual 5 s, then "File access denied").
@@ -319,7 +366,7 @@ private Q_SLOTS:
             regular(path, before, 0666);
             const QString dead = QString::number(deadPid());
             // A process id soon goes to another process: one that runs another program is no save.
-            const QString other = QString::number(::getppid());
+            const QString other = QString::number(anotherProgram.processId());
             leftovers << QStringLiteral(".%1.%2.0").arg(name, dead)
                       << QStringLiteral(".%1.%2.17").arg(name, dead)
                       << QStringLiteral(".%1.%2.3").arg(name, other);
@@ -327,10 +374,12 @@ private Q_SLOTS:
             decoys << QStringLiteral(".%1.%2.x").arg(name, dead) << QStringLiteral(".%1..0").arg(name)
                    << QStringLiteral("%1.%2.0").arg(name, dead)
                    << QStringLiteral(".%1.%2.0.bak").arg(name, dead)
-                   << QStringLiteral(".%1x.%2.0").arg(name, dead)
-                   << QStringLiteral(".%1.%2.0").arg(name).arg(runningCopy.start());
+                   << QStringLiteral(".%1x.%2.0").arg(name, dead);
             for (const QString &f : leftovers + decoys)
                 writeBytes(folder + QLatin1Char('/') + f, "half a save");
+            const QString running = runningCopy.start(folder, name);
+            QVERIFY(!running.isEmpty());
+            decoys << running;
             QVERIFY(QDir(folder).mkdir(QStringLiteral(".%1.%2.1").arg(name, dead)));
             QVERIFY(QFile::link(path, folder + QStringLiteral("/.%1.%2.2").arg(name, dead)));
             decoys << QStringLiteral(".%1.%2.1").arg(name, dead)
@@ -350,8 +399,13 @@ private Q_SLOTS:
                 giveTo(path, PlayerUid);
             QVERIFY(::link(native.constData(),
                            QFile::encodeName(folder + QStringLiteral("/elsewhere")).constData()) == 0);
-        } else if (kind == "read-only folder, read-locked file") {
-            regular(path, before, 0666);
+        } else if (kind.startsWith(QLatin1String("read-only folder, read-locked"))) {
+            const bool own = kind.contains(QLatin1String("own"));
+            regular(path, before, own ? 0644 : 0666);
+            if (own)
+                giveTo(path, PlayerUid);
+            else
+                lockWait = std::chrono::milliseconds(100);
             QVERIFY(readerLocks.start(path));
             // And one of this process's own, on a descriptor opened for reading.
             heldLock = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -369,13 +423,13 @@ private Q_SLOTS:
                               kind == "lock held by another copy" || kind == "stranger's lock file, held" ||
                               kind == "shared folder, squatted temporary names" ||
                               kind.endsWith(QLatin1String("hard link")) ||
-                              kind == "read-only folder, read-locked file";
+                              kind.startsWith(QLatin1String("read-only folder, read-locked"));
 
         const pex::UseDataFiles files(pex::DataFiles{ folder, lockWait });
         QString got;
         QString shown;
-        TScoreRecord loaded;
-        TScoreTable viewed;
+        pex::TScoreRecord loaded;
+        pex::TScoreTable viewed;
         FifoRescue rescue(path);
         {
             AsOrdinaryUser user;
@@ -412,7 +466,7 @@ private Q_SLOTS:
             if (access == "load")
                 QCOMPARE(pex::scoreRecordBytes(loaded), before.left(804));
             else
-                QCOMPARE(pex::scoreRecordBytes(TScoreRecord{ viewed, 0 }).left(800), before.left(800));
+                QCOMPARE(pex::scoreRecordBytes(pex::TScoreRecord{ viewed, 0 }).left(800), before.left(800));
             QCOMPARE(whatIsAt(path), was);
         } else if (after == "same") {
             QCOMPARE(whatIsAt(path), was);
@@ -427,7 +481,7 @@ private Q_SLOTS:
             } else {
                 const bool scoreReadable =
                     readable || kind == "file at the size bound" || kind == "huge file";
-                TScoreRecord r = pex::scoreRecordFromBytes(scoreReadable ? before : QByteArray());
+                pex::TScoreRecord r = pex::scoreRecordFromBytes(scoreReadable ? before : QByteArray());
                 enterBob(r, scoreReadable);
                 expected = pex::scoreRecordBytes(r);
             }
@@ -465,6 +519,9 @@ private Q_SLOTS:
         QTest::newRow("Cyrillic") << QByteArray("/home/\xd0\x90\xd0\xbd\xd1\x8f/")
                                   << QString::fromUtf8("/home/Аня/");
         QTest::newRow("four bytes") << QByteArray("/d/\xf0\x9f\x98\x80") << QString::fromUtf8("/d/😀");
+        // The second half of its pair is a character that an escaped byte could be mistaken for.
+        QTest::newRow("four bytes, second half U+DC80")
+            << QByteArray("/d/\xf0\x90\x82\x80") << QString::fromUtf8("/d/\xf0\x90\x82\x80");
         QTest::newRow("no UTF-8") << QByteArray("/tmp/d\xff\xfe") << "/tmp/d\\xff\\xfe";
         QTest::newRow("Latin-1") << QByteArray("/tmp/caf\xe9/x") << "/tmp/caf\\xe9/x";
         QTest::newRow("cut short") << QByteArray("/tmp/\xe2\x82") << "/tmp/\\xe2\\x82";
@@ -488,6 +545,175 @@ private Q_SLOTS:
         QVERIFY(::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode));
         int error = 0;
         QCOMPARE(pex::readWholeFile(file, error), QByteArray("x"));
+    }
+
+    // A reader never takes a file half-way through an update in place: while another copy of the
+    // player's saves both files over and over in a folder that takes no new file (so in place, the
+    // name across a page boundary), each read of the start-up (the settings file) and of the records
+    // window (the table) gives one content or the other, whole. A loaded machine, which stops the
+    // writer between two pages of a write, does not change that.
+    void readersNeverTakeAMixedState()
+    {
+        QTemporaryDir tmp;
+        const PlayersRuntimeFolder runtime(tmp.filePath(QStringLiteral("runtime")));
+        const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0777);
+        const QString ini = folder + QStringLiteral("/data.ini"),
+                      score = folder + QStringLiteral("/score.dat");
+        const QString names[2] = { QString(2047, QLatin1Char('a')), QString(2047, QLatin1Char('b')) };
+        pex::TScoreRecord records[2] = { pex::defaultScoreRecord(), pex::defaultScoreRecord() };
+        for (pex::TScoreSlot &slot : records[1].Table.Slots)
+            for (pex::TScoreEntry &e : slot.Places)
+                e = { pex::copyName12(QStringLiteral("Bbbbbbbbbbbb")), 7 };
+        writeBytes(ini, "[sets]\r\n;" + QByteArray(3000, 'c') + "\r\npl1=" + names[0].toLatin1() + "\r\n");
+        writeBytes(score, pex::scoreRecordBytes(records[0]));
+        for (const QString &f : { ini, score }) {
+            setMode(f, 0644);
+            giveTo(f, PlayerUid);
+        }
+        setMode(folder, 0555);
+        const pex::UseDataFiles files(folder);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            AsOrdinaryUser player;
+            for (int n = 1;; ++n) {
+                try {
+                    pex::IniFile(ini).writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                                  names[n % 2]);
+                    pex::saveScoreFile(score, records[n % 2]);
+                } catch (const pex::Error &) {
+                    ::_exit(1);
+                }
+                ::usleep(50); // far more often than a player saves
+            }
+        }
+        QVERIFY(writer > 0);
+        int seen[2] = { 0, 0 }, mixed = 0;
+        const auto count = [&](bool first, bool second) { ++(first ? seen[0] : second ? seen[1] : mixed); };
+        {
+            AsOrdinaryUser player;
+            for (int i = 0; i < 5000; ++i) {
+                const QString name = pex::settings::readStoredSettings(pex::IniFile(ini).readBytes()).pl1;
+                count(name == names[0], name == names[1]);
+                pex::TScoreTable table;
+                pex::viewScoreFile(table);
+                const QByteArray bytes = pex::scoreRecordBytes(pex::TScoreRecord{ table, 0 }).left(800);
+                count(bytes == pex::scoreRecordBytes(records[0]).left(800),
+                      bytes == pex::scoreRecordBytes(records[1]).left(800));
+            }
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(writer, &status, WNOHANG), 0); // it was writing all along
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+        qInfo("10000 reads during saves in place: %d of the one content, %d of the other, %d mixed", seen[0],
+              seen[1], mixed);
+        QCOMPARE(mixed, 0);
+        QVERIFY(seen[0] > 0 && seen[1] > 0);
+    }
+
+    // What the disk itself refuses, as strace injects it into the system's calls of an access: each
+    // error has its text in the box (a quota and a full disk both "Disk full", an error without a text
+    // of its own its number and the system's words), and the file stays as it was.
+    void injectedErrorsHaveTheirTexts_data()
+    {
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("text");
+        const QString disk = QStringLiteral("I/O error 5 (Input/output error): <path>");
+        QTest::newRow("records save, a full disk") << "save"
+                                                   << "pwrite64"
+                                                   << "ENOSPC"
+                                                   << "Disk full: <path>";
+        QTest::newRow("records save, the quota reached") << "save"
+                                                         << "pwrite64"
+                                                         << "EDQUOT"
+                                                         << "Disk full: <path>";
+        QTest::newRow("records save, a failing disk") << "save"
+                                                      << "pwrite64"
+                                                      << "EIO" << disk;
+        QTest::newRow("records save, a failing flush") << "save"
+                                                       << "fsync"
+                                                       << "EIO" << disk;
+        QTest::newRow("records save, a failing rename") << "save"
+                                                        << "rename"
+                                                        << "EIO" << disk;
+        QTest::newRow("records load, a failing disk") << "load"
+                                                      << "pread64"
+                                                      << "EIO" << disk;
+        QTest::newRow("settings write, the quota reached") << "write"
+                                                           << "pwrite64"
+                                                           << "EDQUOT"
+                                                           << "Unable to write to <path>";
+    }
+    void injectedErrorsHaveTheirTexts()
+    {
+        QFETCH(QString, access);
+        QFETCH(QString, call);
+        QFETCH(QString, error);
+        QFETCH(QString, text);
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("needs strace to inject the errors");
+        QTemporaryDir tmp;
+        const bool ini = access == QLatin1String("write");
+        const QString path = tmp.filePath(ini ? QStringLiteral("data.ini") : QStringLiteral("score.dat"));
+        const QByteArray before = ini ? IniBefore : scoreBefore();
+        writeBytes(path, before);
+        QStringList args{ QStringLiteral("-f"), QStringLiteral("-qq"),
+                          QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                          QStringLiteral("-e"), QStringLiteral("inject=%1:error=%2").arg(call, error) };
+        // The system's own reads of the program's libraries are left alone.
+        if (call == QLatin1String("pread64"))
+            args << QStringLiteral("-P") << path;
+        QProcess child;
+        child.start(strace, args << QCoreApplication::applicationFilePath() << QStringLiteral("--access")
+                                 << access << path);
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
+                             QString::fromLocal8Bit(child.readAllStandardError()).trimmed()));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()),
+                 QString(text).replace(QLatin1String("<path>"), path));
+        QCOMPARE(fileBytes(path), before);
+        // And no new file of the save is left behind.
+        QCOMPARE(QDir(tmp.path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QLatin1Char('.') + QFileInfo(path).fileName()),
+                 QStringList());
+    }
+
+    // A save that makes a file never puts it over one that appears meanwhile (another program's, or a
+    // copy's that took no lock): the rename of the new file is held up, as strace delays it, while
+    // another data.ini is made; the save then finds that file and writes its key into it.
+    void aNewFileNeverReplacesOneMadeMeanwhile()
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("needs strace to hold the rename up");
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("data.ini"));
+        QProcess child;
+        child.start(strace, { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                              QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                              QStringLiteral("inject=renameat2:delay_enter=1000000"),
+                              QCoreApplication::applicationFilePath(), QStringLiteral("--access"),
+                              QStringLiteral("write"), path });
+        // The save's new file stands ready: the rename is next.
+        QDeadlineTimer deadline(30000);
+        while (QDir(tmp.path())
+                   .entryList(QDir::Files | QDir::Hidden)
+                   .filter(QStringLiteral(".data.ini."))
+                   .isEmpty() &&
+               !deadline.hasExpired() && child.state() != QProcess::NotRunning)
+            QTest::qSleep(1);
+        writeBytes(path, "[sets]\r\nhard=1\r\n");
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
+                             QString::fromLocal8Bit(child.readAllStandardError()).trimmed()));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()), QString());
+        QCOMPARE(fileBytes(path), QByteArray("[sets]\r\nhard=1\r\npl1=Bob\r\n"));
     }
 
     // A device is never replaced, not even by root, who may make files in any folder.
@@ -518,6 +744,8 @@ private Q_SLOTS:
     // bit, as in /tmp), another user's file that we may write is updated in place.
     void stickyFolderIsWrittenInPlace()
     {
+        if (!runAsRoot())
+            QSKIP("needs root to give the file to another user");
         QTemporaryDir tmp;
         const QString folder = reachableFolder(tmp, QStringLiteral("shared"), 01777);
         const QString path = folder + QStringLiteral("/data.ini");
@@ -534,35 +762,51 @@ private Q_SLOTS:
                  QStringList({ QLatin1String(pex::LockFileName), QStringLiteral("data.ini") }));
     }
 
-    // The name a link stands for: relative links from the link's folder, chains; a link that leads
-    // nowhere, a loop, and a link or target of another user's are errors.
-    void followLinks()
+    // Links are followed the way the system follows them (relative links from the link's folder,
+    // chains of them) to the file they stand for, which is read and written while the links stay; a
+    // link that leads nowhere, a loop, and a link or target of another user's are errors.
+    void followsLinks()
     {
         QTemporaryDir tmp;
         QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("sub")));
         const QString a = tmp.filePath(QStringLiteral("a")), b = tmp.filePath(QStringLiteral("sub/b"));
+        const QString c = tmp.filePath(QStringLiteral("c"));
         QVERIFY(::symlink("sub/b", QFile::encodeName(a).constData()) == 0);
         QVERIFY(::symlink("../c", QFile::encodeName(b).constData()) == 0);
         int error = -1;
-        QCOMPARE(QFileInfo(pex::followLinks(a, error)).absoluteFilePath(), tmp.filePath(QStringLiteral("c")));
+        QCOMPARE(pex::readWholeFile(a, error), QByteArray());
         QCOMPARE(error, ENOENT);
-        writeBytes(tmp.filePath(QStringLiteral("c")), "c");
-        QCOMPARE(QFileInfo(pex::followLinks(a, error)).absoluteFilePath(), tmp.filePath(QStringLiteral("c")));
+        QCOMPARE(errorOf([&] { pex::replaceFile(a, "new"); }), QStringLiteral("File access denied"));
+        QCOMPARE(whatIsAt(c), QStringLiteral("none")); // never created through a link
+        writeBytes(c, "c");
+        QCOMPARE(pex::readWholeFile(a, error), QByteArray("c"));
         QCOMPARE(error, 0);
+        pex::replaceFile(a, "new");
+        QCOMPARE(fileBytes(c), QByteArray("new"));
+        QVERIFY(QFileInfo(a).isSymLink() && QFileInfo(b).isSymLink());
+        // A missing file that is no link is no error: it is made.
         const QString plain = tmp.filePath(QStringLiteral("plain"));
-        QCOMPARE(pex::followLinks(plain, error), plain); // a missing file that is no link
-        QCOMPARE(error, 0);
-        giveTo(b, StrangerUid);
-        pex::followLinks(a, error);
-        QCOMPARE(error, EACCES);
-        giveTo(b, 0);
-        giveTo(tmp.filePath(QStringLiteral("c")), StrangerUid);
-        pex::followLinks(a, error);
-        QCOMPARE(error, EACCES);
+        QCOMPARE(pex::readWholeFile(plain, error), QByteArray());
+        QCOMPARE(error, ENOENT);
+        pex::replaceFile(plain, "p");
+        QCOMPARE(fileBytes(plain), QByteArray("p"));
         const QString loop = tmp.filePath(QStringLiteral("loop"));
         QVERIFY(QFile::link(loop, loop));
-        pex::followLinks(loop, error);
+        pex::readWholeFile(loop, error);
         QCOMPARE(error, ELOOP);
+        QCOMPARE(errorOf([&] { pex::replaceFile(loop, "x"); }),
+                 QStringLiteral("Too many levels of symbolic links"));
+        if (!runAsRoot())
+            QSKIP("needs root to give a link or a file to another user");
+        giveTo(b, StrangerUid);
+        pex::readWholeFile(a, error);
+        QCOMPARE(error, EACCES);
+        giveTo(b, 0);
+        giveTo(c, StrangerUid);
+        pex::readWholeFile(a, error);
+        QCOMPARE(error, EACCES);
+        QCOMPARE(errorOf([&] { pex::replaceFile(a, "x"); }), QStringLiteral("File access denied"));
+        QCOMPARE(fileBytes(c), QByteArray("new"));
     }
 
     // The lock file gets the data file's owner and rights, but only those who may write the data
@@ -587,6 +831,8 @@ private Q_SLOTS:
         QFETCH(int, lockBefore);
         QFETCH(int, lockMode);
         QFETCH(bool, groupMayOpen);
+        if (!runAsRoot())
+            QSKIP("needs root to open the lock file as other users");
         QTemporaryDir tmp;
         const QString folder = reachableFolder(tmp, QStringLiteral("game"), 0755);
         giveTo(folder, PlayerUid);
@@ -763,7 +1009,7 @@ private Q_SLOTS:
             while (filler.write(block) == block.size() && filler.flush()) {
             }
         }
-        TScoreRecord r = pex::scoreRecordFromBytes(scoreBefore());
+        pex::TScoreRecord r = pex::scoreRecordFromBytes(scoreBefore());
         QVERIFY(pex::enterResult(r.Table.Slots[3], 0, pex::copyName12(QStringLiteral("Full"))) == 1);
         QCOMPARE(errorOf([&] { pex::saveScoreFile(score, r); }), QString());
         QCOMPARE(fileBytes(score), pex::scoreRecordBytes(r));
@@ -788,5 +1034,27 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileIo)
+int main(int argc, char **argv)
+{
+    // The child of injectedErrorsHaveTheirTexts: --access <save | write | load> <path>.
+    if (argc == 4 && std::strcmp(argv[1], "--access") == 0) {
+        const QString access = QString::fromLocal8Bit(argv[2]), path = QString::fromLocal8Bit(argv[3]);
+        pex::TScoreRecord loaded;
+        const QString got = errorOf([&] {
+            if (access == QLatin1String("save"))
+                pex::updateScoreFile(path, enterBob);
+            else if (access == QLatin1String("write"))
+                pex::IniFile(path).writeString(QStringLiteral("sets"), QStringLiteral("pl1"),
+                                               QStringLiteral("Bob"));
+            else
+                pex::loadScoreFile(path, loaded);
+        });
+        std::fputs(got.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestFileIo test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_fileio.moc"

@@ -280,6 +280,19 @@ private Q_SLOTS:
             << QByteArray("sets=1\r\n[sets]\r\nhard=1\r\n");
         QTest::newRow("empty value") << QByteArray("[sets]\r\npl1=Ann\r\n") << QByteArray("pl1")
                                      << QByteArray() << QByteArray("[sets]\r\npl1=\r\n");
+        // A line added takes the file's own line ending: LF in a file of LF lines.
+        QTest::newRow("new key in a file of LF lines")
+            << QByteArray("[sets]\nhard=1\n[x]\n") << QByteArray("col") << QByteArray("0")
+            << QByteArray("[sets]\nhard=1\ncol=0\n[x]\n");
+        QTest::newRow("new key after an LF file's last line without ending")
+            << QByteArray("[sets]\nhard=1") << QByteArray("col") << QByteArray("0")
+            << QByteArray("[sets]\nhard=1\ncol=0\n");
+        QTest::newRow("new section in a file of LF lines")
+            << QByteArray("; note\n[other]\na=1\n") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("; note\n[other]\na=1\n[sets]\nhard=1\n");
+        QTest::newRow("new section after an LF file's line without ending")
+            << QByteArray("; note\n; more") << QByteArray("hard") << QByteArray("1")
+            << QByteArray("; note\n; more\n[sets]\nhard=1\n");
     }
 
     void writesBytes()
@@ -373,6 +386,27 @@ private Q_SLOTS:
                  QByteArray("; Pexilon\r\n[window]\r\nleft=10\r\n\r\n[Sets]\r\n; how hard\r\nHard=1\r\n"
                             "colour=blue\ncol=0\r\nnabor=-3\r\n\r\n[other]\r\nnabor=3\r\n"));
         QCOMPARE(storedInteger(f, "SETS", "NABOR", 0), -3);
+    }
+
+    // A file written by hand with LF lines (on Linux, the usual) stays one: every line the program
+    // adds ends in LF as well, and one of CR LF lines stays CR LF.
+    void addedLinesTakeTheFilesLineEnding_data()
+    {
+        QTest::addColumn<QByteArray>("ending");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+    }
+    void addedLinesTakeTheFilesLineEnding()
+    {
+        QFETCH(QByteArray, ending);
+        QTemporaryDir dir;
+        const IniFile f(dir.filePath(QStringLiteral("data.ini")));
+        writeBytes(f.fileName(), "; mine" + ending + "[other]" + ending + "a=1" + ending);
+        f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 1);
+        f.writeString(QStringLiteral("sets"), QStringLiteral("pl1"), QStringLiteral("Ann"));
+        f.writeInteger(QStringLiteral("sets"), QStringLiteral("hard"), 0);
+        QCOMPARE(fileBytes(f.fileName()),
+                 QByteArray("; mine|[other]|a=1|[sets]|hard=0|pl1=Ann|").replace('|', ending));
     }
 
     void releasesTheFileAfterEachCall()

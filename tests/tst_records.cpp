@@ -118,7 +118,7 @@ struct WindowCatcher : ModalWatcher {
 // A record file whose every slot holds its own names and misses, the trailer 7.
 QByteArray distinctFile()
 {
-    TScoreRecord r = pex::defaultScoreRecord();
+    pex::TScoreRecord r = pex::defaultScoreRecord();
     for (int s = 0; s < 10; ++s)
         for (int p = 0; p < 5; ++p) {
             r.Table.Slots[s].Places[p].Name = pex::copyName12(QStringLiteral("s%1p%2").arg(s).arg(p + 1));
@@ -305,7 +305,7 @@ private Q_SLOTS:
     {
         QFETCH(int, misses);
         QFETCH(int, place);
-        TScoreRecord r = pex::defaultScoreRecord();
+        pex::TScoreRecord r = pex::defaultScoreRecord();
         for (int p = 0; p < 5; ++p)
             r.Table.Slots[7].Places[p].MissCount = 10 * (p + 1); // "Усложнено", "Цвета"
         const QByteArray file = pex::scoreRecordBytes(r);
@@ -324,7 +324,8 @@ private Q_SLOTS:
         }
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.at(0), (QVariantList{ true, 2, place }));
-        const TScoreEntry entry = pex::scoreRecordFromBytes(saved).Table.Slots[7].Places[size_t(place - 1)];
+        const pex::TScoreEntry entry =
+            pex::scoreRecordFromBytes(saved).Table.Slots[7].Places[size_t(place - 1)];
         QCOMPARE(pex::nameText(entry.Name), QStringLiteral("Вася"));
         QCOMPARE(entry.MissCount, misses);
     }
@@ -360,8 +361,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, after);
         QFETCH(int, offset);
 
-        TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
-        TScoreSlot &slot = r.Table.Slots[offset / 80];
+        pex::TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
+        pex::TScoreSlot &slot = r.Table.Slots[offset / 80];
         for (int p = 0; p < 5; ++p)
             slot.Places[p].MissCount = before[p];
         const QByteArray file = pex::scoreRecordBytes(r);
@@ -400,7 +401,7 @@ private Q_SLOTS:
             expectedNames << QStringLiteral("s%1p%2").arg(offset / 80).arg(p);
         expectedNames.insert(place - 1, QStringLiteral("Вася"));
         QStringList expectedRows;
-        const TScoreSlot stored = pex::scoreRecordFromBytes(saved).Table.Slots[offset / 80];
+        const pex::TScoreSlot stored = pex::scoreRecordFromBytes(saved).Table.Slots[offset / 80];
         for (int p = 0; p < 5; ++p) {
             expectedRows << expectedNames[p] + QLatin1Char('|') + QString::number(after[p]);
             QCOMPARE(pex::nameText(stored.Places[p].Name), expectedNames[p]);
@@ -456,7 +457,7 @@ private Q_SLOTS:
         playGame(w, 6);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
-        const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
+        const pex::TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
         QCOMPARE(pex::nameText(saved.Table.Slots[0].Places[0].Name), QStringLiteral("First"));
         QCOMPARE(pex::nameText(saved.Table.Slots[0].Places[1].Name), QStringLiteral("Second"));
         QCOMPARE(saved.Table.Slots[0].Places[2].MissCount, 99);
@@ -485,7 +486,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         pex::MainWindow *w = start(reference());
         // The other copy's saves, in the slot of this game and in another one.
-        TScoreRecord other = pex::scoreRecordFromBytes(reference());
+        pex::TScoreRecord other = pex::scoreRecordFromBytes(reference());
         for (int p = 0; p < 5; ++p)
             if (otherSlot0[p] != 99) {
                 other.Table.Slots[0].Places[p].Name = pex::copyName12(QStringLiteral("Other"));
@@ -514,7 +515,7 @@ private Q_SLOTS:
             QCOMPARE(catcher.opened(), 0);
             return;
         }
-        TScoreRecord expected = other;
+        pex::TScoreRecord expected = other;
         pex::enterResult(expected.Table.Slots[0], misses, pex::copyName12(QStringLiteral("Вася")));
         QCOMPARE(saved, pex::scoreRecordBytes(expected));
         QCOMPARE(catcher.opened(), 1);
@@ -544,7 +545,7 @@ private Q_SLOTS:
         QCOMPARE(pex::nameText(w->records().scores().Table.Slots[0].Places[0].Name), QStringLiteral("First"));
 
         // Another copy saves a record meanwhile, and the file becomes writable.
-        TScoreRecord other = pex::scoreRecordFromBytes(reference());
+        pex::TScoreRecord other = pex::scoreRecordFromBytes(reference());
         other.Table.Slots[0].Places[0] = { pex::copyName12(QStringLiteral("Other")), 2 };
         QVERIFY(::chmod(QFile::encodeName(scorePath()).constData(), 0666) == 0);
         writeBytes(scorePath(), pex::scoreRecordBytes(other));
@@ -553,9 +554,9 @@ private Q_SLOTS:
         playGame(w, 6);
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(catcher.opened(), 1);
-        const TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
+        const pex::TScoreRecord saved = pex::scoreRecordFromBytes(fileBytes(scorePath()));
         QStringList names;
-        for (const TScoreEntry &e : saved.Table.Slots[0].Places)
+        for (const pex::TScoreEntry &e : saved.Table.Slots[0].Places)
             names << pex::nameText(e.Name) + QLatin1Char('|') + QString::number(e.MissCount);
         QCOMPARE(names,
                  QStringList({ "Other|2", "First|5", "Second|6", "Player      |99", "Player      |99" }));
@@ -608,8 +609,8 @@ private Q_SLOTS:
     void rowsComeFromTheFile()
     {
         // "Усложнено" and "Программы": bytes 720 to 799.
-        TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
-        TScoreSlot &slot = r.Table.Slots[9];
+        pex::TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
+        pex::TScoreSlot &slot = r.Table.Slots[9];
         const QByteArray names[5] = { QByteArray("\xc2\xe0\xf1\xff\0\0\0\0\0\0\0\0", 12),
                                       QByteArray("Bob\0xyz", 7), QByteArray("ABCDEFGHIJKL"),
                                       QByteArray("<b>x</b>"), QByteArray("Player      ") };
@@ -711,7 +712,7 @@ private Q_SLOTS:
 
     void blinkingRowAlternates()
     {
-        TScoreRecord r = pex::defaultScoreRecord();
+        pex::TScoreRecord r = pex::defaultScoreRecord();
         const int before[5] = { 10, 20, 30, 40, 50 };
         for (int p = 0; p < 5; ++p)
             r.Table.Slots[0].Places[p].MissCount = before[p];

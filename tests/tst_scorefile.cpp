@@ -71,8 +71,8 @@ private Q_SLOTS:
     void layoutIsLittleEndianAtTheSlotOffsets()
     {
         // Difficulty "Усложнено", picture set "Программы", place 3: 400 + 320 + 32.
-        TScoreRecord r;
-        TScoreEntry &e = r.Table.Slots[pex::slotIndex(true, 4)].Places[2];
+        pex::TScoreRecord r;
+        pex::TScoreEntry &e = r.Table.Slots[pex::slotIndex(true, 4)].Places[2];
         e.Name = name12(QByteArray("\xc2\xe0\xf1\xff", 4));
         e.MissCount = -5;
         r.Trailer = 0x01020307;
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QByteArray file = pex::scoreRecordBytes(pex::defaultScoreRecord()).left(800) +
                           QByteArray("\x01\x02\x03\x04\x05", 5);
         file.truncate(size);
-        const TScoreRecord r = pex::scoreRecordFromBytes(file);
+        const pex::TScoreRecord r = pex::scoreRecordFromBytes(file);
         QCOMPARE(r.Trailer, trailer);
         QCOMPARE(pex::scoreRecordBytes(r).left(qMin(size, 804)), file.left(804));
         QCOMPARE(pex::scoreRecordBytes(r).mid(size).count('\0'), qMax(0, 804 - size));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(bool, hard);
         QFETCH(int, set);
         QFETCH(int, offset);
-        TScoreRecord r;
+        pex::TScoreRecord r;
         r.Table.Slots[pex::slotIndex(hard, set)].Places[0].MissCount = -1;
         QCOMPARE(pex::scoreRecordBytes(r).indexOf(QByteArray(4, '\xff')), offset + 12);
     }
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QFETCH(int, misses);
         QFETCH(int, place);
         QFETCH(QList<int>, after);
-        TScoreSlot slot;
+        pex::TScoreSlot slot;
         for (int p = 0; p < 5; ++p) {
             slot.Places[p].Name = pex::copyName12(QStringLiteral("n%1").arg(p + 1));
             slot.Places[p].MissCount = before[p];
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(pex::enterResult(slot, misses, pex::copyName12(QStringLiteral("new"))), place);
         QList<int> counts;
         QStringList names;
-        for (const TScoreEntry &e : slot.Places) {
+        for (const pex::TScoreEntry &e : slot.Places) {
             counts << e.MissCount;
             names << pex::nameText(e.Name);
         }
@@ -314,7 +314,7 @@ private Q_SLOTS:
         if (access == "read")
             got = errorOf([&] { pex::readFile(path, buffer); });
         else if (access == "write")
-            got = errorOf([&] { pex::writeFile(path, data); });
+            got = errorOf([&] { plainWriteFile(path, data); });
         else
             got = errorOf([&] { pex::replaceFile(path, data); });
         QCOMPARE(got, text);
@@ -366,7 +366,7 @@ private Q_SLOTS:
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
             LowerLimit limit(RLIMIT_FSIZE, 100);
             replaced = errorOf([&] { pex::replaceFile(path, QByteArray(804, 'n')); });
-            written = errorOf([&] { pex::writeFile(tmp.filePath("plain.dat"), QByteArray(804, 'n')); });
+            written = errorOf([&] { plainWriteFile(tmp.filePath("plain.dat"), QByteArray(804, 'n')); });
             std::signal(SIGXFSZ, previous);
         }
         QCOMPARE(replaced, QStringLiteral("Disk full"));
@@ -429,7 +429,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
         struct stat before;
         QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
-        TScoreRecord r = pex::scoreRecordFromBytes(old);
+        pex::TScoreRecord r = pex::scoreRecordFromBytes(old);
         r.Table.Slots[7].Places[0].MissCount = 3;
         QString error;
         {
@@ -472,14 +472,15 @@ private Q_SLOTS:
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         QVERIFY(::fcntl(other, F_OFD_SETLK, &fl) == 0);
-        TScoreRecord r = pex::defaultScoreRecord();
+        pex::TScoreRecord r = pex::defaultScoreRecord();
         r.Trailer = 9;
         QString saved, updated, load;
-        TScoreRecord loaded;
+        pex::TScoreRecord loaded;
         {
             const pex::UseDataFiles files(pex::DataFiles{ dir.path(), std::chrono::milliseconds(150) });
             saved = errorOf([&] { pex::saveScoreFile(path, r); });
-            updated = errorOf([&] { pex::updateScoreFile(path, [](TScoreRecord &, bool) { return true; }); });
+            updated =
+                errorOf([&] { pex::updateScoreFile(path, [](pex::TScoreRecord &, bool) { return true; }); });
             load = errorOf([&] { pex::loadScoreFile(path, loaded); });
         }
         QCOMPARE(saved, QStringLiteral("File access denied: ") + path);
@@ -524,7 +525,7 @@ private Q_SLOTS:
         const QString was = whatIsAt(path);
         QByteArray seen;
         bool seenFromFile = !fromFile;
-        pex::updateScoreFile(path, [&](TScoreRecord &record, bool f) {
+        pex::updateScoreFile(path, [&](pex::TScoreRecord &record, bool f) {
             seen = pex::scoreRecordBytes(record);
             seenFromFile = f;
             return false;

@@ -588,6 +588,8 @@ private Q_SLOTS:
         QFETCH(int, nabor);
         fx = std::make_unique<FormFixture>();
         writeBytes(iniPath(), stored);
+        // Neither the folder nor the file may be written by the player.
+        setMode(iniPath(), 0444);
         QVERIFY(::chmod(QFile::encodeName(fx->dir.path()).constData(), 0555) == 0);
         ErrorBoxWatcher boxes;
         {
@@ -612,6 +614,7 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(iniPath()), stored);
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("score.dat")))); // the records half did not run
         QVERIFY(::chmod(QFile::encodeName(fx->dir.path()).constData(), 0755) == 0);
+        setMode(iniPath(), 0644);
         // The window works: a click reaches its handler and the file.
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(skill == 1 ? 0 : 1), Qt::LeftButton);
         QCOMPARE(boxes.texts().size(), 1);

@@ -598,7 +598,7 @@ private Q_SLOTS:
             QCOMPARE(pex::ini::findValue(ini, "sets", "hard").value_or("(missing)"), QByteArray("1"));
         const QByteArray score = fileBytes(dir.filePath(QStringLiteral("score.dat")));
         QCOMPARE(score.size(), 804);
-        TScoreRecord expected = pex::defaultScoreRecord();
+        pex::TScoreRecord expected = pex::defaultScoreRecord();
         if (moment == QLatin1String("records-after-game"))
             pex::enterResult(expected.Table.Slots[pex::slotIndex(false, 0)], 0,
                              pex::copyName12(QStringLiteral("Signal")));

@@ -17,6 +17,9 @@
 #include <cstring>
 #include <optional>
 
+namespace pex
+{
+
 namespace
 {
 
@@ -58,7 +61,7 @@ TScoreTable tableAt(const char *at)
 
 } // namespace
 
-TScoreRecord pex::defaultScoreRecord()
+TScoreRecord defaultScoreRecord()
 {
     TScoreRecord r;
     for (TScoreSlot &slot : r.Table.Slots)
@@ -70,7 +73,7 @@ TScoreRecord pex::defaultScoreRecord()
     return r;
 }
 
-QByteArray pex::scoreRecordBytes(const TScoreRecord &record)
+QByteArray scoreRecordBytes(const TScoreRecord &record)
 {
     QByteArray out(RecordBytes, '\0');
     for (int s = 0; s < 10; ++s)
@@ -80,7 +83,7 @@ QByteArray pex::scoreRecordBytes(const TScoreRecord &record)
     return out;
 }
 
-TScoreRecord pex::scoreRecordFromBytes(QByteArrayView bytes)
+TScoreRecord scoreRecordFromBytes(QByteArrayView bytes)
 {
     const QByteArray all = padded(bytes, RecordBytes);
     TScoreRecord r;
@@ -89,35 +92,35 @@ TScoreRecord pex::scoreRecordFromBytes(QByteArrayView bytes)
     return r;
 }
 
-TScoreTable pex::scoreTableFromBytes(QByteArrayView bytes)
+TScoreTable scoreTableFromBytes(QByteArrayView bytes)
 {
     return tableAt(padded(bytes, TableBytes).constData());
 }
 
-int pex::slotIndex(bool hardMode, int pictureSet)
+int slotIndex(bool hardMode, int pictureSet)
 {
     return (hardMode ? 5 : 0) + std::clamp(pictureSet, 0, 4);
 }
 
-std::array<char, 12> pex::copyName12(const QString &name)
+std::array<char, 12> copyName12(const QString &name)
 {
     std::array<char, 12> out{};
-    const QByteArray bytes = pex::toCp1251(name);
+    const QByteArray bytes = toCp1251(name);
     std::memcpy(out.data(), bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), 12)));
     return out;
 }
 
-QString pex::nameText(const std::array<char, 12> &name)
+QString nameText(const std::array<char, 12> &name)
 {
     const auto end = std::find(name.begin(), name.end(), '\0');
-    QString text = pex::fromCp1251(QByteArrayView(name.data(), end - name.begin()));
+    QString text = fromCp1251(QByteArrayView(name.data(), end - name.begin()));
     // Any bytes are accepted as a name, but a line break or another control character would draw a
     // stray glyph or a second line between the rows: they show as nothing.
     text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     return text;
 }
 
-int pex::enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name)
+int enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12> &name)
 {
     auto &w = slot.Places;
     // Strictly more misses: among equal results the earlier one keeps the better place.
@@ -131,9 +134,9 @@ int pex::enterResult(TScoreSlot &slot, int32_t misses, const std::array<char, 12
     return int(it - w.begin()) + 1;
 }
 
-QString pex::scoreFilePath()
+QString scoreFilePath()
 {
-    return pex::dataDir() + QStringLiteral("score.dat");
+    return dataDir() + QStringLiteral("score.dat");
 }
 
 namespace
@@ -144,8 +147,8 @@ template <typename F> void namingTheFile(const QString &path, F access)
 {
     try {
         access();
-    } catch (const pex::FileError &e) {
-        throw pex::FileError(e.errnum(), e.text() + QStringLiteral(": ") + pex::shownPath(path));
+    } catch (const FileError &e) {
+        throw FileError(e.errnum(), e.text() + QStringLiteral(": ") + shownPath(path));
     }
 }
 
@@ -156,8 +159,7 @@ void readKeeping(const QString &path, T &into, qsizetype size, T (*fromBytes)(QB
 {
     QByteArray bytes(size, '\0');
     try {
-        namingTheFile(path,
-                      [&] { pex::readFile(path, std::span<char>(bytes.data(), size_t(bytes.size()))); });
+        namingTheFile(path, [&] { readFile(path, std::span<char>(bytes.data(), size_t(bytes.size()))); });
     } catch (...) {
         into = fromBytes(bytes);
         throw;
@@ -166,90 +168,89 @@ void readKeeping(const QString &path, T &into, qsizetype size, T (*fromBytes)(QB
 }
 
 // A records file is rewritten in place by the bytes that differ: they lie in its first page.
-pex::Patch changedRecordBytes(QByteArrayView old, QByteArrayView updated)
+Patch changedRecordBytes(QByteArrayView old, QByteArrayView updated)
 {
-    return pex::changedBytes(old, updated);
+    return changedBytes(old, updated);
 }
 
-// Another copy made the file while this one made it too: that one stands (see pex::replaceFile()).
-bool madeMeanwhile(const pex::FileError &e)
+// Another copy made the file while this one made it too: that one stands (see replaceFile()).
+bool madeMeanwhile(const FileError &e)
 {
     return e.errnum() == EEXIST;
 }
 } // namespace
 
-void pex::createScoreFile(const TScoreRecord &record)
+void createScoreFile(const TScoreRecord &record)
 {
     createScoreFile(scoreFilePath(), record);
 }
 
-void pex::createScoreFile(const QString &path, const TScoreRecord &record)
+void createScoreFile(const QString &path, const TScoreRecord &record)
 {
     namingTheFile(path, [&] {
         // The usual case, a file that is there, needs no lock: another copy's save does not hold it up.
-        if (pex::fileExists(path))
+        if (fileExists(path))
             return;
-        const pex::FileLock lock(path, pex::FileLock::Write);
-        if (pex::fileExists(path))
+        const FileLock lock(path, FileLock::Write);
+        if (fileExists(path))
             return;
         // Atomic like the save: a start-up cut short must not leave a short file that every later
         // start-up would then load as a broken table.
         try {
-            pex::replaceFile(path, scoreRecordBytes(record));
-        } catch (const pex::FileError &e) {
+            replaceFile(path, scoreRecordBytes(record));
+        } catch (const FileError &e) {
             if (!madeMeanwhile(e))
                 throw;
         }
     });
 }
 
-void pex::loadScoreFile(TScoreRecord &into)
+void loadScoreFile(TScoreRecord &into)
 {
     loadScoreFile(scoreFilePath(), into);
 }
 
-void pex::loadScoreFile(const QString &path, TScoreRecord &into)
+void loadScoreFile(const QString &path, TScoreRecord &into)
 {
     // A longer file, of any length, gives its first 804 bytes.
     readKeeping(path, into, RecordBytes, scoreRecordFromBytes);
 }
 
-void pex::saveScoreFile(const TScoreRecord &record)
+void saveScoreFile(const TScoreRecord &record)
 {
     saveScoreFile(scoreFilePath(), record);
 }
 
-void pex::saveScoreFile(const QString &path, const TScoreRecord &record)
+void saveScoreFile(const QString &path, const TScoreRecord &record)
 {
     // A longer file is cut to the record's 804 bytes.
-    namingTheFile(path, [&] {
-        pex::replaceFile(path, scoreRecordBytes(record), changedRecordBytes, pex::OldLength::Any);
-    });
+    namingTheFile(path,
+                  [&] { replaceFile(path, scoreRecordBytes(record), changedRecordBytes, OldLength::Any); });
 }
 
-void pex::viewScoreFile(TScoreTable &into)
+void viewScoreFile(TScoreTable &into)
 {
     readKeeping(scoreFilePath(), into, TableBytes, scoreTableFromBytes);
 }
 
-void pex::updateScoreFile(const pex::ScoreChange &change)
+void updateScoreFile(const ScoreChange &change)
 {
     updateScoreFile(scoreFilePath(), change);
 }
 
-void pex::updateScoreFile(const QString &path, const ScoreChange &change)
+void updateScoreFile(const QString &path, const ScoreChange &change)
 {
     // Where no file was there to lock, another copy may make one first: its records are then read
     // and this change entered into them.
     for (int attempt = 0;; ++attempt) {
-        std::optional<pex::FileLock> lock;
-        namingTheFile(path, [&] { lock.emplace(path, pex::FileLock::Write); });
+        std::optional<FileLock> lock;
+        namingTheFile(path, [&] { lock.emplace(path, FileLock::Write); });
         TScoreRecord record;
         bool fromFile = true;
         try {
             loadScoreFile(path, record);
-        } catch (const pex::FileError &e) {
-            fromFile = e.errnum() == pex::FileError::ShortRead;
+        } catch (const FileError &e) {
+            fromFile = e.errnum() == FileError::ShortRead;
             if (!fromFile)
                 record = TScoreRecord{};
         }
@@ -258,9 +259,11 @@ void pex::updateScoreFile(const QString &path, const ScoreChange &change)
         try {
             saveScoreFile(path, record);
             return;
-        } catch (const pex::FileError &e) {
+        } catch (const FileError &e) {
             if (!madeMeanwhile(e) || attempt >= 3)
                 throw;
         }
     }
 }
+
+} // namespace pex

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace pex
+{
+
+// The records of the classic layout, under their classic names (CONTRIBUTING.md).
 #pragma pack(push, 1)
 struct TScoreEntry {
     std::array<char, 12> Name{}; // Windows-1251, zero-padded; 12 characters have no terminator
@@ -32,9 +36,6 @@ static_assert(sizeof(TScoreEntry) == 16 && sizeof(TScoreSlot) == 80 && sizeof(TS
 // "Player" and six spaces: the name of every place in a new file.
 inline constexpr std::array<char, 12> DefaultName = { 'P', 'l', 'a', 'y', 'e', 'r',
                                                       ' ', ' ', ' ', ' ', ' ', ' ' };
-
-namespace pex
-{
 
 // The content of a new file: every place "Player" with 99 misses, and a trailer of 1.
 TScoreRecord defaultScoreRecord();

@@ -6,6 +6,7 @@
 // stands at a path.
 #pragma once
 
+#include "platform/files/fileio.h"
 #include "platform/process/errors.h"
 
 #include <QCryptographicHash>
@@ -14,32 +15,46 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-// The ordinary user the tests play as (nobody), and another one, a stranger to the player's files.
-constexpr uid_t PlayerUid = 65534;
+// The tests run as root and as an ordinary user. The player is the ordinary user they play as:
+// nobody when they run as root (AsOrdinaryUser takes on that identity for file access), the user who
+// runs them otherwise. A stranger to the player's files is another user, whom only root can give files.
+inline bool runAsRoot()
+{
+    return ::geteuid() == 0;
+}
+inline const uid_t PlayerUid = runAsRoot() ? 65534 : ::geteuid();
+inline const gid_t PlayerGid = runAsRoot() ? 65534 : ::getegid();
 constexpr uid_t StrangerUid = 12345;
 
-// Gives what stands at path (a link itself, not its target) to a user and the group of that id.
+// Gives what stands at path (a link itself, not its target) to a user: the player and the player's
+// group, or another user and the group of that id. Run by an ordinary user, whatever the test made
+// is the player's already; a test that gives files to anyone else skips where it is not root.
 inline void giveTo(const QString &path, uid_t uid)
 {
-    QVERIFY2(::lchown(QFile::encodeName(path).constData(), uid, gid_t(uid)) == 0, qPrintable(path));
+    if (!runAsRoot() && uid == PlayerUid)
+        return;
+    const gid_t gid = uid == PlayerUid ? PlayerGid : gid_t(uid);
+    QVERIFY2(::lchown(QFile::encodeName(path).constData(), uid, gid) == 0, qPrintable(path));
 }
 
-// File access as an ordinary user, for this thread. The tests run as root, to whom a folder's
-// permission bits mean nothing; an ordinary user's file system identity makes them bind again.
+// File access as the player, for this thread. Root, to whom a folder's permission bits mean nothing,
+// takes on the player's file system identity, so that they bind again; an ordinary user is the player.
 class AsOrdinaryUser
 {
 public:
     explicit AsOrdinaryUser(uid_t uid = PlayerUid)
     {
-        if (::geteuid() != 0)
+        if (!runAsRoot())
             return;
-        ::setfsgid(gid_t(uid));
+        ::setfsgid(uid == PlayerUid ? PlayerGid : gid_t(uid));
         ::setfsuid(uid);
         switched = true;
     }
@@ -53,6 +68,32 @@ public:
 
 private:
     bool switched = false;
+};
+
+// The player's runtime folder while it lives: a folder of the player's alone, named by XDG_RUNTIME_DIR,
+// where the program keeps the player's own locks (the test's own folder, so that no session's is touched).
+class PlayersRuntimeFolder
+{
+public:
+    explicit PlayersRuntimeFolder(const QString &folder)
+        : had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")), old(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        giveTo(folder, PlayerUid);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+    ~PlayersRuntimeFolder()
+    {
+        if (had)
+            qputenv("XDG_RUNTIME_DIR", old);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    bool had;
+    QByteArray old;
 };
 
 inline bool folderTakesNewFiles(const QString &dir)
@@ -80,6 +121,28 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Creates the file or truncates it to 0 bytes, then writes data, raising the program's error texts
+// (pex::fileErrorText()): a plain write, the contrast to pex::replaceFile(), since a failure part of
+// the way through leaves whatever was written.
+inline void plainWriteFile(const QString &path, QByteArrayView data)
+{
+    const auto raise = [&](int err) { throw pex::FileError(err, pex::fileErrorText(err, path, true)); };
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        raise(errno);
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, size_t(data.size() - done));
+        if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            raise(err);
+        }
+        done += n;
+    }
+    ::close(fd);
 }
 
 // The text of the error fn raises, or an empty text when it raises none.

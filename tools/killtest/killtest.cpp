@@ -8,13 +8,28 @@
 // content whole; in place, data.ini may also be half-way, but then never empty and with every key
 // but the one being written reading as before. Prints the counts; exits 1 when a file was torn.
 //
-//   build/killtest [saves per case, 1000] [seed]
+//   build/killtest [saves per case, 1000] [seed] [--qsavefile]
+//
+//   build/killtest --copies [seconds per folder, 10] [seed]
+//
+// With --copies, three copies of the program save at once, each its own counter into data.ini (a key
+// of its own) and score.dat (a slot of its own), telling each pair of saves once it is done; the
+// copies are killed at random moments, 2 to 30 ms apart, and started again, for some seconds in a
+// normal folder, one that takes no new file, and a shared one (1777) with a stranger's .pexilon.lock
+// and read locks of every kind on the player's own files. No acknowledged save may be lost: each copy
+// finds, before it saves again, the counter it told last (a copy started again: the last one its
+// killed predecessor told), and at the end each file holds at least the last one told.
+//
+// With --qsavefile each save is made by Qt's QSaveFile instead (opened Unbuffered, with the direct
+// write fallback where the folder takes no new file, writing the whole new content), under the same
+// kills and the same checks: the measurement docs/saving.md cites for keeping our own writer.
 //
 // Run as root, the child takes an ordinary user's file identity (as the tests' AsOrdinaryUser
 // does), since root ignores a folder's permission bits. Each save starts from a freshly made old
 // file, so the trials are independent; settings files mix short names with names of up to 2047
 // characters, and half of them carry comments of some KB, so that both ways of writing in place
 // (within one page, across pages) are met.
+#include "platform/files/appdir.h"
 #include "platform/files/fileio.h"
 #include "platform/files/inifile.h"
 #include "records/scorefile.h"
@@ -22,6 +37,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -30,10 +47,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <random>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,6 +64,17 @@ namespace
 {
 
 std::mt19937_64 rng;
+bool withQSaveFile = false;
+
+// The whole new content through QSaveFile, as an application following Qt's advice would save it.
+void saveWithQSaveFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() ||
+        !f.commit())
+        throw pex::Error(f.errorString());
+}
 
 int uniform(int low, int high)
 {
@@ -113,12 +144,12 @@ QByteArray randomIni()
     return file;
 }
 
-TScoreRecord randomRecord()
+pex::TScoreRecord randomRecord()
 {
-    TScoreRecord r = pex::defaultScoreRecord();
-    for (TScoreSlot &slot : r.Table.Slots) {
+    pex::TScoreRecord r = pex::defaultScoreRecord();
+    for (pex::TScoreSlot &slot : r.Table.Slots) {
         int misses = uniform(0, 10);
-        for (TScoreEntry &e : slot.Places) {
+        for (pex::TScoreEntry &e : slot.Places) {
             e.Name = pex::copyName12(QString::fromLatin1(randomName(uniform(1, 12))));
             e.MissCount = misses;
             misses += uniform(0, 10);
@@ -224,21 +255,26 @@ Trial makeTrial(const Case &c, const QString &path)
             t.updated = pex::ini::withValue(t.old, "sets", Keys[t.writtenKey], pex::ini::storedForm(value));
         } while (t.updated == t.old);
         const QString key = QString::fromLatin1(Keys[t.writtenKey]);
-        t.save = [path, key, value] {
-            pex::IniFile(path).writeString(QStringLiteral("sets"), key, QString::fromLatin1(value));
+        t.save = [path, key, value, updated = t.updated] {
+            if (withQSaveFile)
+                saveWithQSaveFile(path, updated);
+            else
+                pex::IniFile(path).writeString(QStringLiteral("sets"), key, QString::fromLatin1(value));
         };
     } else {
-        const TScoreRecord before = randomRecord();
+        const pex::TScoreRecord before = randomRecord();
         t.old = pex::scoreRecordBytes(before);
         // A result that takes a place: fewer misses than the slot's last place.
         const int slot = uniform(0, 9);
         const int32_t misses = uniform(0, before.Table.Slots[slot].Places[4].MissCount - 1);
         const auto name = pex::copyName12(QString::fromLatin1(randomName(uniform(1, 12))));
-        TScoreRecord after = before;
+        pex::TScoreRecord after = before;
         pex::enterResult(after.Table.Slots[slot], misses, name);
         t.updated = pex::scoreRecordBytes(after);
-        t.save = [path, slot, misses, name] {
-            pex::updateScoreFile(path, [&](TScoreRecord &record, bool) {
+        t.save = [path, slot, misses, name, updated = t.updated] {
+            if (withQSaveFile)
+                return saveWithQSaveFile(path, updated);
+            pex::updateScoreFile(path, [&](pex::TScoreRecord &record, bool) {
                 return pex::enterResult(record.Table.Slots[slot], misses, name) > 0;
             });
         };
@@ -246,11 +282,15 @@ Trial makeTrial(const Case &c, const QString &path)
     return t;
 }
 
+// The new files of killed saves still there: ours (".<name>.*") and QSaveFile's ("<name>.XXXXXX").
 int leftovers(const QString &folder, const QString &name)
 {
-    return QDir(folder)
-        .entryList(QStringList{ QLatin1Char('.') + name + QStringLiteral(".*") }, QDir::Files | QDir::Hidden)
-        .size();
+    const QRegularExpression theirs(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)));
+    int n = 0;
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        n += f.startsWith(QLatin1Char('.') + name + QLatin1Char('.')) || theirs.match(f).hasMatch();
+    return n;
 }
 
 Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint64 *window)
@@ -320,15 +360,232 @@ Counts run(const Case &c, const QString &folder, int kills, int *leftAfter, qint
     return n;
 }
 
+// ---- --copies -----------------------------------------------------------------------------------
+
+// A copy: from the counter its key holds on, saves counter + 1 to both files and tells "<n>\n"; each
+// time it finds a counter in a file below the one it (or, before it started, its predecessor) told
+// last, an acknowledged save was lost, and it tells "L\n".
+[[noreturn]] void copyLoop(const QString &folder, int index, int told, int floor)
+{
+    becomeOrdinaryUser();
+    const pex::UseDataFiles files(folder);
+    const QString key = QStringLiteral("c%1").arg(index);
+    const QString ini = folder + QStringLiteral("/data.ini"), score = folder + QStringLiteral("/score.dat");
+    const auto tell = [&](const QByteArray &line) {
+        if (::write(told, line.constData(), size_t(line.size())) != line.size())
+            ::_exit(1);
+    };
+    const auto inIni = [&] {
+        return pex::ini::findValue(pex::IniFile(ini).readBytes(), "sets", key.toLatin1())
+            .value_or("0")
+            .toInt();
+    };
+    int last = floor;
+    for (int n = inIni() + 1;; ++n) {
+        try {
+            if (inIni() < last)
+                tell("L\n");
+            pex::IniFile(ini).writeInteger(QStringLiteral("sets"), key, n);
+            pex::updateScoreFile(score, [&](pex::TScoreRecord &record, bool) {
+                int32_t &counter = record.Table.Slots[size_t(index)].Places[0].MissCount;
+                if (counter < last)
+                    tell("L\n");
+                counter = n;
+                return true;
+            });
+        } catch (const pex::Error &e) {
+            std::fprintf(stderr, "copy %d: %s\n", index, qPrintable(e.text()));
+            ::_exit(1);
+        }
+        tell(QByteArray::number(n) + '\n');
+        last = n;
+    }
+}
+
+struct Copy {
+    pid_t pid = 0;
+    int pipe = -1;
+    QByteArray pending;
+    int acknowledged = 0, told = 0, lost = 0;
+};
+
+void startCopy(Copy &c, const QString &folder, int index)
+{
+    int p[2];
+    if (::pipe(p) != 0)
+        std::exit(2);
+    c.pid = ::fork();
+    if (c.pid == 0) {
+        ::close(p[0]);
+        copyLoop(folder, index, p[1], c.acknowledged);
+    }
+    ::close(p[1]);
+    c.pipe = p[0];
+}
+
+// Reads what a copy told; with `to end`, all of it until the copy is gone.
+void readTold(Copy &c, bool toEnd)
+{
+    ::fcntl(c.pipe, F_SETFL, toEnd ? 0 : O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(c.pipe, buffer, sizeof buffer)) > 0;)
+        c.pending.append(buffer, n);
+    for (qsizetype nl; (nl = c.pending.indexOf('\n')) >= 0; c.pending.remove(0, nl + 1)) {
+        if (c.pending.startsWith('L')) {
+            ++c.lost;
+            continue;
+        }
+        c.acknowledged = std::max(c.acknowledged, c.pending.left(nl).toInt());
+        ++c.told;
+    }
+}
+
+void stopCopy(Copy &c)
+{
+    ::kill(c.pid, SIGKILL);
+    readTold(c, true);
+    ::waitpid(c.pid, nullptr, 0);
+    ::close(c.pipe);
+    c.pending.clear(); // a line cut by the kill was never told whole
+}
+
+// One folder: the copies run, killed and started again, for `seconds`; returns the saves lost.
+int copiesIn(const QString &folder, const char *what, int seconds)
+{
+    constexpr int Copies = 3;
+    Copy copies[Copies];
+    for (int i = 0; i < Copies; ++i)
+        startCopy(copies[i], folder, i);
+    int kills = 0;
+    for (const qint64 end = nowNs() + qint64(seconds) * 1000000000; nowNs() < end;) {
+        ::usleep(useconds_t(uniform(2000, 30000)));
+        Copy &victim = copies[uniform(0, Copies - 1)];
+        const int index = int(&victim - copies);
+        stopCopy(victim);
+        ++kills;
+        startCopy(victim, folder, index);
+        for (Copy &c : copies)
+            readTold(c, false);
+    }
+    int acknowledged = 0, lost = 0;
+    for (Copy &c : copies) {
+        stopCopy(c);
+        acknowledged += c.told;
+        lost += c.lost;
+    }
+    const QByteArray ini = readAll(folder + QStringLiteral("/data.ini"));
+    const pex::TScoreRecord score = pex::scoreRecordFromBytes(readAll(folder + QStringLiteral("/score.dat")));
+    for (int i = 0; i < Copies; ++i) {
+        const int inIni = pex::ini::findValue(ini, "sets", "c" + QByteArray::number(i)).value_or("0").toInt();
+        const int inScore = score.Table.Slots[size_t(i)].Places[0].MissCount;
+        lost += (inIni < copies[i].acknowledged) + (inScore < copies[i].acknowledged);
+    }
+    std::printf("%s: %d copies, %d kills, %d acknowledged saves of each file, %d of them lost\n", what,
+                Copies, kills, acknowledged, lost);
+    std::fflush(stdout);
+    return lost;
+}
+
+int copiesTest(int seconds)
+{
+    char base[] = "/tmp/pexilon-killtest.XXXXXX";
+    if (!::mkdtemp(base))
+        return 2;
+    ::chmod(base, 0755);
+    const QString top = QString::fromLatin1(base);
+    const uid_t player = ::geteuid() == 0 ? 65534 : ::geteuid();
+    // The player's own locks live in a runtime folder of the player's.
+    const QString runtime = top + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    (void)!::chown(QFile::encodeName(runtime).constData(), player, player);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    int lost = 0;
+    for (const char *kind : { "normal", "refusing", "shared" }) {
+        const QString folder = top + QLatin1Char('/') + QLatin1String(kind);
+        const bool shared = std::strcmp(kind, "shared") == 0;
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), shared ? 01777 : 0777);
+        for (const char *name : { "/data.ini", "/score.dat" }) {
+            const QString file = folder + QLatin1String(name);
+            putFile(file, std::strcmp(name, "/data.ini") == 0
+                              ? QByteArray("[sets]\r\n")
+                              : pex::scoreRecordBytes(pex::defaultScoreRecord()));
+            ::chmod(QFile::encodeName(file).constData(), shared ? 0644 : 0666);
+            (void)!::chown(QFile::encodeName(file).constData(), player, player);
+        }
+        pid_t reader = 0;
+        if (shared) {
+            // A stranger's lock file (for an ordinary user, a link in its place, which is not used
+            // either) and a stranger's read locks of every kind on both files.
+            const QString lock = folder + QStringLiteral("/.pexilon.lock");
+            if (::geteuid() == 0) {
+                putFile(lock, QByteArray());
+                (void)!::chown(QFile::encodeName(lock).constData(), 12345, 12345);
+            } else {
+                QFile::link(QStringLiteral("/etc/hostname"), lock);
+            }
+            int ready[2];
+            if (::pipe(ready) != 0)
+                return 2;
+            reader = ::fork();
+            if (reader == 0) {
+                if (::geteuid() == 0 && (::setgid(12345) != 0 || ::setuid(12345) != 0))
+                    ::_exit(1);
+                for (const char *name : { "/data.ini", "/score.dat" }) {
+                    const QByteArray path = QFile::encodeName(folder + QLatin1String(name));
+                    const int posix = ::open(path.constData(), O_RDONLY),
+                              ofd = ::open(path.constData(), O_RDONLY);
+                    struct flock fl = {};
+                    fl.l_type = F_RDLCK;
+                    fl.l_whence = SEEK_SET;
+                    if (::fcntl(posix, F_SETLK, &fl) != 0 || ::fcntl(ofd, F_OFD_SETLK, &fl) != 0 ||
+                        ::flock(posix, LOCK_SH) != 0)
+                        ::_exit(1);
+                }
+                (void)!::write(ready[1], "y", 1);
+                ::pause();
+                ::_exit(0);
+            }
+            char c = 0;
+            ::close(ready[1]);
+            if (::read(ready[0], &c, 1) != 1)
+                return 2;
+            ::close(ready[0]);
+        }
+        if (std::strcmp(kind, "refusing") == 0)
+            ::chmod(QFile::encodeName(folder).constData(), 0555);
+        lost += copiesIn(folder,
+                         shared         ? "a shared folder, strangers' read locks on the player's own files"
+                         : *kind == 'r' ? "a folder that takes no new file"
+                                        : "a normal folder",
+                         seconds);
+        if (reader > 0) {
+            ::kill(reader, SIGKILL);
+            ::waitpid(reader, nullptr, 0);
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    QDir(top).removeRecursively();
+    return lost ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--copies") == 0) {
+        rng.seed(argc > 3 ? std::strtoull(argv[3], nullptr, 10) : (unsigned long long)::time(nullptr));
+        return copiesTest(argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
+    }
+    withQSaveFile = argc > 1 && std::strcmp(argv[argc - 1], "--qsavefile") == 0;
+    argc -= withQSaveFile ? 1 : 0;
     const int kills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const unsigned long long seed =
         argc > 2 ? std::strtoull(argv[2], nullptr, 10) : (unsigned long long)::time(nullptr);
     rng.seed(seed);
-    std::printf("kill test: %d saves per case, each killed at a random moment (seed %llu)\n", kills, seed);
+    std::printf("kill test: %d saves per case, each killed at a random moment (seed %llu)%s\n", kills, seed,
+                withQSaveFile ? ", each save made by QSaveFile" : "");
     std::fflush(stdout);
 
     char base[] = "/tmp/pexilon-killtest.XXXXXX";

@@ -2,14 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The executable's folder and the folder of the game's two files.
-//
-// The classic game keeps data.ini and score.dat beside its executable. That still holds wherever the
-// player may write there; an installed game may not (or, run by root, must not: the system's folders
-// are the package's), and keeps them in the player's data folder instead. Both files always share
-// one folder, chosen once per run, so that settings and records never split between two places in
-// the middle of a game. Every path here is carried as its bytes (pathbytes.h): a folder whose name
-// is no UTF-8 is used as it is.
+// The executable's folder and the folder of the game's two files. The classic game keeps data.ini and
+// score.dat beside its executable; that still holds wherever the player may write there. An installed
+// game may not (or, run by root, must not) and keeps them in the player's data folder. Both files
+// share one folder, chosen once per run, so that settings and records never split in mid-game. Paths
+// are carried as their bytes (pathbytes.h).
 #include "platform/files/appdir.h"
 
 #include "platform/files/fileio.h"
@@ -52,10 +49,9 @@ std::vector<std::pair<const UseDataFiles *, DataFiles>> &inForce()
     return stack;
 }
 
-// True when the folder takes a new file: the writers put each new content into a fresh file beside
-// the old one. A real file is tried rather than the permission bits, since access control lists,
-// read-only mounts and network file systems all have their say. The probe's name is unpredictable,
-// so that nobody can have put something of that name there first; it is removed at once.
+// True when the folder takes a new file, as each save makes one. A real file is tried, since access
+// control lists, read-only mounts and network file systems all have their say; its name is
+// unpredictable, so that nobody can have made it first, and it goes at once.
 bool folderTakesNewFiles(const QString &dir)
 {
     const QByteArray probe =
@@ -68,24 +64,17 @@ bool folderTakesNewFiles(const QString &dir)
     return true;
 }
 
-// True when a regular file stands at path and may be written. Opening it for writing without
-// truncating changes nothing in it; anything but a regular file is never opened, so that a FIFO
-// cannot block the start and a device is not touched.
+// True when a regular file stands at path that the file-system identity may write.
 bool writableFileAt(const QString &path)
 {
     const QByteArray native = pathBytes(path);
     struct stat st;
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
 }
 
-// Creates the folder and any missing parent. New folders are the player's alone (0700), as the XDG
-// base directory rules ask. A failure is left to the first write, whose error names the path.
+// Creates the folder and its missing parents, the player's alone (0700) as the XDG rules ask. A
+// failure is left to the first write, whose error names the path.
 void makeFolder(const QString &dir)
 {
     QByteArray native = pathBytes(dir);
@@ -97,17 +86,14 @@ void makeFolder(const QString &dir)
     ::mkdir(native.constData(), 0700);
 }
 
-// An absolute path that is not the root folder itself: a home of "/" would put the game's files
-// into a folder of the system's, right below the root.
+// An absolute path other than the root folder, which would put the game's files right below it.
 bool usableBase(const QByteArray &path)
 {
     return path.startsWith('/') && path.count('/') != path.size();
 }
 
-// The first start in the player's folder begins with the files that stand in `seed` (a prepared
-// classroom copy, a read-only share, an administrator's defaults), each copied when the player's
-// folder has none yet. A file that cannot be read or copied is left: the game then starts from its
-// defaults as ever.
+// The first start in the player's folder begins with the files in `seed` (a prepared classroom copy,
+// an administrator's defaults), each copied where the player has none yet; one that cannot be is left.
 void seedFrom(const QString &seed, const QString &own)
 {
     for (const QString &name : { QStringLiteral("data.ini"), QStringLiteral("score.dat") }) {
@@ -116,7 +102,8 @@ void seedFrom(const QString &seed, const QString &own)
         if (error)
             continue;
         try {
-            const FileLock lock(own + name, FileLock::Write);
+            // A copy of the game that starts at the same moment and seeds first wins: replaceFile()
+            // makes no file over one made meanwhile.
             struct stat st;
             if (::lstat(pathBytes(own + name).constData(), &st) != 0 && errno == ENOENT)
                 replaceFile(own + name, bytes);
@@ -131,8 +118,7 @@ DataFiles DataFiles::ofThisProgram()
 {
     const QString exe = exeDir();
     const bool installed = isInstalledCopy(exe);
-    // An installed copy's folder is the package's: what else stands there was not put there by the
-    // package (a root's records of an older version, say) and seeds nobody's folder.
+    // What else stands beside an installed copy is not the package's and seeds nobody's folder.
     return DataFiles{ chooseDataDir(exe, installed, installed ? QLatin1String(SystemSeedFolder) : exe) };
 }
 
@@ -173,7 +159,7 @@ QString exeDir()
         if (exe.startsWith('/'))
             return pathFromBytes(exe);
     }
-    // No /proc: Qt's own idea of it, which is right for every name that is UTF-8.
+    // No /proc: Qt's idea of it, right for every name that is UTF-8.
     return withSeparator(QCoreApplication::applicationDirPath());
 }
 
@@ -192,22 +178,13 @@ QString homeDir()
     if (usableBase(home))
         return pathFromBytes(home);
     // HOME unset, empty, relative or "/" (a service, a cron job, `env -i`): the password database.
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
-    passwd entry{}, *found = nullptr;
-    while (::getpwuid_r(fileSystemUid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-           buffer.size() < 1024 * 1024)
-        buffer.resize(buffer.size() * 2);
-    if (found && found->pw_dir && usableBase(QByteArray(found->pw_dir)))
-        return pathFromBytes(QByteArray(found->pw_dir));
-    return QString();
+    const passwd *entry = ::getpwuid(fileSystemUid());
+    return entry && entry->pw_dir && usableBase(entry->pw_dir) ? pathFromBytes(entry->pw_dir) : QString();
 }
 
 QString playerDataDir()
 {
-    // The XDG rules: a relative XDG_DATA_HOME is invalid and ignored, not taken against whatever
-    // folder the game was started from. The folder is named like the executable and the package,
-    // with no organisation level above it.
+    // The XDG rules: a relative XDG_DATA_HOME is invalid and ignored. Named like the executable.
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     if (usableBase(dataHome))
         return withSeparator(pathFromBytes(dataHome)) + QStringLiteral("pexilon/");

@@ -14,22 +14,19 @@
 namespace pex
 {
 
-// Where the program keeps its two files and how long a save waits for another copy's. Whoever runs
-// the game gives them: the program its own (ofThisProgram(), in main()), a test a folder of its own
-// and, where it holds a lock that is never released, a short wait.
+// Where the program keeps its two files and how long a save waits for another copy's: the program's
+// own (ofThisProgram(), in main()), or a test's.
 struct DataFiles {
-    // The folder with a trailing separator. Empty when there is none (no home folder to be found):
+    // The folder with a trailing separator; empty when there is none (no home folder to be found):
     // every access then fails with "Invalid filename", and nothing is written anywhere else.
     QString folder;
     std::chrono::milliseconds lockWait{ 5000 };
 
-    // The program's own: the folder chooseDataDir() picks for the executable's folder, judged
-    // installed or not by isInstalledCopy(), and a wait of 5 s.
+    // The folder chooseDataDir() picks for the executable's, and a wait of 5 s.
     static DataFiles ofThisProgram();
 };
 
-// Puts a DataFiles in force for as long as it lives: the one made last of those still alive is the
-// one in force. With none, the folder is empty (see above).
+// Puts a DataFiles in force while it lives: the one made last of those alive. With none, no folder.
 class UseDataFiles
 {
 public:
@@ -41,42 +38,35 @@ public:
     UseDataFiles &operator=(const UseDataFiles &) = delete;
 };
 
-// The DataFiles in force.
+// The DataFiles in force, and its folder.
 const DataFiles &dataFiles();
-
-// The folder of data.ini and score.dat in force, with a trailing separator (dataFiles().folder).
 QString dataDir();
 
-// The executable's folder with a trailing separator, from the system's own record of it
-// (/proc/self/exe), byte for byte.
+// The executable's folder with a trailing separator, byte for byte (/proc/self/exe).
 QString exeDir();
 
-// Whether the executable in this folder is an installed copy: the desktop entry that the install
-// rules put beside it (<prefix>/share/applications/ for <prefix>/games/) is there. That holds for
-// the Debian package, for `cmake --install` with any prefix given at install time and for a copy
-// staged below DESTDIR, and never for the build folder or a copy of the program alone.
+// Whether the executable in this folder is an installed copy: the desktop entry the install rules put
+// beside it (<prefix>/share/applications/ for <prefix>/games/) is there. That holds for the package,
+// for `cmake --install` with any prefix and below DESTDIR, never for the build folder or a copy alone.
 bool isInstalledCopy(const QString &exeFolder);
 
 // The folder an administrator puts the starting data.ini and score.dat of an installed copy in.
 inline constexpr char SystemSeedFolder[] = "/etc/pexilon/";
 
-// The choice itself: besideExe (with its trailing separator) when the player can keep files there,
-// that is when the folder takes new files or a score.dat the player may write already stands in it,
-// and it is not an installed copy (which never writes beside itself, not even run by root);
-// otherwise the player's data folder (playerDataDir()), created when missing, into which a data.ini
-// or score.dat that stands readable in `seed` is copied when the player's folder has none yet.
-// Judged with the process's file-system identity, as the later writes will be. Empty when the
-// player's folder is wanted and there is none.
+// The choice: besideExe (with its separator) when the player can keep files there (the folder takes
+// new files, or a score.dat the player may write stands in it) and it is no installed copy (which never
+// writes beside itself, not even run by root); otherwise playerDataDir(), made when missing, into which
+// a data.ini or score.dat readable in `seed` is copied where the player has none yet. Judged with the
+// process's file-system identity, as the writes will be; empty when the player's folder has no home.
 QString chooseDataDir(const QString &besideExe, bool installed, const QString &seed);
 
-// The player's home: HOME where it is an absolute path other than the root folder, otherwise the
-// home the password database gives the user of the process's file-system identity, under the same
-// rule; empty when neither is one.
+// HOME where it is an absolute path other than "/", else the password database's home of the
+// file-system identity under the same rule; empty when neither is.
 QString homeDir();
 
-// The player's own folder for the game's files, with a trailing separator:
-// $XDG_DATA_HOME/pexilon/ where that is an absolute path other than the root folder, else
-// <home>/.local/share/pexilon/; empty when there is no home.
+// $XDG_DATA_HOME/pexilon/ where that is an absolute path other than "/", else
+// <home>/.local/share/pexilon/; empty when there is no home. (QStandardPaths takes a relative or
+// missing HOME and XDG_DATA_HOME as they come, and a name that is no UTF-8 as another: docs/saving.md.)
 QString playerDataDir();
 
 } // namespace pex

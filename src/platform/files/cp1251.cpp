@@ -2,7 +2,13 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Windows-1251 by table: the lower half is ASCII, the upper half maps through 128 entries.
+// Windows-1251 by table: the lower half is ASCII, the upper half maps through 128 entries. Qt's
+// converter (ICU's: QStringDecoder("windows-1251")) decodes every byte the same (tst_cp1251 holds the
+// two side by side), but through it the game's start-up takes 1.1 MiB more memory (ICU's converter
+// data; VmHWM 29.7 MiB against 28.6 MiB with a Cyrillic name in data.ini), and its encoder writes
+// 0x1A, not "?", for a character the code page cannot hold and no byte at all for 5,196 code points
+// (U+200B-U+200F, U+FE00-U+FE0F, a lone surrogate, ...), which would change the bytes of a stored name
+// (bench/bench_files).
 #include "platform/files/cp1251.h"
 
 #include <QHash>

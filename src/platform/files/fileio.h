@@ -2,16 +2,17 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// File access by path for the program's data files: every access opens the file, makes one
-// transfer and closes it again, and every failure is raised as a pex::Error with the classic texts
-// ("File not found", "File access denied", "Disk full", "I/O error 5 (Input/output error)", ...).
+// File access by path for the program's data files: every access opens the file, makes one transfer
+// and closes it again, and every failure is raised as a pex::Error with the classic texts ("File not
+// found", "File access denied", "Disk full", "I/O error 5 (Input/output error)", ...).
 //
 // Only regular files are read or written: a folder, FIFO, device or socket of that name is refused
-// without being opened, so nothing ever blocks on one. A symbolic link is followed only where it and
-// its target belong to the player (the rule of the kernel's protected_symlinks, here in every folder),
-// and then its target is read or written and the link stays; a file is never created through a link.
-// A file with more than one name (a hard link) is written only where it is the player's own. A path
-// that is not absolute names no data file. Paths are carried as their bytes (pathbytes.h).
+// unopened, so nothing ever blocks on one. A symbolic link is followed only where it and its target
+// are the player's (the kernel's protected_symlinks rule, in every folder), and then its target is
+// read or written and the link stays; a file is never created through a link. A file with a second
+// name (a hard link) is written only where it is the player's. A path that is not absolute names no
+// data file. Paths are carried as their bytes (pathbytes.h). The design, each promise with its test
+// and the libraries measured against it: docs/saving.md.
 #pragma once
 
 #include "platform/process/errors.h"
@@ -27,14 +28,10 @@
 namespace pex
 {
 
-// The largest settings file the program reads or rewrites (a records file is read for its first
-// bytes whatever its length, and cut to its own length at the next save). A settings file the program writes
-// is at most about 4.2 KB (two names of 2047 characters and five short keys), a records file is 804 bytes.
-// Four pages leave ample room for comments and other keys written by hand, for bytes trailing a records file,
-// and for the transient second copy of the tail that an in-place rewrite of the settings adds, while anything
-// bigger is not one of the program's files (a log, an image, a device's worth of zeros): loading it would
-// cost seconds and memory at every start and keystroke, and a save would cut someone's data down to 804
-// bytes.
+// The largest settings file the program reads or writes: ample for the 4.2 KB it writes at most, for
+// what a player adds by hand and for the second copy of the tail an in-place rewrite adds for a
+// moment; anything bigger is no file of the program's, and loading it would cost seconds at every
+// start. A records file is read for its first 804 bytes whatever its length.
 inline constexpr qint64 MaxFileBytes = 64 * 1024;
 
 // The lock file that saves take, in the folder of the data files (see FileLock).
@@ -55,46 +52,26 @@ private:
     int errnum_;
 };
 
-// The text of a failed file access from the system's error number; creating tells that the access
-// was about to create the file, so a missing name means a missing folder rather than a missing file.
-// An error without a classic text of its own is "I/O error <n>" with the system's words for it.
+// The text of a failed access from the system's error number; creating: the access was to create the
+// file, so a missing name means a missing folder. Errors without a classic text are "I/O error <n>"
+// with the system's words for it.
 QString fileErrorText(int errnum, const QString &path, bool creating = false);
 
 // True when something that is not a folder exists at path (a link counts by what it points to).
 bool fileExists(const QString &path);
 
-// The name a path stands for once its symbolic links are followed. error is 0, or the error number
-// that stopped the search: ELOOP for a chain of links without end, EACCES for a link, or a file at its
-// end, that does not belong to the player, ENOENT for a link that leads nowhere (a missing file that
-// is no link is no error: the path itself comes back).
-QString followLinks(const QString &path, int &error);
-
-// An advisory lock that keeps other copies of the program out while one of them reads a data file
-// and writes it back. It is a lock of LockFileName in the folder that holds the file (after following
-// links), not of the file: a save replaces the file by another one, so a lock on the old file would
-// not keep the next writer out. The lock file has the data file's owner and rights (narrowed again at
-// every save where the player owns it, so that it is never wider than the data file), except that
-// those who may not write the data may not read it either; and the system gives a write lock only to
-// a descriptor opened for writing, a read lock only to one opened for reading. So only those who may
-// write the data can hold a save up. A lock file of a stranger (not the player's, the folder owner's
-// or the data file's owner's), or a link in its place, is not used.
-//
-// Where there is no lock file to be had (a folder that takes no new file, a shared folder where a
-// stranger's file has the lock file's name), the lock is a write lock of the data file itself, and
-// the file is then only ever updated in place (inPlaceOnly()), so that the next writer locks the
-// very file this one writes. Readers take no lock there: an in-place update leaves a file that reads
-// whole at every moment. Since no copy of the program ever read-locks the data file, a read lock
-// found on it is someone else's, who cannot write it: it holds no save up, the save goes on at once.
-// Locks nest within the process: an inner lock on a folder already locked is free.
-//
-// A Write lock waits dataFiles().lockWait for another copy's save to end and then raises "File access
-// denied", the text for a file locked by another process; a Read lock waits a fifth as long and then
-// goes on without the lock. The deadline is kept to the nanosecond, never shorter than the wait.
-// On the GUI thread the wait runs the window's events but not the player's input, so the window keeps
-// painting; a request to end the program ends the wait at once, and the access goes on unlocked, so
-// that the save is finished before the program ends, as any save under way is. Where no lock can be
-// had at all (a file system without locks) both go on unlocked: the lock protects against a race, it
-// is no condition for saving.
+// What keeps other copies of the program out: a Write lock around a whole read-change-write, a Read
+// lock around a read. Three OFD locks, which the system drops with the process (docs/saving.md):
+// 1. the player's own, in $XDG_RUNTIME_DIR and /run/user/<uid> where that is the player's alone;
+// 2. LockFileName beside the data file, which only those who may write the data can open;
+// 3. where 2 cannot be had, the data file itself (Write only), which is then updated in place only
+//    (inPlaceOnly()). A read lock on it, which anyone who may read it can take and no reader of the
+//    program does, holds no save up where the player holds 1 and no one else may write the file;
+//    otherwise the save waits for it as for another copy's: it never goes on unsure.
+// A Write lock waits dataFiles().lockWait for another copy's save, never less, then raises "File
+// access denied"; a Read lock waits a fifth as long, then reads without. The wait runs the window's
+// events but not the player's input; a request to end the program ends it at once, and the access
+// goes on, as where the file system has no locks. An inner lock on a folder already locked is free.
 class FileLock
 {
 public:
@@ -103,21 +80,21 @@ public:
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
+    // Some lock keeps other copies out (not so where locks cannot be had or the program is ending).
     bool held() const { return held_; }
-    // The data file itself is the lock (see above): the file may be written in place only.
+    // The data file itself is the lock: it may be written in place only.
     bool inPlaceOnly() const { return inPlaceOnly_; }
 
 private:
-    dev_t dev_ = 0;
+    dev_t dev_ = 0; // the folder's: the key of this process's locks
     ino_t ino_ = 0;
     bool held_ = false;
     bool inPlaceOnly_ = false;
 };
 
-// An update of a file in place, made of writes done in order and then the file's new length. A write
-// normally goes from its first byte to its last; a backToFront one goes a page at a time from its last
-// page to its first. The system copies one page of a write at a time and ends a killed process only
-// between pages, so a write that stays within one page is done whole or not at all.
+// An update of a file in place: writes done in order, then the file's new length. A write goes from
+// its first byte to its last, a backToFront one a page at a time from its last page to its first. The
+// system ends a killed process only between pages, so a write within one page is done whole or not.
 struct PatchWrite {
     qint64 offset = 0;
     QByteArray bytes;
@@ -133,47 +110,36 @@ using PatchPlanner = std::function<Patch(QByteArrayView old, QByteArrayView upda
 // The system's page size.
 qint64 pageSize();
 
-// The in-place update that writes only the bytes that differ, in one write, then sets the length.
-// For a records file every byte lies in the first page, so a killed process leaves the old or the
-// new content whole (a longer old file keeps its tail until the length is set, but the program reads
-// only the first 804 bytes).
+// The in-place update that writes the bytes that differ in one write, then sets the length: for a
+// records file, all in its first page, so a kill leaves the old or the new content whole.
 Patch changedBytes(QByteArrayView old, QByteArrayView updated);
 
-// Creates the file or truncates it to 0 bytes, then writes data. A failure part of the way
-// through leaves whatever was written.
-void writeFile(const QString &path, QByteArrayView data);
-
-// How long an existing file may be for replaceFile() to rewrite it: a settings file within
-// MaxFileBytes; a records file of any length, since only its first bytes are ever read.
+// How long an existing file may be for replaceFile(): a settings file within MaxFileBytes, a records
+// file of any length (it is cut to its 804 bytes).
 enum class OldLength { WithinBound, Any };
 
-// Gives the file exactly the content data in one atomic step: the bytes go to a new file beside it,
-// which then takes the old file's place with the old file's owner, group and rights. A failure at any
-// point, a full disk or a crash leaves the old file as it was. Before anything is written the existing
-// file's own rights and kind are honoured: a file the user may not write (root included, for a file
-// nobody may write), a folder, FIFO or device, a hard link of another's, content over MaxFileBytes
-// (and an old file over it, unless oldLength is Any) raise the error, and a link of the player's own
-// gets its target written. Leftover new files of an earlier save that was cut short
-// (".<name>.<pid>.<random>" of a process that no longer runs) are removed first. The new file's name
-// is unpredictable, so that nobody can have taken it first.
-//
-// Where the new file cannot take the old one's place as it should (the data file itself is the lock,
-// a folder that takes no new file or refuses the rename, an owner or group the new file cannot be
-// given, a full disk while the content does not grow, no new file to be made at all), the file is
-// updated in place instead, by the writes inPlace plans from the old content (changedBytes() when
-// none is given). A file that is not there is never made over one that appears meanwhile: that
-// raises FileError with errnum EEXIST, and the caller reads the new file and tries again.
+// Gives the file the content data in one atomic step, under a Write lock: a new file beside it,
+// ".<name>.<pid>.<16 random hex digits>" (that nobody can have made first), takes the old one's
+// owner, group and rights and is renamed over it; a failure, a full disk or a crash leaves the old file
+// as it was. Refused before anything is written: a file the user may not write (root included, for a
+// file nobody may write), no regular file, another's hard link, content over MaxFileBytes (and an old
+// file over it, unless oldLength is Any). New files that killed saves left (no save holds their lock
+// any more) are removed first. Where the new file cannot take the old one's place as it
+// should (inPlaceOnly(), a folder that takes no new file, an owner it cannot get, a full disk while
+// the content does not grow) the file is updated in place by the writes inPlace plans (changedBytes()
+// by default). A file that is missing is never made over one that appears meanwhile: FileError EEXIST,
+// and the caller reads that one and tries again.
 void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &inPlace = {},
                  OldLength oldLength = OldLength::WithinBound);
 
-// Opens the existing file and reads into.size() bytes into `into`. A file that holds fewer bytes
-// raises "Read beyond end of file" (FileError::ShortRead); the bytes it did hold are in `into` all the
-// same. A longer file, of any length, is read for its first bytes only.
+// Reads the first into.size() bytes of an existing file. A shorter file raises "Read beyond end of
+// file" (FileError::ShortRead) with its bytes in `into` all the same. A reader takes a Read lock and
+// reads again until two reads in a row agree, so that it never takes a file updated in place half-way,
+// not even by a writer whose lock it cannot see ("File access denied" if a hundred reads never agree).
 void readFile(const QString &path, std::span<char> into);
 
-// The whole content of a regular file of at most MaxFileBytes bytes. error is 0, or the error number
-// of the failure (ENOENT for a missing file, EACCES for one that is no regular file, EFBIG for one
-// larger than MaxFileBytes).
+// The whole of a regular file of at most MaxFileBytes bytes, read as readFile() reads. error is 0 or
+// the error number (ENOENT: missing, EACCES: no regular file, EFBIG: larger than MaxFileBytes).
 QByteArray readWholeFile(const QString &path, int &error);
 
 } // namespace pex

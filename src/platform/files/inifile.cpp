@@ -5,17 +5,11 @@
 // INI files as the classic Windows profile functions keep them.
 #include "platform/files/inifile.h"
 
-#include "platform/files/fileio.h"
-
 #include "platform/files/cp1251.h"
 #include "platform/files/pathbytes.h"
-#include "platform/process/errors.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 namespace pex
 {
@@ -111,72 +105,68 @@ QByteArray readerValue(QByteArrayView v)
     return v.first(qMin<qsizetype>(v.size(), MaxValueLength)).toByteArray();
 }
 
+// Where a key stands: the first section of that name (only the first counts, for reading as for
+// writing), the key's line in it and its entry, and the section's last line that is a key or other
+// text (blank and comment lines at the end of a section usually belong to what follows).
+struct Place {
+    std::optional<Line> header, found, last;
+    Entry entry;
+};
+
+Place locate(QByteArrayView file, QByteArrayView section, QByteArrayView key)
+{
+    Place p;
+    for (qsizetype at = 0; at < file.size();) {
+        const Line line = lineAt(file, at);
+        at = line.next;
+        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
+        if (e.kind == Entry::Section) {
+            if (p.header)
+                break;
+            if (sameName(e.name, section))
+                p.header = p.last = line;
+        } else if (p.header && e.kind == Entry::Key && sameName(e.name, key)) {
+            p.found = line;
+            p.entry = e;
+            break;
+        } else if (p.header && (e.kind == Entry::Key || e.kind == Entry::Other)) {
+            p.last = line;
+        }
+    }
+    return p;
+}
+
 } // namespace
 
 std::optional<QByteArray> findValue(QByteArrayView file, QByteArrayView section, QByteArrayView key)
 {
-    bool inSection = false;
-    for (qsizetype at = 0; at < file.size();) {
-        const Line line = lineAt(file, at);
-        at = line.next;
-        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
-        if (e.kind == Entry::Section) {
-            // Only the first section of that name counts, for reading as for writing.
-            if (inSection)
-                return std::nullopt;
-            inSection = sameName(e.name, section);
-        } else if (inSection && e.kind == Entry::Key && sameName(e.name, key)) {
-            return readerValue(e.value);
-        }
-    }
-    return std::nullopt;
+    const Place p = locate(file, section, key);
+    return p.found ? std::optional(readerValue(p.entry.value)) : std::nullopt;
 }
 
 QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
-    std::optional<Line> header, found, last;
-    QByteArrayView foundName;
-    for (qsizetype at = 0; at < file.size();) {
-        const Line line = lineAt(file, at);
-        at = line.next;
-        const Entry e = classify(file.sliced(line.begin, line.end - line.begin));
-        if (e.kind == Entry::Section) {
-            if (header)
-                break;
-            if (sameName(e.name, section))
-                header = last = line;
-        } else if (header && e.kind == Entry::Key && sameName(e.name, key)) {
-            found = line;
-            foundName = e.name;
-            break;
-        } else if (header && (e.kind == Entry::Key || e.kind == Entry::Other)) {
-            // Blank and comment lines at the end of a section usually belong to what follows.
-            last = line;
-        }
-    }
-
+    const auto [header, found, last, entry] = locate(file, section, key);
     QByteArray out;
     out.reserve(file.size() + key.size() + value.size() + section.size() + 8);
     if (found) {
         out.append(file.first(found->begin));
-        out.append(foundName).append('=').append(value);
+        out.append(entry.name).append('=').append(value);
         out.append(file.sliced(found->end));
         return out;
     }
-    const QByteArray newLine = key.toByteArray() + '=' + value.toByteArray() + "\r\n";
-    if (header) {
-        const bool lastHasEnding = last->next > last->begin && file.at(last->next - 1) == '\n';
-        out.append(file.first(last->next));
-        if (!lastHasEnding)
-            out.append("\r\n");
-        out.append(newLine);
-        out.append(file.sliced(last->next));
-        return out;
-    }
-    out.append(file);
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out.append("\r\n");
-    out.append('[').append(section).append("]\r\n").append(newLine);
+    // New lines end as the file's first line does, CR LF in a file that has none yet.
+    const qsizetype lf = file.indexOf('\n');
+    const QByteArray ending = lf >= 0 && (lf == 0 || file.at(lf - 1) != '\r') ? "\n" : "\r\n";
+    const QByteArray newLine = key.toByteArray() + '=' + value.toByteArray() + ending;
+    // Where the addition goes: after the section's last key, or at the end with its header.
+    const qsizetype at = header ? last->next : file.size();
+    out.append(file.first(at));
+    if (at > 0 && file.at(at - 1) != '\n')
+        out.append(ending);
+    if (!header)
+        out.append('[').append(section).append(']').append(ending);
+    out.append(newLine).append(file.sliced(at));
     return out;
 }
 
@@ -193,47 +183,17 @@ QByteArray storedForm(QByteArrayView text)
 
 std::optional<int> parseInteger(QByteArrayView t)
 {
-    if (t.size() > 2 && t.at(0) == '0' && (t.at(1) == 'x' || t.at(1) == 'X')) {
-        quint64 v = 0;
-        for (char c : t.sliced(2)) {
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                return std::nullopt;
-            v = v * 16 + quint64(d);
-            if (v > 0xFFFFFFFFu)
-                return std::nullopt;
-        }
-        // Eight hex digits fill the 32 bits, the sign bit included, as the classic reader has it.
-        return int(quint32(v));
-    }
-    qsizetype i = 0;
-    bool negative = false;
-    if (!t.isEmpty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        i = 1;
-    }
-    if (i == t.size())
+    // Only the digits are Qt's to convert: it would also take blanks around them, or a second sign.
+    const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+    const QByteArrayView digits = hex ? t.sliced(2) : t.sliced(t.startsWith('+') || t.startsWith('-'));
+    const QByteArrayView allowed = QByteArrayView("0123456789abcdefABCDEF").first(hex ? 22 : 10);
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [&](char c) { return allowed.contains(c); }))
         return std::nullopt;
-    qint64 v = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t.at(i);
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-        if (v > qint64(INT_MAX) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        v = -v;
-    if (v > INT_MAX || v < INT_MIN)
-        return std::nullopt;
-    return int(v);
+    bool ok = false;
+    // Eight hex digits fill the 32 bits, the sign bit included, as the classic reader has it.
+    const int value = hex ? int(digits.toUInt(&ok, 16)) : t.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageSize)
@@ -339,49 +299,33 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value) 
 
 void IniFile::writeRaw(const QString &section, const QString &key, const QByteArray &stored) const
 {
+    const auto failed = [this] { return Error(QStringLiteral("Unable to write to ") + shownPath(path_)); };
     // Where no file was there to lock, another copy may make one first: its keys are then read and
     // this one written into them.
     for (int attempt = 0;; ++attempt) {
         try {
-            writeOnce(section, key, stored);
+            // The read, the change and the write under one lock: no other copy's key is lost.
+            const FileLock lock(path_, FileLock::Write);
+            int error = 0;
+            const QByteArray current = readWholeFile(path_, error);
+            const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
+            // A file that cannot be read is not replaced by one of this key alone, and none is made
+            // past the readers' bound, which would cost every setting at the next start.
+            if ((error && error != ENOENT) || updated.size() > MaxFileBytes)
+                throw failed();
+            // A value already there needs no write: a file in a read-only folder does not fail each
+            // time the same value is stored again.
+            if (!error && updated == current)
+                return;
+            replaceFile(path_, updated, [](QByteArrayView old, QByteArrayView next) {
+                return ini::inPlacePatch(old, next, pageSize());
+            });
             return;
         } catch (const FileError &e) {
             if (e.errnum() != EEXIST || attempt >= 3)
-                writeFailed();
-        } catch (const Error &) {
-            writeFailed();
+                throw failed();
         }
     }
-}
-
-void IniFile::writeOnce(const QString &section, const QString &key, const QByteArray &stored) const
-{
-    // Another copy of the program that writes its own key between our reading and our writing
-    // would otherwise lose it.
-    const FileLock lock(path_, FileLock::Write);
-    int error = 0;
-    const QByteArray current = readWholeFile(path_, error);
-    // A file we cannot read must not be replaced by one that holds only this key.
-    if (error && error != ENOENT)
-        writeFailed();
-    const QByteArray updated = ini::withValue(current, toCp1251(section), toCp1251(key), stored);
-    // The readers' own bound: a file past it would cost every setting at the next start.
-    if (updated.size() > MaxFileBytes)
-        writeFailed();
-    // A value that is already there needs no write, so a settings file in a read-only folder
-    // does not fail each time the same value is stored again.
-    if (!error && updated == current)
-        return;
-    // A new file beside the old one, renamed over it: a crash or a full disk never leaves half a
-    // file. Where the folder takes no new file but the file itself is writable, write in place.
-    replaceFile(path_, updated, [](QByteArrayView old, QByteArrayView next) {
-        return ini::inPlacePatch(old, next, pageSize());
-    });
-}
-
-void IniFile::writeFailed() const
-{
-    throw Error(QStringLiteral("Unable to write to ") + shownPath(path_));
 }
 
 } // namespace pex

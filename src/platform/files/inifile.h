@@ -3,14 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // INI files as the classic Windows profile functions keep them: one key read or written per call.
-//
-// Our own code on the raw bytes, because the settings file must stay what the old profile functions
-// made of it: Windows-1251 text, CR LF lines, names matched without regard to case, a key's line
-// replaced where it stands, and every other byte (comments, unknown keys, other sections, their
-// order and line endings) left as it was. The general-purpose INI libraries each break one of these.
-//
-// The text rules live in pex::ini as pure functions on the file's bytes (tests and the fuzz target
-// use them directly); IniFile adds the file itself, opened and released within each call.
+// Our own code on the raw bytes, since the file must stay what those functions made of it: Windows-1251
+// text, names matched without regard to case, a key's line replaced where it stands, every other byte
+// (comments, unknown keys, other sections, their order and line ends) left as it was. QSettings breaks
+// each of these (docs/saving.md). The rules are pure functions in pex::ini, which tests and the fuzz
+// target use directly; IniFile adds the file, opened and released within each call.
 #pragma once
 
 #include "platform/files/fileio.h"
@@ -38,7 +35,8 @@ std::optional<QByteArray> findValue(QByteArrayView file, QByteArrayView section,
 // The file after writing key=value (value as it is to stand in the file, see storedForm()):
 // the key's line is replaced where it stands, keeping its own line ending and the key's spelling;
 // a new key becomes the last line of its section; a missing section is added at the end of the file.
-// All other bytes stay as they were. New lines end in CR LF.
+// All other bytes stay as they were. New lines end as the file's first line does (LF in a file of LF
+// lines, CR LF in one of CR LF lines), and in CR LF where the file has no line ending yet.
 QByteArray withValue(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 // The bytes to store so that findValue() gives text back unchanged: line breaks (which would end
@@ -77,30 +75,23 @@ public:
     explicit IniFile(const QString &path) : path_(path) {}
     QString fileName() const { return path_; }
 
-    // The file's bytes for reading: empty when it is missing or cannot be read (a folder, FIFO or
-    // device, or larger than pex::MaxFileBytes), which every reader takes as a file without keys.
-    // error tells which: 0, or the error number (EFBIG for a file over the bound, which no write
+    // The file's bytes (pex::readWholeFile()): empty when it is missing or cannot be read, which every
+    // reader takes as a file without keys; error tells which (EFBIG: over the bound, which no write
     // changes either).
     QByteArray readBytes() const;
     QByteArray readBytes(int &error) const;
 
-    // Each write raises pex::Error("Unable to write to <path>", the path shown readably) when the file
-    // cannot be written
-    // (also a read-only file in a writable folder, a file that cannot be read, which would otherwise
-    // be replaced by one holding only this key, and a change that would make the file larger than
-    // pex::MaxFileBytes, which no reader takes); the file is then left as it was. The
-    // reading, the change and the writing happen under a lock that keeps other copies of the program
-    // from writing the file in between, so no copy loses another's key. Text is stored in Windows-1251,
-    // characters it cannot hold as
-    // "?". Integers are written in decimal, booleans as "0" and "1".
+    // A write that cannot be done (also of a file that cannot be read, which would be replaced by one
+    // of this key alone, and one that would pass pex::MaxFileBytes) raises pex::Error("Unable to write
+    // to <path>", shown readably) and leaves the file as it was. Reading, change and writing run under
+    // a Write lock, so no copy loses another's key. Text is stored in Windows-1251 ("?" for what it
+    // cannot hold), integers in decimal, booleans as "0" and "1".
     void writeString(const QString &section, const QString &key, const QString &value) const;
     void writeInteger(const QString &section, const QString &key, int value) const;
     void writeBool(const QString &section, const QString &key, bool value) const;
 
 private:
     void writeRaw(const QString &section, const QString &key, const QByteArray &stored) const;
-    void writeOnce(const QString &section, const QString &key, const QByteArray &stored) const;
-    [[noreturn]] void writeFailed() const;
     QString path_;
 };
 

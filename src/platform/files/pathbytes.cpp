@@ -2,8 +2,12 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Paths as bytes in a QString and back, without loss.
+// Paths as bytes in a QString and back, without loss: Qt's UTF-8 for each sequence that is valid
+// UTF-8 (QByteArrayView::isValidUtf8() refuses overlong forms, surrogates and numbers past Unicode,
+// as the system's names need), and a character of its own for every other byte.
 #include "platform/files/pathbytes.h"
+
+#include <algorithm>
 
 namespace pex
 {
@@ -20,23 +24,10 @@ bool isEscapedByte(char16_t u)
     return u >= EscapedByte + 0x80 && u <= EscapedByte + 0xFF;
 }
 
-void appendUtf8(QByteArray &out, char32_t cp)
+// The same, at a place of a path: the second half of a pair (U+10080, say) is no byte.
+bool isEscapedByte(const QString &path, qsizetype i)
 {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    return isEscapedByte(path[i].unicode()) && !(i > 0 && path[i - 1].isHighSurrogate());
 }
 
 } // namespace
@@ -45,66 +36,37 @@ QString pathFromBytes(QByteArrayView bytes)
 {
     QString out;
     out.reserve(bytes.size());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
+    for (qsizetype i = 0; i < bytes.size();) {
+        // The length of the sequence its first byte announces.
         const uchar c = uchar(bytes[i]);
-        if (c < 0x80) {
-            out += QChar(c);
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t cp = 0, least = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2, cp = c & 0x1F, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3, cp = c & 0x0F, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4, cp = c & 0x07, least = 0x10000;
-        }
-        bool valid = length > 0 && i + length <= n;
-        for (int k = 1; valid && k < length; ++k) {
-            const uchar d = uchar(bytes[i + k]);
-            valid = (d & 0xC0) == 0x80;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and numbers past Unicode are bytes, not characters.
-        if (valid && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
+        const qsizetype n = std::min(bytes.size() - i, qsizetype(c < 0xC0   ? 1
+                                                                 : c < 0xE0 ? 2
+                                                                 : c < 0xF0 ? 3
+                                                                            : 4));
+        if (c < 0x80 || (c >= 0xC0 && bytes.sliced(i, n).isValidUtf8())) {
+            out += QString::fromUtf8(bytes.sliced(i, n));
+            i += n;
+        } else {
             out += QChar(char16_t(EscapedByte + c));
             ++i;
-            continue;
         }
-        if (cp >= 0x10000) {
-            out += QChar(QChar::highSurrogate(cp));
-            out += QChar(QChar::lowSurrogate(cp));
-        } else {
-            out += QChar(char16_t(cp));
-        }
-        i += length;
     }
     return out;
 }
 
 QByteArray pathBytes(const QString &path)
 {
+    // Each run of characters as UTF-8 (half a surrogate pair, which pathFromBytes() never makes, as
+    // Qt writes it), each escaped byte as itself.
     QByteArray out;
-    out.reserve(path.size());
-    const qsizetype n = path.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = path[i].unicode();
-        if (isEscapedByte(u)) {
-            out += char(u - EscapedByte);
-        } else if (QChar::isHighSurrogate(u) && i + 1 < n && path[i + 1].isLowSurrogate()) {
-            appendUtf8(out, QChar::surrogateToUcs4(u, path[i + 1].unicode()));
-            ++i;
-        } else if (QChar::isSurrogate(u)) {
-            out += '?'; // half of a pair names no character; never made by pathFromBytes()
-        } else {
-            appendUtf8(out, u);
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i)
+        if (i == path.size() || isEscapedByte(path, i)) {
+            out += QStringView(path).sliced(run, i - run).toUtf8();
+            if (i < path.size())
+                out += char(path[i].unicode() - EscapedByte);
+            run = i + 1;
         }
-    }
     return out;
 }
 
@@ -112,15 +74,15 @@ QString shownPath(const QString &path)
 {
     QString out;
     out.reserve(path.size());
-    for (const QChar c : path) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t u = path[i].unicode();
         // A byte that is no text, and a control character (a line break in a folder's name would
         // break the message's line), as the two hexadecimal digits of the byte.
-        if (isEscapedByte(u) || u < 0x20 || u == 0x7F)
-            out += QStringLiteral("\\x%1").arg(uint(isEscapedByte(u) ? u - EscapedByte : u), 2, 16,
+        if (isEscapedByte(path, i) || u < 0x20 || u == 0x7F)
+            out += QStringLiteral("\\x%1").arg(uint(isEscapedByte(path, i) ? u - EscapedByte : u), 2, 16,
                                                QLatin1Char('0'));
         else
-            out += c;
+            out += path[i];
     }
     return out;
 }
