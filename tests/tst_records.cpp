@@ -696,7 +696,7 @@ private Q_SLOTS:
     {
         // A place whose name shows nothing is read out as such, not as a pause after the place.
         QFETCH(QByteArray, name);
-        TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
+        pex::TScoreRecord r = pex::scoreRecordFromBytes(distinctFile());
         std::copy(name.begin(), name.end(), r.Table.Slots[0].Places[1].Name.begin());
         pex::MainWindow *w = start(pex::scoreRecordBytes(r));
         WindowCatcher catcher;
