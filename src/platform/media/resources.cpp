@@ -363,10 +363,7 @@ void registerFace(int i)
 // there is none, every bundled face of the family, so that the font database picks as it would.
 void registerFacesFor(const QFont &font)
 {
-    QString family = font.family();
-    for (const auto &[classic, standIn] : kStandIns)
-        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
-            family = QLatin1String(standIn);
+    const QString family = standIn(font.family());
     const bool bold = font.weight() >= QFont::DemiBold, italic = font.style() != QFont::StyleNormal;
     int exact = -1;
     bool ofFamily = false;
@@ -403,6 +400,14 @@ public:
 };
 
 } // namespace
+
+QString standIn(const QString &family)
+{
+    for (const auto &[classic, face] : kStandIns)
+        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            return QLatin1String(face);
+    return family;
+}
 
 void registerFonts()
 {

@@ -90,9 +90,14 @@ QImage doubleSize(const QString &kind, const QString &name);
 // exactly that many frames of that size.
 QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count);
 
+// The family standing in for a classic face name ("MS Sans Serif": "Liberation Sans", "MS Serif"
+// and "Times New Roman": "Liberation Serif", "Courier New": "Liberation Mono", "Verdana": "DejaVu
+// Sans"), in any case; any other name as it is.
+QString standIn(const QString &family);
+
 // Registers the game's fonts (compiled in, or the system's files in a build with
-// PEXILON_SYSTEM_FONTS) and maps the face names the windows ask for ("MS Sans Serif", "MS Serif",
-// "Times New Roman", "Courier New", "Verdana") onto them.
+// PEXILON_SYSTEM_FONTS) and maps the classic face names onto them (standIn()) for a font that
+// asks for one.
 void registerFonts();
 
 // The same mapping, with each face registered only when a widget is first given a font drawn with

@@ -42,7 +42,9 @@ QColor clWindowText()
 
 QFont pixelFont(const QString &family, int pixelHeight, bool bold)
 {
-    QFont f(family);
+    // Asked for by the stand-in's own name: for a classic name Qt would look for fallbacks of both
+    // names for every font drawn, some 10 million instructions at start (bench/startup_profile.sh).
+    QFont f(res::standIn(family));
     f.setPixelSize(pixelHeight);
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);
@@ -99,7 +101,7 @@ void Label::setCaption(const QString &text)
     const bool changed = text != this->text();
     setText(text);
     if (autoSize)
-        adjustSize();
+        sizeToText();
     if (changed)
         Q_EMIT captionChanged();
 }
@@ -108,7 +110,24 @@ void Label::setAutoSize(bool on)
 {
     autoSize = on;
     if (on)
+        sizeToText();
+}
+
+void Label::sizeToText()
+{
+    // Measuring the text loads the font's engine: a label that is not shown yet (the counters and
+    // names of a game, hidden on the idle screen) is sized when it is, to the caption it has then.
+    sizePending = !isVisible();
+    if (!sizePending)
         adjustSize();
+}
+
+void Label::showEvent(QShowEvent *e)
+{
+    if (sizePending && autoSize)
+        adjustSize();
+    sizePending = false;
+    QLabel::showEvent(e);
 }
 
 void Label::setFixedBox(int left, int top, int width, int height)

@@ -49,11 +49,12 @@ QColor clInfoBk();
 QColor clWindowText();
 } // namespace colors
 
-// A font by face name and character height in pixels.
+// A font by face name and character height in pixels: a classic name ("MS Sans Serif") gives its
+// stand-in family (res::standIn).
 QFont pixelFont(const QString &family, int pixelHeight, bool bold = false);
 
-// A text label. It sizes itself to its text unless given a fixed size; its background is
-// transparent unless a colour is set.
+// A text label. It sizes itself to its text unless given a fixed size (a hidden label when it is
+// shown); its background is transparent unless a colour is set.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -77,10 +78,13 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void applyPalette();
+    void sizeToText();
     bool autoSize = true;
+    bool sizePending = false;
     QColor color_;
     QColor fontColor_;
 };
