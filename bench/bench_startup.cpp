@@ -101,7 +101,7 @@ static int parts(QApplication &app)
     std::printf("  %-44s %6s    resident %6ld KiB\n", "application object", "", kib("VmRSS:"));
     step("font database set up", [] { QFontDatabase::families(); });
     step("bundled fonts registered", [] { pex::res::registerFonts(); });
-    step("icon, the first frame's sizes (built in)", [] { pex::res::firstFrameIcon().pixmap(32, 32); });
+    step("icon, every size (built in)", [] { pex::res::mainIcon().pixmap(32, 32); });
     step("eight button glyphs (built in)", [] {
         for (const char *g : { "authors", "help", "restart", "preview", "play", "finish", "exit", "records" })
             pex::res::glyph(QLatin1String(g));

@@ -89,7 +89,7 @@ PROGRAMS = [("bare", "bare window"), ("plain", "plain form"), ("game", "game")]
 TOPICS = {
     "fonts": ["QFontDatabase::addApplicationFont(", "QFontDatabase::addApplicationFontFromData(",
               "QFontDatabasePrivate::load("],
-    "pictures": ["pex::res::giveWindowIcon(", "pex::res::mainIcon(", "pex::res::firstFrameIcon(", "pex::res::glyph(",
+    "pictures": ["pex::res::giveWindowIcon(", "pex::res::mainIcon(", "pex::res::glyph(",
                  "QIcon::addFile(", "QXcbWindow::setWindowIcon("],
     "files": ["pex::Settings::read(", "pex::RecordBook::load("],
     "media": ["qRegisterResourceData("],

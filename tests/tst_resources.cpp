@@ -105,7 +105,7 @@ private Q_SLOTS:
     void mainIcon();
     void windowIconAsTheIconFiles_data();
     void windowIconAsTheIconFiles();
-    void windowIconLargerSizesAfterTheFirstFrame();
+    void windowIconEverySizeFromTheStart();
     void iconPicturesAsQtReadsThem_data();
     void iconPicturesAsQtReadsThem();
     void glyph_data();
@@ -466,9 +466,8 @@ void TestResources::windowIconAsTheIconFiles()
         }
 }
 
-// A window shows with the sizes a title bar or a task bar takes and gets the larger ones once it
-// has painted its first frame.
-void TestResources::windowIconLargerSizesAfterTheFirstFrame()
+// A window has every size of the icon before it shows, at its first frame and after.
+void TestResources::windowIconEverySizeFromTheStart()
 {
     auto sides = [](const QWidget &w) {
         QList<int> out;
@@ -496,13 +495,14 @@ void TestResources::windowIconLargerSizesAfterTheFirstFrame()
     };
     window.installEventFilter(&watch);
     res::giveWindowIcon(&window);
-    QCOMPARE(sides(window), (QList<int>{ 16, 24, 32, 48 }));
+    const QList<int> all{ 16, 24, 32, 48, 64, 128, 256 };
+    QCOMPARE(sides(window), all);
     window.resize(100, 100);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(sides(window), (QList<int>{ 16, 24, 32, 48, 64, 128, 256 }));
-    QVERIFY(painted);
-    QCOMPARE(atFirstPaint, (QList<int>{ 16, 24, 32, 48 }));
+    QTRY_VERIFY(painted);
+    QCOMPARE(atFirstPaint, all);
+    QCOMPARE(sides(window), all);
 }
 
 void TestResources::iconPicturesAsQtReadsThem_data()

@@ -9,7 +9,6 @@
 #include "platform/media/lebytes.h"
 #include "platform/media/pixels.h"
 #include "platform/process/errors.h"
-#include "platform/process/firstframe.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,7 +24,6 @@
 #include <QPointer>
 #include <QResource>
 #include <QWidget>
-#include <climits>
 #include <cmath>
 
 #include <algorithm>
@@ -171,20 +169,12 @@ QList<QImage> iconImages(const QString &name)
     return iconImages(bytes(QStringLiteral("icon"), name));
 }
 
-namespace
+QIcon mainIcon()
 {
-
-// The largest picture a title bar or a task bar shows: 16 to 32 pixels at ratios 1 and 2, 48 in a
-// large task bar.
-constexpr int kFirstFrameSide = 48;
-
-// The icon's pictures up to `largest` pixels. The pixmaps share the compiled-in numbers, in the
-// window system's own format (non-premultiplied ARGB): nothing is decoded or converted, and only
-// Qt's hand-over to the window system copies them.
-QIcon iconUpTo(int largest)
-{
+    // The pixmaps share the compiled-in numbers, in the window system's own format (non-premultiplied
+    // ARGB): nothing is decoded or converted, and only Qt's hand-over to the window system copies them.
     QIcon icon;
-    for (int i = 0; i < iconPicturesCount && iconPictures[i].width <= largest; ++i) {
+    for (int i = 0; i < iconPicturesCount; ++i) {
         const Picture &p = iconPictures[i];
         const QImage image(reinterpret_cast<const uchar *>(p.argb), p.width, p.height, p.width * 4,
                            QImage::Format_ARGB32);
@@ -193,22 +183,9 @@ QIcon iconUpTo(int largest)
     return icon;
 }
 
-} // namespace
-
-QIcon mainIcon()
-{
-    return iconUpTo(INT_MAX);
-}
-
-QIcon firstFrameIcon()
-{
-    return iconUpTo(kFirstFrameSide);
-}
-
 void giveWindowIcon(QWidget *window)
 {
-    window->setWindowIcon(firstFrameIcon());
-    afterFirstFrame(window, [window] { window->setWindowIcon(mainIcon()); });
+    window->setWindowIcon(mainIcon());
 }
 
 namespace

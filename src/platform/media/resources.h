@@ -48,13 +48,10 @@ QStringList names(const QString &kind);
 // built, handed to the window system as they are.
 QIcon mainIcon();
 
-// The sizes of that icon a title bar or a task bar shows (16 to 48 pixels): what a window needs of
-// it for its first frame.
-QIcon firstFrameIcon();
-
-// Gives a window the program's icon: at once the sizes a title bar or a task bar shows (up to 48
-// pixels), and every size once the window has painted its first frame, so that handing the larger
-// ones (which a window switcher or a dock reads later) to the window system does not hold it up.
+// Gives a window the program's icon, every size at once. (Handing the larger sizes over only after
+// the window's first frame saved 2.4 million instructions before it, no CPU time that
+// bench/side_by_side could tell apart, and cost 0.4 MiB of peak memory: the copies Qt makes to hand
+// them over then come on top of everything the first frame needed.)
 void giveWindowIcon(QWidget *window);
 
 // The pictures of an icon resource ("MAINICON", "MAINICON@2x"), as ARGB; empty when there is none
