@@ -45,10 +45,4 @@ QImage decodeRows(QByteArrayView pixels, qint32 width, qint32 height);
 // an uncompressed 24-bit picture that decodeRows() takes, or are cut short.
 QImage decode(QByteArrayView bytes);
 
-// One image of an icon file: an information header with twice the image's height, a colour table
-// for 1, 4 or 8 bits per pixel, the rows (1, 4, 8, 24 or 32 bits, bottom-up) and a 1-bit mask of
-// the transparent pixels. ARGB32; a null image when the bytes are not such an image of 1 to 256
-// pixels a side, or are cut short.
-QImage decodeIconImage(QByteArrayView bytes);
-
 } // namespace pex::dib

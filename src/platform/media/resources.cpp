@@ -6,11 +6,9 @@
 #include "platform/media/resources.h"
 
 #include "platform/media/dib.h"
-#include "platform/media/lebytes.h"
 #include "platform/media/pixels.h"
 #include "platform/process/errors.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -117,56 +115,6 @@ QImage bitmap(const QString &name)
         throw Error(QStringLiteral("Resource %1 not found").arg(name));
     cache.insert(key, img);
     return img;
-}
-
-QPixmap pixmap(const QString &name)
-{
-    return QPixmap::fromImage(bitmap(name));
-}
-
-namespace
-{
-
-// The pictures of an icon file (an icon directory of 16-byte entries, each pointing at an
-// information header with twice the picture's height, its colour table, its rows bottom-up, then a
-// one-bit mask whose set bits are transparent; or at a PNG file). Read here rather than through Qt,
-// whose icon loading looks the file's type up in the MIME database and loads its ICO plugin.
-QList<QImage> iconImages(const QByteArray &bytes)
-{
-    using le::u16;
-    using le::u32;
-    QList<QImage> out;
-    if (u16(bytes, 0) != 0 || u16(bytes, 2) != 1)
-        return out;
-    const int count = u16(bytes, 4);
-    for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 6 + 16 * qsizetype(i);
-        const qsizetype size = u32(bytes, entry + 8), at = u32(bytes, entry + 12);
-        if (!le::fits(bytes, entry, 16) || !le::fits(bytes, at, size))
-            continue;
-        const QByteArrayView dib = QByteArrayView(bytes).sliced(at, size);
-        if (dib.startsWith("\x89PNG")) {
-            QBuffer buffer;
-            buffer.setData(dib.toByteArray());
-            QImageReader reader(&buffer, "png");
-            reader.setAutoDetectImageFormat(false);
-            const QImage png = reader.read();
-            if (!png.isNull())
-                out << png.convertToFormat(QImage::Format_ARGB32);
-            continue;
-        }
-        const QImage img = dib::decodeIconImage(dib);
-        if (!img.isNull())
-            out << img;
-    }
-    return out;
-}
-
-} // namespace
-
-QList<QImage> iconImages(const QString &name)
-{
-    return iconImages(bytes(QStringLiteral("icon"), name));
 }
 
 QIcon mainIcon()

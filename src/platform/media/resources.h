@@ -11,9 +11,10 @@
 // Screens of device pixel ratio 2 get pictures drawn at twice the size: every bitmap, glyph and clip
 // has a double-size twin, stored as PNG under the kind's name with "@2x" ("bitmap@2x/A1.png", the
 // clip's frames side by side in "avi@2x/SCELET.png"), and the icon "MAINICON@2x.ico" beside the
-// icon, where Qt's icon loader finds it by itself. The stored bitmaps stay the game's pictures; the
-// twins only stand in for them on such screens, are decoded when one is first drawn there, and are
-// never read on a screen of ratio 1.
+// icon. The stored bitmaps stay the game's pictures; the twins only stand in for them on such
+// screens, are decoded when one is first drawn there, and are never read on a screen of ratio 1.
+// The icons are kept as media and read by none of the game's code: the windows' icon is made of
+// the sizes installed into the icon theme (mainIcon()).
 #pragma once
 
 #include <QByteArray>
@@ -33,7 +34,6 @@ namespace pex::res
 
 // A bitmap by name; throws pex::Error("Resource <name> not found") when there is none.
 QImage bitmap(const QString &name);
-QPixmap pixmap(const QString &name);
 
 // Raw bytes of a stored medium of one kind ("bitmap", "wave", "avi", "icon", "glyph");
 // an empty array when the name is unknown.
@@ -53,10 +53,6 @@ QIcon mainIcon();
 // bench/side_by_side could tell apart, and cost 0.4 MiB of peak memory: the copies Qt makes to hand
 // them over then come on top of everything the first frame needed.)
 void giveWindowIcon(QWidget *window);
-
-// The pictures of an icon resource ("MAINICON", "MAINICON@2x"), as ARGB; empty when there is none
-// or it cannot be read.
-QList<QImage> iconImages(const QString &name);
 
 // A 16 x 16 picture of a speed button; when the application's screens want the double size, its
 // 32 x 32 twin with device pixel ratio 2, which covers the same 16 x 16 logical pixels.

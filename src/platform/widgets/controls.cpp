@@ -240,6 +240,8 @@ void Image::mouseReleaseEvent(QMouseEvent *e)
 Panel::Panel(QWidget *parent) : QFrame(parent)
 {
     setAutoFillBackground(true);
+    // A raised bevel one pixel wide: light on the top and left edges, dark on the bottom and right.
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
 }
 
 void Panel::setColor(const QColor &c)
@@ -247,20 +249,6 @@ void Panel::setColor(const QColor &c)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, c);
     setPalette(pal);
-}
-
-void Panel::paintEvent(QPaintEvent *)
-{
-    // A raised bevel one pixel wide: light on the top and left edges, dark on the bottom and right.
-    QPainter p(this);
-    const QPalette pal = QApplication::palette();
-    const int r = width() - 1, b = height() - 1;
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(0, 0, r, 0);
-    p.drawLine(0, 0, 0, b);
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(r, 0, r, b);
-    p.drawLine(0, b, r, b);
 }
 
 void Panel::mousePressEvent(QMouseEvent *e)

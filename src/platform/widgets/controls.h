@@ -133,7 +133,6 @@ Q_SIGNALS:
     void Click();
 
 protected:
-    void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
 };
