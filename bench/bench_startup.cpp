@@ -153,9 +153,8 @@ int main(int argc, char **argv)
     const long appKiB = kib("VmRSS:");
     QTemporaryDir dir;
     const pex::UseDataFiles files(dir.path());
-    // As the program starts: each bundled face registered when a widget first needs it, and no
-    // sound until a game is dealt.
-    pex::res::registerFontsAsNeeded();
+    // As the program starts: each bundled face registered when a window first asks for a font drawn
+    // with it, and no sound until a game is dealt.
     const qint64 fontsAt = clock.nsecsElapsed() / 1000;
     const long fontsKiB = kib("VmRSS:");
     pex::MainWindow form;

@@ -140,7 +140,6 @@ int main(int argc, char **argv)
     SoundLog sounds;
     QTemporaryDir data;
     const pex::UseDataFiles dataFiles(data.path());
-    pex::res::registerFontsAsNeeded(); // as the program starts
     {
         PinnedDeal deal(QString::fromLatin1(kHalvesBoard));
         pex::MainWindow w({ .chance = deal.take(), .sound = sounds.sink() });

@@ -581,12 +581,11 @@ void TestResources::fontStandsIn()
 }
 
 // In a process of its own, on a machine without fonts of its own (a font configuration that names
-// no folder): after registerFontsAsNeeded() no bundled face is there until a widget is given a
-// font drawn with it, and then the widget gets the stand-in family, as registerFonts() gives it.
+// no folder): no bundled face is there until a widget is given a font drawn with it (pixelFont),
+// and then the widget gets the stand-in family, as registerFonts() gives it.
 static int lazyFacesChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    res::registerFontsAsNeeded();
     auto has = [](const char *family) { return QFontDatabase::families().contains(QLatin1String(family)); };
     for (const char *family : { "Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans" })
         if (has(family))

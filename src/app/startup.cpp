@@ -58,7 +58,6 @@ int runGame(int argc, char *argv[], StartupWatch watch, DataFilesOfRun dataFiles
     QPixmapCache::setCacheLimit(1024);
     // Before the sound library starts: SIGTERM, SIGINT and SIGHUP end the program like the close box.
     endOnQuitSignals();
-    res::registerFontsAsNeeded();
     // Every window of the game gives itself the icon (res::giveWindowIcon); Qt's own (the error box)
     // take the application's, in the same sizes: Qt also hands it to the window system as it makes
     // a window, before the window's own.

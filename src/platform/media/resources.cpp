@@ -9,7 +9,6 @@
 #include "platform/media/pixels.h"
 #include "platform/process/errors.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -19,12 +18,10 @@
 #include <QImageReader>
 #include <QLineF>
 #include <QPainter>
-#include <QPointer>
 #include <QResource>
 #include <QWidget>
 #include <cmath>
 
-#include <algorithm>
 #include <iterator>
 
 namespace pex::res
@@ -284,8 +281,16 @@ void registerFace(int i)
         QFontDatabase::addApplicationFontFromData(stored.uncompressedData());
 }
 
-// The faces a font may be drawn with: the bundled face of its family, weight and slant, or when
-// there is none, every bundled face of the family, so that the font database picks as it would.
+} // namespace
+
+QString standIn(const QString &family)
+{
+    for (const auto &[classic, face] : kStandIns)
+        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            return QLatin1String(face);
+    return family;
+}
+
 void registerFacesFor(const QFont &font)
 {
     const QString family = standIn(font.family());
@@ -308,49 +313,11 @@ void registerFacesFor(const QFont &font)
     }
 }
 
-// Sees every widget's font change, which comes before anything is measured or drawn with the font,
-// and registers the faces it needs. It goes away once every face is in.
-class FaceWatcher : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::FontChange && watched->isWidgetType()) {
-            registerFacesFor(static_cast<QWidget *>(watched)->font());
-            if (std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
-                deleteLater();
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-QString standIn(const QString &family)
-{
-    for (const auto &[classic, face] : kStandIns)
-        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
-            return QLatin1String(face);
-    return family;
-}
-
 void registerFonts()
 {
     for (int i = 0; i < kFaceCount; ++i)
         registerFace(i);
     insertStandIns();
-}
-
-void registerFontsAsNeeded()
-{
-    insertStandIns();
-    static QPointer<FaceWatcher> watcher;
-    if (watcher || !QCoreApplication::instance() ||
-        std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
-        return;
-    watcher = new FaceWatcher;
-    watcher->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watcher);
 }
 
 QStringList fontFiles()

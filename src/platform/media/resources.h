@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -88,15 +89,17 @@ QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count);
 // Sans"), in any case; any other name as it is.
 QString standIn(const QString &family);
 
-// Registers the game's fonts (compiled in, or the system's files in a build with
-// PEXILON_SYSTEM_FONTS) and maps the classic face names onto them (standIn()) for a font that
-// asks for one.
-void registerFonts();
+// Registers the game's faces (compiled in, or the system's files in a build with
+// PEXILON_SYSTEM_FONTS) that a font may be drawn with: the one of its family, weight and slant, or
+// where there is none, every one of its family, so that the font database picks as it would. Each
+// face once; needs the application object. pixelFont() calls it for every font the windows ask
+// for, so that a window registers only the faces it draws with: the first window needs one of the
+// six, and registering a face costs time and memory (the serif face some 7 million instructions).
+void registerFacesFor(const QFont &font);
 
-// The same mapping, with each face registered only when a widget is first given a font drawn with
-// it (needs the application object). The program's start uses this: its first window needs one or
-// two of the faces, and registering a face costs time and memory.
-void registerFontsAsNeeded();
+// Registers every face, and maps the classic face names onto them (standIn()) for a font that asks
+// for one by such a name.
+void registerFonts();
 
 // The file each face is read from, as the two functions above register it: ":/fonts/NAME.ttf" when
 // compiled in, else the system's file ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf").

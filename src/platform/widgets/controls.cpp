@@ -48,6 +48,7 @@ QFont pixelFont(const QString &family, int pixelHeight, bool bold)
     f.setPixelSize(pixelHeight);
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);
+    res::registerFacesFor(f);
     return f;
 }
 

@@ -50,7 +50,7 @@ QColor clWindowText();
 } // namespace colors
 
 // A font by face name and character height in pixels: a classic name ("MS Sans Serif") gives its
-// stand-in family (res::standIn).
+// stand-in family (res::standIn), and the bundled face it is drawn with is registered.
 QFont pixelFont(const QString &family, int pixelHeight, bool bold = false);
 
 // A text label. It sizes itself to its text unless given a fixed size (a hidden label when it is
