@@ -379,36 +379,6 @@ void paintRadio(QRadioButton *button, QStyleOptionButton opt, bool focusShown)
 
 } // namespace
 
-RadioGroupItem::RadioGroupItem(const QString &text, QWidget *parent) : QRadioButton(text, parent) {}
-
-void RadioGroupItem::paintEvent(QPaintEvent *)
-{
-    QStyleOptionButton opt;
-    initStyleOption(&opt);
-    paintRadio(this, opt, focusShown);
-}
-
-void RadioGroupItem::focusInEvent(QFocusEvent *e)
-{
-    focusShown = byKeyboard(e->reason());
-    QRadioButton::focusInEvent(e);
-}
-
-void RadioGroupItem::mousePressEvent(QMouseEvent *e)
-{
-    focusShown = false;
-    QRadioButton::mousePressEvent(e);
-}
-
-void RadioGroupItem::keyPressEvent(QKeyEvent *e)
-{
-    if (!focusShown) {
-        focusShown = true;
-        update();
-    }
-    QRadioButton::keyPressEvent(e);
-}
-
 RadioGroup::RadioGroup(QWidget *parent) : QGroupBox(parent) {}
 
 void RadioGroup::setItems(const QStringList &items)
@@ -417,20 +387,16 @@ void RadioGroup::setItems(const QStringList &items)
     buttons_.clear();
     index_ = -1;
     for (int i = 0; i < items.size(); ++i) {
-        auto *b = new RadioGroupItem(items[i], this);
+        // A radio button of the window's own kind: one Tab stop among the items, the selected one,
+        // and a click on the item already selected leaves it selected and fires nothing. Exclusivity
+        // is kept by select(), so that code and user take the same road.
+        auto *b = new RadioButton(this);
+        b->setText(items[i]);
         b->setObjectName(objectName() + QStringLiteral("_item%1").arg(i));
-        // Exclusivity is kept by select(), so that code and user take the same road.
-        b->setAutoExclusive(false);
         b->installEventFilter(this);
-        access::describeRadioButton(b);
-        connect(b, &QRadioButton::clicked, this, [this, i, b](bool) {
-            // A click on the item already selected leaves it selected and fires nothing.
-            b->setChecked(true);
-            select(i, true);
-        });
+        connect(b, &RadioButton::Click, this, [this, i] { select(i, true); });
         buttons_.append(b);
     }
-    updateTabStop();
     layoutItems();
 }
 
@@ -447,18 +413,8 @@ void RadioGroup::select(int index, bool)
     index_ = index;
     for (int i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setChecked(i == index);
-    updateTabStop();
     if (index >= 0)
         Q_EMIT Click();
-}
-
-void RadioGroup::updateTabStop()
-{
-    // Tab reaches the group at its selected item (the first one when none is selected); a click
-    // still gives any item the focus.
-    const int stop = index_ >= 0 ? index_ : 0;
-    for (int i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 bool RadioGroup::eventFilter(QObject *watched, QEvent *event)

@@ -175,26 +175,7 @@ private:
     bool focusShown = true;
 };
 
-// An item of a RadioGroup: a radio button of its own class, so that screen readers are given the
-// game's description of it (a radio button with its checked state) rather than Qt's, which calls a
-// radio button that is not auto-exclusive a check box. Its focus box is drawn as the other radio
-// buttons' is (see RadioButton).
-class RadioGroupItem : public QRadioButton
-{
-    Q_OBJECT
-public:
-    RadioGroupItem(const QString &text, QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-
-private:
-    bool focusShown = true;
-};
-
+// A group box of radio buttons (RadioButton, below), its items, laid out one below the other.
 class RadioGroup : public QGroupBox
 {
     Q_OBJECT
@@ -214,7 +195,6 @@ protected:
 
 private:
     void layoutItems();
-    void updateTabStop();
     void select(int index, bool byUser);
     QList<QRadioButton *> buttons_;
     int index_ = -1;
@@ -224,7 +204,8 @@ private:
 // as the classic toolkit drew it: the style's own box is a faint tint that stands out too little
 // from the window (WCAG 2.1, 1.4.11 asks 3:1). As with the classic keyboard cues, the box is for
 // the keyboard: focus given by a mouse click, or by the window coming to the front, shows none
-// until a key is pressed.
+// until a key is pressed. Screen readers are told it is a radio button and whether it is checked
+// (Qt calls a radio button that is not auto-exclusive a check box).
 class RadioButton : public QRadioButton
 {
     Q_OBJECT
