@@ -60,15 +60,10 @@ QImage readPng(const QString &path)
     return reader.read();
 }
 
-QString doubleKind(const QString &kind)
-{
-    return kind + QStringLiteral("@2x");
-}
-
 // A stored double-size picture as it is, ratio 2 set; a null image when missing or unreadable.
 QImage readDouble(const QString &kind, const QString &name)
 {
-    const QString path = pathOf(doubleKind(kind), name);
+    const QString path = pathOf(kind + QStringLiteral("@2x"), name);
     if (path.isEmpty())
         return {};
     QImage img = readPng(path);
@@ -318,14 +313,6 @@ void registerFonts()
     for (int i = 0; i < kFaceCount; ++i)
         registerFace(i);
     insertStandIns();
-}
-
-QStringList fontFiles()
-{
-    QStringList out;
-    for (int i = 0; i < kFaceCount; ++i)
-        out << (QResource(storedFace(i)).isValid() ? storedFace(i) : systemFace(i));
-    return out;
 }
 
 } // namespace pex::res

@@ -101,8 +101,4 @@ void registerFacesFor(const QFont &font);
 // for one by such a name.
 void registerFonts();
 
-// The file each face is read from, as the two functions above register it: ":/fonts/NAME.ttf" when
-// compiled in, else the system's file ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf").
-QStringList fontFiles();
-
 } // namespace pex::res

@@ -57,7 +57,7 @@ void Animate::open(const QByteArray &bytes)
     from_ = 1;
     to_ = int(frames_.size());
     current = 1;
-    rebuildShownFrames();
+    shown_ = keyedForShowing(frames_);
     resize(frameSize_);
     update();
 }
@@ -102,14 +102,9 @@ void Animate::setTransparent(bool on)
     if (on == transparent_)
         return;
     transparent_ = on;
-    rebuildShownFrames();
+    shown_ = keyedForShowing(frames_);
     shownDouble.clear();
     update();
-}
-
-void Animate::rebuildShownFrames()
-{
-    shown_ = keyedForShowing(frames_);
 }
 
 QList<QImage> Animate::keyedForShowing(const QList<QImage> &frames) const
