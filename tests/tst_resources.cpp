@@ -575,9 +575,7 @@ void TestResources::fontStandsIn()
     QFETCH(QString, asked);
     QFETCH(QString, family);
     res::registerFonts();
-    QFont font(asked);
-    font.setPixelSize(13);
-    QCOMPARE(QFontInfo(font).family(), family);
+    QCOMPARE(QFontInfo(pixelFont(asked, 13)).family(), family);
 }
 
 // In a process of its own, on a machine without fonts of its own (a font configuration that names

@@ -8,6 +8,11 @@
 // A picture is a 40-byte information header (header size, width, height, planes, bits per pixel,
 // compression, ...) followed by rows of blue, green, red bytes, each row padded to a multiple of
 // 4 bytes; a positive height means the rows are stored bottom-up, a negative one top-down.
+//
+// Qt's BMP reader would take such a picture once a 14-byte file header is put before it, but not
+// the promise below that a damaged one is refused: measured (Qt 6.4), it takes "A1" cut in half as
+// a whole picture with the missing rows black (604 of its 1156 pixels), and the same bytes with
+// the header's bits per pixel changed to 8 as a picture of other colours.
 #pragma once
 
 #include <QByteArrayView>

@@ -236,16 +236,6 @@ constexpr int kFaceCount = int(std::size(kFaces));
 
 bool faceRegistered[kFaceCount] = {};
 
-void insertStandIns()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    for (const auto &[classic, family] : kStandIns)
-        QFont::insertSubstitution(QLatin1String(classic), QLatin1String(family));
-}
-
 QString storedFace(int i)
 {
     return QStringLiteral(":/fonts/") + QLatin1String(kFaces[i].file);
@@ -312,7 +302,6 @@ void registerFonts()
 {
     for (int i = 0; i < kFaceCount; ++i)
         registerFace(i);
-    insertStandIns();
 }
 
 } // namespace pex::res

@@ -4,7 +4,9 @@
 
 // The resource store: every medium of the game, compiled into the executable and found by name.
 //
-// Names match without regard to case ("null" finds "NULL"). Bitmaps are stored as device-independent
+// Names match without regard to case ("null" finds "NULL"), as the classic toolkit's did; Qt's own
+// resource paths do not (":/bitmap/null.dib" is not there where "NULL.dib" is stored), and this store
+// keeps a table of the names of each kind for that. Bitmaps are stored as device-independent
 // bitmaps without a file header (a 40-byte information header, then bottom-up 24-bit rows), read by
 // platform/dib.h.
 //
@@ -97,8 +99,7 @@ QString standIn(const QString &family);
 // six, and registering a face costs time and memory (the serif face some 7 million instructions).
 void registerFacesFor(const QFont &font);
 
-// Registers every face, and maps the classic face names onto them (standIn()) for a font that asks
-// for one by such a name.
+// Registers every face at once.
 void registerFonts();
 
 } // namespace pex::res
