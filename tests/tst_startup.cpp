@@ -49,7 +49,7 @@ QString seen(QWidget *form)
 class FirstFrameWatch : public QObject
 {
 public:
-    FirstFrameWatch(QWidget *window, std::function<void()> then) : QObject(window), window(window), then(then)
+    FirstFrameWatch(QWidget *watched, std::function<void()> fn) : QObject(watched), window(watched), then(fn)
     {
         window->installEventFilter(this);
     }
