@@ -98,6 +98,10 @@ private Q_SLOTS:
 
     void outOfMemoryForReal()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer ends the program at an allocation that fails, instead of throwing "
+              "std::bad_alloc");
+#endif
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PEXILON_ERRORS_CHILD"), QStringLiteral("1"));

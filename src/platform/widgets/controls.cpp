@@ -109,6 +109,10 @@ void Label::setCaption(const QString &text)
 
 void Label::setAutoSize(bool on)
 {
+    // Switched off, the label keeps the size of its text, also one not taken yet.
+    if (!on && sizePending)
+        adjustSize();
+    sizePending = false;
     autoSize = on;
     if (on)
         sizeToText();
@@ -134,6 +138,7 @@ void Label::showEvent(QShowEvent *e)
 void Label::setFixedBox(int left, int top, int width, int height)
 {
     autoSize = false;
+    sizePending = false;
     setGeometry(left, top, width, height);
 }
 
