@@ -50,23 +50,15 @@ QString pathOf(const QString &kind, const QString &name)
     return index(kind).value(name.toUpper());
 }
 
-// A stored PNG picture, read by Qt's own PNG reader alone. A reader left to find the format
-// itself first loads every image format plugin installed (GIF, JPEG, SVG with its library, ...)
-// and asks each whether it wants the file: milliseconds and a megabyte for a game that stores PNG.
-QImage readPng(const QString &path)
-{
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
-
-// A stored double-size picture as it is, ratio 2 set; a null image when missing or unreadable.
+// A stored double-size picture as it is, ratio 2 set; a null image when missing or unreadable. The
+// twins are PNG files, read by Qt's own PNG reader alone: a reader left to find the format itself
+// first loads every image format plugin installed (GIF, JPEG, SVG with its library, ...) and asks
+// each whether it wants the file, milliseconds and a megabyte for a game that stores PNG.
 QImage readDouble(const QString &kind, const QString &name)
 {
-    const QString path = pathOf(kind + QStringLiteral("@2x"), name);
-    if (path.isEmpty())
-        return {};
-    QImage img = readPng(path);
+    QImageReader reader(pathOf(kind + QStringLiteral("@2x"), name), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage img = reader.read();
     if (!img.isNull())
         img.setDevicePixelRatio(2);
     return img;
