@@ -101,7 +101,7 @@ static int parts(QApplication &app)
     std::printf("  %-44s %6s    resident %6ld KiB\n", "application object", "", kib("VmRSS:"));
     step("font database set up", [] { QFontDatabase::families(); });
     step("bundled fonts registered", [] { pex::res::registerFonts(); });
-    step("icon, the first frame's sizes (built in)", [] { pex::res::firstFrameIcon().pixmap(32, 32); });
+    step("icon, every size (built in)", [] { pex::res::mainIcon().pixmap(32, 32); });
     step("eight button glyphs (built in)", [] {
         for (const char *g : { "authors", "help", "restart", "preview", "play", "finish", "exit", "records" })
             pex::res::glyph(QLatin1String(g));
@@ -153,9 +153,8 @@ int main(int argc, char **argv)
     const long appKiB = kib("VmRSS:");
     QTemporaryDir dir;
     const pex::UseDataFiles files(dir.path());
-    // As the program starts: each bundled face registered when a widget first needs it, and no
-    // sound until a game is dealt.
-    pex::res::registerFontsAsNeeded();
+    // As the program starts: each bundled face registered when a window first asks for a font drawn
+    // with it, and no sound until a game is dealt.
     const qint64 fontsAt = clock.nsecsElapsed() / 1000;
     const long fontsKiB = kib("VmRSS:");
     pex::MainWindow form;

@@ -9,10 +9,11 @@
 // bare window and gives it a private Xvfb when there is no display.
 //
 //   side_by_side [--runs N] [--idle S] [--settle S] [--no-board] [--startup] [--server-pid PID]
-//                [--verbose] [--no-warm-up] NAME=PROGRAM [NAME=PROGRAM ...]
+//                [--verbose] [--no-warm-up] [--yardsticks K] NAME=PROGRAM [NAME=PROGRAM ...]
 //
-// (9 rounds, 10 s of idle time after 2 s of settling, unless told otherwise.)
-// The first program is the yardstick of the ratios (the bare window). The programs take turns,
+// (9 rounds, 10 s of idle time after 2 s of settling, one yardstick, unless told otherwise.)
+// The first K programs are the yardsticks of the ratios (./dev bench gives two: the bare window and
+// the plain form), and every program after them is given as a ratio to each. The programs take turns,
 // the order rotating each round (with two, each starts first in every other round), so that
 // neither the order nor a busy moment of the machine falls on one of them. Every figure is given
 // as the median with the spread (min–max) of the rounds; a ratio is the median of the rounds' own
@@ -94,6 +95,7 @@ struct Options {
     bool warmUp = true;
     bool startupOnly = false;
     int clickX = 121 + 46, clickY = 69 + 12;
+    size_t yardsticks = 1;
 };
 
 struct Program {
@@ -648,8 +650,8 @@ void usage()
 {
     std::fprintf(stderr, "usage: side_by_side [--runs N] [--idle SECONDS] [--settle SECONDS] [--no-board]\n"
                          "                    [--startup] [--server-pid PID] [--verbose] [--no-warm-up]\n"
-                         "                    NAME=PROGRAM [NAME=PROGRAM ...]\n"
-                         "The first program is the yardstick of the ratios.\n");
+                         "                    [--yardsticks K] NAME=PROGRAM [NAME=PROGRAM ...]\n"
+                         "The first K programs (1 unless told) are the yardsticks of the ratios.\n");
 }
 
 } // namespace
@@ -683,6 +685,8 @@ int main(int argc, char **argv)
             o.warmUp = false;
         else if (a == "--startup")
             o.startupOnly = true;
+        else if (a == "--yardsticks")
+            o.yardsticks = size_t(std::max(1, std::atoi(next())));
         else if (a.find('=') != std::string::npos && a[0] != '-') {
             Program p{ a.substr(0, a.find('=')), a.substr(a.find('=') + 1) };
             if (access(p.path.c_str(), X_OK) != 0) {
@@ -699,6 +703,7 @@ int main(int argc, char **argv)
         usage();
         return 2;
     }
+    o.yardsticks = std::min(o.yardsticks, programs.size());
 
     Display x;
     std::string error;
@@ -803,26 +808,36 @@ int main(int argc, char **argv)
         return stats(values);
     };
 
+    // Each program after the yardsticks against each yardstick; with one yardstick, every other
+    // program against it.
+    std::vector<std::pair<size_t, size_t>> pairs; // (program, yardstick)
+    for (size_t y = 0; y < o.yardsticks; ++y)
+        for (size_t i = y + 1; i < programs.size(); ++i)
+            if (i >= o.yardsticks || o.yardsticks == 1)
+                pairs.push_back({ i, y });
+    std::string yardstickNames = programs[0].name;
+    for (size_t y = 1; y < o.yardsticks; ++y)
+        yardstickNames += (y + 1 == o.yardsticks ? " and " : ", ") + programs[y].name;
     std::printf(
         "\nMedian (min–max) of %d rounds; a ratio is the median (min–max) of each round's ratio to %s.\n\n",
-        o.runs, programs[0].name.c_str());
+        o.runs, yardstickNames.c_str());
     std::printf("| figure |");
     for (const Program &p : programs)
         std::printf(" %s |", p.name.c_str());
-    for (size_t i = 1; i < programs.size(); ++i)
-        std::printf(" %s / %s |", programs[i].name.c_str(), programs[0].name.c_str());
+    for (const auto &[i, y] : pairs)
+        std::printf(" %s / %s |", programs[i].name.c_str(), programs[y].name.c_str());
     std::printf("\n|---|");
-    for (size_t i = 0; i < 2 * programs.size() - 1; ++i)
+    for (size_t i = 0; i < programs.size() + pairs.size(); ++i)
         std::printf("---|");
     std::printf("\n");
     for (const Metric &m : metrics) {
         std::printf("| %s |", m.label);
         for (const auto &list : runs)
             std::printf(" %s |", cell(statsOf(list, m), m.format).c_str());
-        for (size_t i = 1; i < programs.size(); ++i) {
+        for (const auto &[i, y] : pairs) {
             std::vector<double> ratios;
-            for (size_t round = 0; round < runs[0].size() && round < runs[i].size(); ++round) {
-                const Run &a = runs[0][round], &b = runs[i][round];
+            for (size_t round = 0; round < runs[y].size() && round < runs[i].size(); ++round) {
+                const Run &a = runs[y][round], &b = runs[i][round];
                 if (a.ok && b.ok && m.value(a) > 0 && !std::isnan(m.value(b)))
                     ratios.push_back(m.value(b) / m.value(a));
             }

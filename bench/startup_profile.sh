@@ -4,24 +4,26 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Where the start-up goes, step by step, in the game and in the bare Qt window of its size: the CPU
-# time and page faults of each step, and the instructions of each step and of what it spends them on
-# (fonts, the icon, files, media), for the README's performance section.
+# Where the start-up goes, step by step, in the game beside its two yardsticks, the bare Qt window
+# of its size and the plain form (its idle screen built from a Designer form, bench/plain_form.cpp):
+# the CPU time and page faults of each step, and the instructions of each step and of what it spends
+# them on (fonts, pictures, files, media), for the README's performance section.
 #
 #   bench/startup_profile.sh [--runs N] [BUILD]     (./dev bench profile [--runs N] builds and runs it)
 #
 # BUILD (default build/) is configured with -DPEXILON_BENCH=ON and holds bench/startup_steps (the
-# game's own start-up, pex::runGame, with its steps marked) and bench/bare_steps (bench/bare_window
-# with its steps marked). Each program starts N times (default 9) from a fresh folder, the two
-# taking turns and the order alternating from round to round, on the X display of DISPLAY or a
-# private Xvfb; a step's CPU time is the median of its N starts (min–max beside it). Then each
-# starts once under callgrind, which counts the instructions of each step (they do not depend on the
-# machine's load) and of the functions a topic is made of:
+# game's own start-up, pex::runGame, with its steps marked), bench/bare_steps and bench/plain_steps
+# (bench/bare_window and bench/plain_form with their steps marked). Each program starts N times
+# (default 9) from a fresh folder, the three taking turns and the order rotating from round to
+# round, on the X display of DISPLAY or a private Xvfb; a step's CPU time is the median of its N
+# starts (min–max beside it). Then each starts once under callgrind, which counts the instructions
+# of each step (they do not depend on the machine's load) and of the functions a topic is made of:
 #   fonts      registering the bundled faces, and finding and loading every font drawn (fontconfig's
 #              set-up included, which the bare window pays at its first text)
-#   icon       the window icon's pictures, and handing them to the window system
+#   pictures   the window icon's and the buttons' pictures (the plain form decodes their PNG files),
+#              and handing the icon to the window system
 #   files      the data folder, data.ini and score.dat
-#   media      resources decoded at start (the buttons' glyphs) and the resource store's set-up
+#   media      the resource store's set-up
 #   ticker's first step   due 70 ms after the window is made: after the first frame on a quiet
 #              machine, before it on a busy one and under callgrind
 # What a topic costs in milliseconds is estimated from its share of each step's instructions.
@@ -30,9 +32,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=9
 if [[ ${1:-} == --runs ]]; then runs=$2; shift 2; fi
 build=${1:-$top/build}
-game=$build/bench/startup_steps bare=$build/bench/bare_steps
-for program in "$game" "$bare"; do
-  [[ -x $program ]] || { echo "$program is missing: cmake -B $build -DPEXILON_BENCH=ON && cmake --build $build --target startup_steps bare_steps" >&2; exit 2; }
+names=(bare plain game)
+declare -A programs=([bare]=$build/bench/bare_steps [plain]=$build/bench/plain_steps [game]=$build/bench/startup_steps)
+for name in "${names[@]}"; do
+  [[ -x ${programs[$name]} ]] || { echo "${programs[$name]} is missing: cmake -B $build -DPEXILON_BENCH=ON && cmake --build $build --target startup_steps bare_steps plain_steps" >&2; exit 2; }
 done
 command -v valgrind >/dev/null || { echo "valgrind is missing (Debian package valgrind; ./dev bench profile installs it)" >&2; exit 2; }
 
@@ -61,17 +64,16 @@ start() {
 }
 
 echo "timing $runs starts of each on DISPLAY=$DISPLAY ..." >&2
-start "$bare" "$scratch/warm-up" && start "$game" "$scratch/warm-up" # the libraries into the page cache
+for name in "${names[@]}"; do start "${programs[$name]}" "$scratch/warm-up"; done # the libraries into the page cache
 for ((round = 1; round <= runs; round++)); do
-  if ((round % 2)); then order=(bare game); else order=(game bare); fi
-  for name in "${order[@]}"; do
-    program=$bare; [[ $name == game ]] && program=$game
-    start "$program" "$scratch/times/$name.$round"
+  for ((k = 0; k < ${#names[@]}; k++)); do
+    name=${names[$(((k + round) % ${#names[@]}))]}
+    start "${programs[$name]}" "$scratch/times/$name.$round"
   done
 done
 echo "counting instructions under callgrind (a minute or two) ..." >&2
-for name in bare game; do
-  program=$bare; [[ $name == game ]] && program=$game
+for name in "${names[@]}"; do
+  program=${programs[$name]}
   start "$program" "$scratch/callgrind/$name.marks" valgrind --tool=callgrind \
     --callgrind-out-file="$scratch/callgrind/$name.out" '--dump-before=bench::stepEnds*'
   for part in "$scratch/callgrind/$name".out.*; do
@@ -83,11 +85,14 @@ python3 - "$scratch" "$runs" <<'PYEOF'
 import glob, os, re, statistics, sys
 
 scratch, runs = sys.argv[1], int(sys.argv[2])
+PROGRAMS = [("bare", "bare window"), ("plain", "plain form"), ("game", "game")]
 TOPICS = {
-    "fonts": ["QFontDatabase::addApplicationFontFromData(", "QFontDatabasePrivate::load("],
-    "icon": ["pex::res::giveWindowIcon(", "pex::res::mainIcon(", "QXcbWindow::setWindowIcon("],
+    "fonts": ["QFontDatabase::addApplicationFont(", "QFontDatabase::addApplicationFontFromData(",
+              "QFontDatabasePrivate::load("],
+    "pictures": ["pex::res::giveWindowIcon(", "pex::res::mainIcon(", "pex::res::glyph(",
+                 "QIcon::addFile(", "QXcbWindow::setWindowIcon("],
     "files": ["pex::Settings::read(", "pex::RecordBook::load("],
-    "media": ["pex::res::glyph(", "qRegisterResourceData("],
+    "media": ["qRegisterResourceData("],
     "ticker's first step": ["pex::SecretPanel::step("],
 }
 LINE = re.compile(r"^\s*([\d,]+)\s+\(\s*[\d.]+%\)\s+[^:\s]*:(.+?)(?: \[[^\]]*\])?$")
@@ -142,10 +147,14 @@ def counts_of(name):
 def med(values):
     return statistics.median(values) if values else float("nan")
 
-bare_order, bare = steps_of("bare")
-game_order, game = steps_of("game")
-bare_counts, game_counts = counts_of("bare"), counts_of("game")
-order = game_order + [s for s in bare_order if s not in game_order]
+times, counts, order = {}, {}, []
+for name, _ in PROGRAMS:
+    steps, times[name] = steps_of(name)
+    counts[name] = counts_of(name)
+    order += [s for s in steps if s not in order]
+# The game's order of steps first: the yardsticks have no set-up of their own to speak of.
+game_order = steps_of("game")[0]
+order = game_order + [s for s in order if s not in game_order]
 
 def cell(table, step, i, fmt):
     if step not in table:
@@ -153,47 +162,51 @@ def cell(table, step, i, fmt):
     v = table[step][i]
     return (fmt % med(v)) + " (" + (fmt % min(v)) + "–" + (fmt % max(v)) + ")"
 
+names = [n for n, _ in PROGRAMS]
 print(f"CPU time and page faults by step: median (min–max) of {runs} starts each; instructions from one start "
       "under callgrind, in millions.\n")
-print("| step | bare window, ms | game, ms | game − bare, ms | page faults, bare / game | instructions, bare / game |")
-print("|---|---|---|---|---|---|")
-totals = {"bare": [0, 0, 0], "game": [0, 0, 0]}
+print("| step | " + " | ".join(label + ", ms" for _, label in PROGRAMS) + " | game − plain, ms | page faults, "
+      + " / ".join(names) + " | instructions, " + " / ".join(names) + " |")
+print("|---|" + "---|" * (len(PROGRAMS) + 3))
+totals = {n: [0.0, 0, 0.0] for n in names}
 for step in order:
-    b = med(bare[step][0]) if step in bare else 0.0
-    g = med(game[step][0]) if step in game else 0.0
-    bf = med(bare[step][1]) if step in bare else 0
-    gf = med(game[step][1]) if step in game else 0
-    bi = bare_counts.get(step, (0, {}))[0] / 1e6
-    gi = game_counts.get(step, (0, {}))[0] / 1e6
-    for who, ms, faults, instr in (("bare", b, bf, bi), ("game", g, gf, gi)):
-        totals[who][0] += ms; totals[who][1] += faults; totals[who][2] += instr
-    print(f"| {step} | {cell(bare, step, 0, '%.1f')} | {cell(game, step, 0, '%.1f')} | {g - b:+.1f} | "
-          f"{bf:.0f} / {gf:.0f} | {bi:.1f} / {gi:.1f} |")
-tb, tg = totals["bare"], totals["game"]
+    ms, faults, instr = {}, {}, {}
+    for n in names:
+        ms[n] = med(times[n][step][0]) if step in times[n] else 0.0
+        faults[n] = med(times[n][step][1]) if step in times[n] else 0
+        instr[n] = counts[n].get(step, (0, {}))[0] / 1e6
+        totals[n][0] += ms[n]; totals[n][1] += faults[n]; totals[n][2] += instr[n]
+    print(f"| {step} | " + " | ".join(cell(times[n], step, 0, "%.1f") for n in names)
+          + f" | {ms['game'] - ms['plain']:+.1f} | " + " / ".join(f"{faults[n]:.0f}" for n in names) + " | "
+          + " / ".join(f"{instr[n]:.1f}" for n in names) + " |")
 first = lambda table: [sum(v) for v in zip(*[table[s][0] for s in table])]
-fb, fg = med(first(bare)), med(first(game))
-print(f"| to the first frame | {fb:.1f} | {fg:.1f} | {fg - fb:+.1f} ({fg / fb:.2f}×) | {tb[1]:.0f} / {tg[1]:.0f} | "
-      f"{tb[2]:.1f} / {tg[2]:.1f} |")
+whole = {n: med(first(times[n])) for n in names}
+print(f"| to the first frame | " + " | ".join(f"{whole[n]:.1f}" for n in names)
+      + f" | {whole['game'] - whole['plain']:+.1f} ({whole['game'] / whole['plain']:.2f}×) | "
+      + " / ".join(f"{totals[n][1]:.0f}" for n in names) + " | " + " / ".join(f"{totals[n][2]:.1f}" for n in names) + " |")
+print(f"\nInstructions to the first frame, the game against the plain form: {totals['game'][2] / totals['plain'][2]:.2f}×, "
+      f"against the bare window: {totals['game'][2] / totals['bare'][2]:.2f}×; CPU time (medians of the whole starts): "
+      f"{whole['game'] / whole['plain']:.2f}× and {whole['game'] / whole['bare']:.2f}×.")
 
 print("\nWhat the steps spend it on: instructions in millions, and the milliseconds estimated from each "
       "step's share.\n")
-print("| topic | bare window | game | game − bare |")
-print("|---|---|---|---|")
-def topic_cost(table, counts, topic):
+print("| topic | " + " | ".join(label for _, label in PROGRAMS) + " | game − plain |")
+print("|---|" + "---|" * (len(PROGRAMS) + 1))
+def topic_cost(n, topic):
     ms = instr = 0.0
-    for step, (total, topics) in counts.items():
-        if total and step in table:
-            ms += med(table[step][0]) * topics[topic] / total
+    for step, (total, topics) in counts[n].items():
+        if total and step in times[n]:
+            ms += med(times[n][step][0]) * topics[topic] / total
             instr += topics[topic] / 1e6
     return ms, instr
-rest = {"bare": [0.0, 0.0], "game": [0.0, 0.0]}
+rest = {n: [totals[n][0], totals[n][2]] for n in names}
 for topic in TOPICS:
-    bm, bi = topic_cost(bare, bare_counts, topic)
-    gm, gi = topic_cost(game, game_counts, topic)
-    print(f"| {topic} | {bm:.1f} ms, {bi:.1f} M | {gm:.1f} ms, {gi:.1f} M | {gm - bm:+.1f} ms, {gi - bi:+.1f} M |")
-    rest["bare"][0] += bm; rest["bare"][1] += bi; rest["game"][0] += gm; rest["game"][1] += gi
-bm, bi = tb[0] - rest["bare"][0], tb[2] - rest["bare"][1]
-gm, gi = tg[0] - rest["game"][0], tg[2] - rest["game"][1]
-print(f"| everything else (loading, Qt, controls, text, painting) | {bm:.1f} ms, {bi:.1f} M | {gm:.1f} ms, {gi:.1f} M | "
-      f"{gm - bm:+.1f} ms, {gi - bi:+.1f} M |")
+    cost = {n: topic_cost(n, topic) for n in names}
+    for n in names:
+        rest[n][0] -= cost[n][0]; rest[n][1] -= cost[n][1]
+    print(f"| {topic} | " + " | ".join(f"{cost[n][0]:.1f} ms, {cost[n][1]:.1f} M" for n in names)
+          + f" | {cost['game'][0] - cost['plain'][0]:+.1f} ms, {cost['game'][1] - cost['plain'][1]:+.1f} M |")
+print("| everything else (loading, Qt, controls, text, painting) | "
+      + " | ".join(f"{rest[n][0]:.1f} ms, {rest[n][1]:.1f} M" for n in names)
+      + f" | {rest['game'][0] - rest['plain'][0]:+.1f} ms, {rest['game'][1] - rest['plain'][1]:+.1f} M |")
 PYEOF

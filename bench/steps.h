@@ -52,10 +52,10 @@ inline std::vector<Mark> &marks()
 class FirstFrame : public QObject
 {
 public:
-    explicit FirstFrame(QWidget *window) : QObject(window), window(window)
+    explicit FirstFrame(QWidget *shown) : QObject(shown), window(shown)
     {
-        if (window->windowHandle())
-            window->windowHandle()->installEventFilter(this);
+        if (shown->windowHandle())
+            shown->windowHandle()->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *e) override

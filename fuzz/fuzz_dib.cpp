@@ -6,12 +6,9 @@
 //
 // Checks, beside what the sanitizers see (a read outside the bytes, undefined behaviour), that a
 // picture the reader takes has the size its header gives and, pixel by pixel, the colours of its
-// stored rows, bottom-up for a positive height; and that what it refuses is no such picture. The
-// same bytes go to the icon-image reader too, which must take them or refuse them safely, and
-// whatever it takes is 1 to 256 pixels a side, half the header's height.
+// stored rows, bottom-up for a positive height; and that what it refuses is no such picture.
 #include "check.h"
 #include "platform/media/dib.h"
-#include "platform/media/lebytes.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,11 +18,6 @@ using namespace pex;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
-    const QImage icon = dib::decodeIconImage(bytes);
-    if (!icon.isNull()) {
-        check(icon.width() >= 1 && icon.width() <= 256 && icon.height() >= 1 && icon.height() <= 256);
-        check(icon.width() == le::s32(bytes, 4) && icon.height() == le::s32(bytes, 8) / 2);
-    }
     const QImage img = dib::decode(bytes);
     const auto header = dib::readInfoHeader(bytes);
     check(header.has_value() == (size >= 40));

@@ -128,19 +128,17 @@ int main(int argc, char **argv)
     if (!out.mkpath(QStringLiteral(".")))
         return 2;
 
-    for (const QString &file : pex::res::fontFiles()) {
-        std::printf("face: %s\n", qPrintable(file));
-        if (file.startsWith(QLatin1String(":/")) != bundled)
-            fail(QStringLiteral("%1 is not %2")
-                     .arg(file,
-                          bundled ? QStringLiteral("compiled in") : QStringLiteral("the system's file")));
-    }
+    // The faces compiled in, or none where the system's files are read.
+    const QStringList compiledIn = QDir(QStringLiteral(":/fonts")).entryList({ QStringLiteral("*.ttf") });
+    std::printf("faces compiled in: %s\n", qPrintable(compiledIn.join(QLatin1String(", "))));
+    if (compiledIn.size() != (bundled ? 6 : 0))
+        fail(bundled ? QStringLiteral("not every face is compiled in")
+                     : QStringLiteral("faces are compiled in, not read from the system's files"));
 
     VirtualClock clock;
     SoundLog sounds;
     QTemporaryDir data;
     const pex::UseDataFiles dataFiles(data.path());
-    pex::res::registerFontsAsNeeded(); // as the program starts
     {
         PinnedDeal deal(QString::fromLatin1(kHalvesBoard));
         pex::MainWindow w({ .chance = deal.take(), .sound = sounds.sink() });

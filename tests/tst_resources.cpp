@@ -105,7 +105,7 @@ private Q_SLOTS:
     void mainIcon();
     void windowIconAsTheIconFiles_data();
     void windowIconAsTheIconFiles();
-    void windowIconLargerSizesAfterTheFirstFrame();
+    void windowIconEverySizeFromTheStart();
     void iconPicturesAsQtReadsThem_data();
     void iconPicturesAsQtReadsThem();
     void glyph_data();
@@ -427,9 +427,6 @@ void TestResources::mainIcon()
     QCOMPARE(img.size(), QSize(32, 32));
     QCOMPARE(qAlpha(img.pixel(0, 0)), 0); // the mask clears the corners
     QCOMPARE(qAlpha(img.pixel(16, 16)), 255);
-    const QList<QImage> own = res::iconImages(QStringLiteral("MAINICON"));
-    QCOMPARE(own.size(), 1);
-    QCOMPARE(own[0].size(), QSize(32, 32));
 }
 
 // The icon a window gives the window system: every file installed into the icon theme, pixel for
@@ -466,9 +463,8 @@ void TestResources::windowIconAsTheIconFiles()
         }
 }
 
-// A window shows with the sizes a title bar or a task bar takes and gets the larger ones once it
-// has painted its first frame.
-void TestResources::windowIconLargerSizesAfterTheFirstFrame()
+// A window has every size of the icon before it shows, at its first frame and after.
+void TestResources::windowIconEverySizeFromTheStart()
 {
     auto sides = [](const QWidget &w) {
         QList<int> out;
@@ -496,13 +492,14 @@ void TestResources::windowIconLargerSizesAfterTheFirstFrame()
     };
     window.installEventFilter(&watch);
     res::giveWindowIcon(&window);
-    QCOMPARE(sides(window), (QList<int>{ 16, 24, 32, 48 }));
+    const QList<int> all{ 16, 24, 32, 48, 64, 128, 256 };
+    QCOMPARE(sides(window), all);
     window.resize(100, 100);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(sides(window), (QList<int>{ 16, 24, 32, 48, 64, 128, 256 }));
-    QVERIFY(painted);
-    QCOMPARE(atFirstPaint, (QList<int>{ 16, 24, 32, 48 }));
+    QTRY_VERIFY(painted);
+    QCOMPARE(atFirstPaint, all);
+    QCOMPARE(sides(window), all);
 }
 
 void TestResources::iconPicturesAsQtReadsThem_data()
@@ -513,34 +510,27 @@ void TestResources::iconPicturesAsQtReadsThem_data()
     QTest::newRow("MAINICON@2x") << "MAINICON@2x" << 64;
 }
 
-// The icon's own reader against Qt's ICO plugin, pixel for pixel (colour and transparency).
+// Each icon resource as the desktop's readers take it (Qt's ICO plugin): one picture of its size,
+// the mask's corners clear and the middle opaque.
 void TestResources::iconPicturesAsQtReadsThem()
 {
     QFETCH(QString, name);
     QFETCH(int, side);
-    const QList<QImage> mine = res::iconImages(name);
-    QCOMPARE(mine.size(), 1);
     QImageReader reader(QStringLiteral(":/icon/%1.ico").arg(name), "ico");
+    QCOMPARE(reader.imageCount(), 1);
     const QImage qt = reader.read().convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(!qt.isNull(), qPrintable(reader.errorString()));
-    QCOMPARE(mine[0].size(), QSize(side, side));
-    QCOMPARE(qt.size(), mine[0].size());
-    int transparent = 0;
+    QCOMPARE(qt.size(), QSize(side, side));
+    int transparent = 0, opaque = 0;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            const QRgb a = mine[0].pixel(x, y), b = qt.pixel(x, y);
-            if (qAlpha(b) == 0)
-                ++transparent;
-            // Where both are fully transparent the colour is never seen.
-            if (!(qAlpha(a) == 0 && qAlpha(b) == 0) && a != b)
-                QFAIL(qPrintable(QStringLiteral("%1,%2: %3 against Qt's %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(a, 8, 16, QLatin1Char('0'))
-                                     .arg(b, 8, 16, QLatin1Char('0'))));
+            transparent += qAlpha(qt.pixel(x, y)) == 0;
+            opaque += qAlpha(qt.pixel(x, y)) == 255;
         }
     QVERIFY(transparent > 0);
-    QVERIFY(res::iconImages(QStringLiteral("NOSUCHICON")).isEmpty());
+    QVERIFY(opaque > side * side / 2);
+    QCOMPARE(qAlpha(qt.pixel(0, 0)), 0);
+    QVERIFY(res::bytes(QStringLiteral("icon"), QStringLiteral("NOSUCHICON")).isEmpty());
 }
 
 void TestResources::glyph_data()
@@ -585,18 +575,15 @@ void TestResources::fontStandsIn()
     QFETCH(QString, asked);
     QFETCH(QString, family);
     res::registerFonts();
-    QFont font(asked);
-    font.setPixelSize(13);
-    QCOMPARE(QFontInfo(font).family(), family);
+    QCOMPARE(QFontInfo(pixelFont(asked, 13)).family(), family);
 }
 
 // In a process of its own, on a machine without fonts of its own (a font configuration that names
-// no folder): after registerFontsAsNeeded() no bundled face is there until a widget is given a
-// font drawn with it, and then the widget gets the stand-in family, as registerFonts() gives it.
+// no folder): no bundled face is there until a widget is given a font drawn with it (pixelFont),
+// and then the widget gets the stand-in family, as registerFonts() gives it.
 static int lazyFacesChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    res::registerFontsAsNeeded();
     auto has = [](const char *family) { return QFontDatabase::families().contains(QLatin1String(family)); };
     for (const char *family : { "Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans" })
         if (has(family))

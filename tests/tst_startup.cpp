@@ -3,10 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The program's start as main() runs it (pex::runGame), in a process of its own, on a machine with
-// no fonts of its own: what the first frame shows comes before it, the rest once it has gone out.
+// no fonts of its own: the first frame brings only what it shows, and the window its whole icon.
 #include "app/startup.h"
 #include "platform/files/appdir.h"
-#include "platform/process/firstframe.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace
 {
@@ -44,6 +44,32 @@ QString seen(QWidget *form)
         .arg(sides(form->windowIcon()), sides(QApplication::windowIcon()), faces.join(QLatin1String(", ")));
 }
 
+// Runs `then` once the window has painted and flushed its first frame: Qt does both while it
+// handles the native window's first expose event, and a call queued there runs after it.
+class FirstFrameWatch : public QObject
+{
+public:
+    FirstFrameWatch(QWidget *watched, std::function<void()> fn) : QObject(watched), window(watched), then(fn)
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        // The native window exists from the show event on.
+        if (watched == window && e->type() == QEvent::Show && window->windowHandle())
+            window->windowHandle()->installEventFilter(this);
+        else if (watched != window && e->type() == QEvent::Expose && window->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *window;
+    std::function<void()> then;
+};
+
 QWidget *mainWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -59,11 +85,11 @@ void watch(pex::StartupStep step)
         return;
     if (step == pex::StartupStep::Shown)
         std::printf("shown: %s\n", qPrintable(seen(form)));
-    // Before the window shows, as the start's own waits for its first frame are set.
+    // Before the window shows.
     if (step != pex::StartupStep::WindowCreated)
         return;
-    pex::afterFirstFrame(form, [form] {
-        // After what the start itself queued for the first frame.
+    new FirstFrameWatch(form, [form] {
+        // After anything the start itself may have queued for the first frame.
         QMetaObject::invokeMethod(
             form,
             [form] {
@@ -102,12 +128,12 @@ private Q_SLOTS:
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  child.readAllStandardError().constData());
-        // The idle screen draws with one bundled face, and a title bar shows the small icons; the
-        // larger icons follow the first frame, and the other faces the windows that draw with them.
+        // The idle screen draws with one bundled face, the other faces come with the windows that
+        // draw with them; the window and the application have every size of the icon from the start.
         QCOMPARE(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList{
-                     QStringLiteral("shown: window icon 16 24 32 48; application icon 16 24 32 48; "
-                                    "faces Liberation Sans"),
+                     QStringLiteral("shown: window icon 16 24 32 48 64 128 256; application icon 16 24 32 48 "
+                                    "64 128 256; faces Liberation Sans"),
                      QStringLiteral("after the first frame: window icon 16 24 32 48 64 128 256; application "
                                     "icon 16 24 32 48 64 128 256; faces Liberation Sans"),
                  }));

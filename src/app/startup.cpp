@@ -8,7 +8,6 @@
 #include "app/mainwindow.h"
 #include "platform/media/resources.h"
 #include "platform/process/errors.h"
-#include "platform/process/firstframe.h"
 #include "platform/process/modal.h"
 #include "platform/process/quiet.h"
 #include "platform/process/signals.h"
@@ -59,17 +58,15 @@ int runGame(int argc, char *argv[], StartupWatch watch, DataFilesOfRun dataFiles
     QPixmapCache::setCacheLimit(1024);
     // Before the sound library starts: SIGTERM, SIGINT and SIGHUP end the program like the close box.
     endOnQuitSignals();
-    res::registerFontsAsNeeded();
     // Every window of the game gives itself the icon (res::giveWindowIcon); Qt's own (the error box)
     // take the application's, in the same sizes: Qt also hands it to the window system as it makes
     // a window, before the window's own.
-    QApplication::setWindowIcon(res::firstFrameIcon());
+    QApplication::setWindowIcon(res::mainIcon());
     reached(StartupStep::SetUp);
 
     // Where data.ini and score.dat are kept, decided once for the whole run.
     const UseDataFiles files(dataFiles());
     MainWindow form;
-    afterFirstFrame(&form, [] { QApplication::setWindowIcon(res::mainIcon()); });
     reached(StartupStep::WindowCreated);
     // Nothing sounds before a game: the sound library and the device are got ready in the
     // background when "Играть" is pressed, so that they are there for the first tile, and a

@@ -316,7 +316,8 @@ void SecretPanel::paintEvent(QPaintEvent *e)
 
 void SecretPanel::drawText(QPainter &p, const QRect &clip)
 {
-    if (!active_ || lines_.isEmpty())
+    // Before the first step the area is empty: the idle screen's first frame measures no text here.
+    if (!active_ || lines_.isEmpty() || position_ == 0)
         return;
     const QRect area = textArea();
     p.setPen(palette().color(QPalette::WindowText));

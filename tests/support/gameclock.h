@@ -2,11 +2,12 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Tests on the game's virtual clock (platform/process/clock.h), with the chance of the deal pinned.
+// Tests on the game's virtual clock (support/virtualclock.h), with the chance of the deal pinned.
 #pragma once
 
 #include "platform/process/clock.h"
 #include "support/pinnedchance.h"
+#include "support/virtualclock.h"
 
 #include <QList>
 #include <QObject>

@@ -11,6 +11,7 @@
 #include "game/board.h"
 #include "game/boardfocus.h"
 #include "platform/process/clock.h"
+#include "support/virtualclock.h"
 
 #include <QApplication>
 #include <QTest>

@@ -7,6 +7,7 @@
 
 #include "platform/media/wave.h"
 #include "platform/process/clock.h"
+#include "support/virtualclock.h"
 
 QString HeardSound::text() const
 {

@@ -8,7 +8,8 @@
 // list ("hdrl": the main header "avih" and a stream list "strl" with the stream header "strh" and
 // the stream format "strf", an information header as pictures have one), then a movie list
 // ("movi") of frame chunks "00db" (the stream's number, then "db" or "dc"), possibly grouped in
-// "rec " lists.
+// "rec " lists. Qt's own readers of moving pictures (QMovie: GIF, MNG, WebP) take no AVI, and the
+// game does without Qt Multimedia.
 #pragma once
 
 #include <QByteArrayView>

@@ -8,6 +8,11 @@
 // A picture is a 40-byte information header (header size, width, height, planes, bits per pixel,
 // compression, ...) followed by rows of blue, green, red bytes, each row padded to a multiple of
 // 4 bytes; a positive height means the rows are stored bottom-up, a negative one top-down.
+//
+// Qt's BMP reader would take such a picture once a 14-byte file header is put before it, but not
+// the promise below that a damaged one is refused: measured (Qt 6.4), it takes "A1" cut in half as
+// a whole picture with the missing rows black (604 of its 1156 pixels), and the same bytes with
+// the header's bits per pixel changed to 8 as a picture of other colours.
 #pragma once
 
 #include <QByteArrayView>
@@ -44,11 +49,5 @@ QImage decodeRows(QByteArrayView pixels, qint32 width, qint32 height);
 // A stored picture: the information header, then its rows. A null image when the bytes are not
 // an uncompressed 24-bit picture that decodeRows() takes, or are cut short.
 QImage decode(QByteArrayView bytes);
-
-// One image of an icon file: an information header with twice the image's height, a colour table
-// for 1, 4 or 8 bits per pixel, the rows (1, 4, 8, 24 or 32 bits, bottom-up) and a 1-bit mask of
-// the transparent pixels. ARGB32; a null image when the bytes are not such an image of 1 to 256
-// pixels a side, or are cut short.
-QImage decodeIconImage(QByteArrayView bytes);
 
 } // namespace pex::dib

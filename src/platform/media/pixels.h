@@ -3,7 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Pictures the first window shows, made from their files when the program is built (tools/pixels,
-// src/CMakeLists.txt): shown as they are, with no PNG decoded at start.
+// src/CMakeLists.txt): shown as they are, with no PNG decoded at start. Decoding the same PNG files
+// at start, as the plain form does (bench/plain_form.cpp), took 13.0 million instructions more to
+// the first frame, some 4 ms (./dev bench profile, "pictures").
 #pragma once
 
 #include <QtGlobal>

@@ -6,13 +6,9 @@
 #include "platform/media/resources.h"
 
 #include "platform/media/dib.h"
-#include "platform/media/lebytes.h"
 #include "platform/media/pixels.h"
 #include "platform/process/errors.h"
-#include "platform/process/firstframe.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -22,13 +18,10 @@
 #include <QImageReader>
 #include <QLineF>
 #include <QPainter>
-#include <QPointer>
 #include <QResource>
 #include <QWidget>
-#include <climits>
 #include <cmath>
 
-#include <algorithm>
 #include <iterator>
 
 namespace pex::res
@@ -57,28 +50,15 @@ QString pathOf(const QString &kind, const QString &name)
     return index(kind).value(name.toUpper());
 }
 
-// A stored PNG picture, read by Qt's own PNG reader alone. A reader left to find the format
-// itself first loads every image format plugin installed (GIF, JPEG, SVG with its library, ...)
-// and asks each whether it wants the file: milliseconds and a megabyte for a game that stores PNG.
-QImage readPng(const QString &path)
-{
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
-
-QString doubleKind(const QString &kind)
-{
-    return kind + QStringLiteral("@2x");
-}
-
-// A stored double-size picture as it is, ratio 2 set; a null image when missing or unreadable.
+// A stored double-size picture as it is, ratio 2 set; a null image when missing or unreadable. The
+// twins are PNG files, read by Qt's own PNG reader alone: a reader left to find the format itself
+// first loads every image format plugin installed (GIF, JPEG, SVG with its library, ...) and asks
+// each whether it wants the file, milliseconds and a megabyte for a game that stores PNG.
 QImage readDouble(const QString &kind, const QString &name)
 {
-    const QString path = pathOf(doubleKind(kind), name);
-    if (path.isEmpty())
-        return {};
-    QImage img = readPng(path);
+    QImageReader reader(pathOf(kind + QStringLiteral("@2x"), name), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage img = reader.read();
     if (!img.isNull())
         img.setDevicePixelRatio(2);
     return img;
@@ -121,70 +101,12 @@ QImage bitmap(const QString &name)
     return img;
 }
 
-QPixmap pixmap(const QString &name)
+QIcon mainIcon()
 {
-    return QPixmap::fromImage(bitmap(name));
-}
-
-namespace
-{
-
-// The pictures of an icon file (an icon directory of 16-byte entries, each pointing at an
-// information header with twice the picture's height, its colour table, its rows bottom-up, then a
-// one-bit mask whose set bits are transparent; or at a PNG file). Read here rather than through Qt,
-// whose icon loading looks the file's type up in the MIME database and loads its ICO plugin.
-QList<QImage> iconImages(const QByteArray &bytes)
-{
-    using le::u16;
-    using le::u32;
-    QList<QImage> out;
-    if (u16(bytes, 0) != 0 || u16(bytes, 2) != 1)
-        return out;
-    const int count = u16(bytes, 4);
-    for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 6 + 16 * qsizetype(i);
-        const qsizetype size = u32(bytes, entry + 8), at = u32(bytes, entry + 12);
-        if (!le::fits(bytes, entry, 16) || !le::fits(bytes, at, size))
-            continue;
-        const QByteArrayView dib = QByteArrayView(bytes).sliced(at, size);
-        if (dib.startsWith("\x89PNG")) {
-            QBuffer buffer;
-            buffer.setData(dib.toByteArray());
-            QImageReader reader(&buffer, "png");
-            reader.setAutoDetectImageFormat(false);
-            const QImage png = reader.read();
-            if (!png.isNull())
-                out << png.convertToFormat(QImage::Format_ARGB32);
-            continue;
-        }
-        const QImage img = dib::decodeIconImage(dib);
-        if (!img.isNull())
-            out << img;
-    }
-    return out;
-}
-
-} // namespace
-
-QList<QImage> iconImages(const QString &name)
-{
-    return iconImages(bytes(QStringLiteral("icon"), name));
-}
-
-namespace
-{
-
-// The largest picture a title bar or a task bar shows: 16 to 32 pixels at ratios 1 and 2, 48 in a
-// large task bar.
-constexpr int kFirstFrameSide = 48;
-
-// The icon's pictures up to `largest` pixels. The pixmaps share the compiled-in numbers, in the
-// window system's own format (non-premultiplied ARGB): nothing is decoded or converted, and only
-// Qt's hand-over to the window system copies them.
-QIcon iconUpTo(int largest)
-{
+    // The pixmaps share the compiled-in numbers, in the window system's own format (non-premultiplied
+    // ARGB): nothing is decoded or converted, and only Qt's hand-over to the window system copies them.
     QIcon icon;
-    for (int i = 0; i < iconPicturesCount && iconPictures[i].width <= largest; ++i) {
+    for (int i = 0; i < iconPicturesCount; ++i) {
         const Picture &p = iconPictures[i];
         const QImage image(reinterpret_cast<const uchar *>(p.argb), p.width, p.height, p.width * 4,
                            QImage::Format_ARGB32);
@@ -193,22 +115,9 @@ QIcon iconUpTo(int largest)
     return icon;
 }
 
-} // namespace
-
-QIcon mainIcon()
-{
-    return iconUpTo(INT_MAX);
-}
-
-QIcon firstFrameIcon()
-{
-    return iconUpTo(kFirstFrameSide);
-}
-
 void giveWindowIcon(QWidget *window)
 {
-    window->setWindowIcon(firstFrameIcon());
-    afterFirstFrame(window, [window] { window->setWindowIcon(mainIcon()); });
+    window->setWindowIcon(mainIcon());
 }
 
 namespace
@@ -319,16 +228,6 @@ constexpr int kFaceCount = int(std::size(kFaces));
 
 bool faceRegistered[kFaceCount] = {};
 
-void insertStandIns()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    for (const auto &[classic, family] : kStandIns)
-        QFont::insertSubstitution(QLatin1String(classic), QLatin1String(family));
-}
-
 QString storedFace(int i)
 {
     return QStringLiteral(":/fonts/") + QLatin1String(kFaces[i].file);
@@ -359,14 +258,19 @@ void registerFace(int i)
         QFontDatabase::addApplicationFontFromData(stored.uncompressedData());
 }
 
-// The faces a font may be drawn with: the bundled face of its family, weight and slant, or when
-// there is none, every bundled face of the family, so that the font database picks as it would.
+} // namespace
+
+QString standIn(const QString &family)
+{
+    for (const auto &[classic, face] : kStandIns)
+        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            return QLatin1String(face);
+    return family;
+}
+
 void registerFacesFor(const QFont &font)
 {
-    QString family = font.family();
-    for (const auto &[classic, standIn] : kStandIns)
-        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
-            family = QLatin1String(standIn);
+    const QString family = standIn(font.family());
     const bool bold = font.weight() >= QFont::DemiBold, italic = font.style() != QFont::StyleNormal;
     int exact = -1;
     bool ofFamily = false;
@@ -386,49 +290,10 @@ void registerFacesFor(const QFont &font)
     }
 }
 
-// Sees every widget's font change, which comes before anything is measured or drawn with the font,
-// and registers the faces it needs. It goes away once every face is in.
-class FaceWatcher : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::FontChange && watched->isWidgetType()) {
-            registerFacesFor(static_cast<QWidget *>(watched)->font());
-            if (std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
-                deleteLater();
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 void registerFonts()
 {
     for (int i = 0; i < kFaceCount; ++i)
         registerFace(i);
-    insertStandIns();
-}
-
-void registerFontsAsNeeded()
-{
-    insertStandIns();
-    static QPointer<FaceWatcher> watcher;
-    if (watcher || !QCoreApplication::instance() ||
-        std::all_of(std::begin(faceRegistered), std::end(faceRegistered), [](bool b) { return b; }))
-        return;
-    watcher = new FaceWatcher;
-    watcher->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watcher);
-}
-
-QStringList fontFiles()
-{
-    QStringList out;
-    for (int i = 0; i < kFaceCount; ++i)
-        out << (QResource(storedFace(i)).isValid() ? storedFace(i) : systemFace(i));
-    return out;
 }
 
 } // namespace pex::res

@@ -4,19 +4,23 @@
 
 // The resource store: every medium of the game, compiled into the executable and found by name.
 //
-// Names match without regard to case ("null" finds "NULL"). Bitmaps are stored as device-independent
+// Names match without regard to case ("null" finds "NULL"), as the classic toolkit's did; Qt's own
+// resource paths do not (":/bitmap/null.dib" is not there where "NULL.dib" is stored), and this store
+// keeps a table of the names of each kind for that. Bitmaps are stored as device-independent
 // bitmaps without a file header (a 40-byte information header, then bottom-up 24-bit rows), read by
 // platform/dib.h.
 //
 // Screens of device pixel ratio 2 get pictures drawn at twice the size: every bitmap, glyph and clip
 // has a double-size twin, stored as PNG under the kind's name with "@2x" ("bitmap@2x/A1.png", the
 // clip's frames side by side in "avi@2x/SCELET.png"), and the icon "MAINICON@2x.ico" beside the
-// icon, where Qt's icon loader finds it by itself. The stored bitmaps stay the game's pictures; the
-// twins only stand in for them on such screens, are decoded when one is first drawn there, and are
-// never read on a screen of ratio 1.
+// icon. The stored bitmaps stay the game's pictures; the twins only stand in for them on such
+// screens, are decoded when one is first drawn there, and are never read on a screen of ratio 1.
+// The icons are kept as media and read by none of the game's code: the windows' icon is made of
+// the sizes installed into the icon theme (mainIcon()).
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QList>
@@ -33,7 +37,6 @@ namespace pex::res
 
 // A bitmap by name; throws pex::Error("Resource <name> not found") when there is none.
 QImage bitmap(const QString &name);
-QPixmap pixmap(const QString &name);
 
 // Raw bytes of a stored medium of one kind ("bitmap", "wave", "avi", "icon", "glyph");
 // an empty array when the name is unknown.
@@ -48,18 +51,11 @@ QStringList names(const QString &kind);
 // built, handed to the window system as they are.
 QIcon mainIcon();
 
-// The sizes of that icon a title bar or a task bar shows (16 to 48 pixels): what a window needs of
-// it for its first frame.
-QIcon firstFrameIcon();
-
-// Gives a window the program's icon: at once the sizes a title bar or a task bar shows (up to 48
-// pixels), and every size once the window has painted its first frame, so that handing the larger
-// ones (which a window switcher or a dock reads later) to the window system does not hold it up.
+// Gives a window the program's icon, every size at once. (Handing the larger sizes over only after
+// the window's first frame saved 2.4 million instructions before it, no CPU time that
+// bench/side_by_side could tell apart, and cost 0.4 MiB of peak memory: the copies Qt makes to hand
+// them over then come on top of everything the first frame needed.)
 void giveWindowIcon(QWidget *window);
-
-// The pictures of an icon resource ("MAINICON", "MAINICON@2x"), as ARGB; empty when there is none
-// or it cannot be read.
-QList<QImage> iconImages(const QString &name);
 
 // A 16 x 16 picture of a speed button; when the application's screens want the double size, its
 // 32 x 32 twin with device pixel ratio 2, which covers the same 16 x 16 logical pixels.
@@ -90,18 +86,20 @@ QImage doubleSize(const QString &kind, const QString &name);
 // exactly that many frames of that size.
 QList<QImage> doubleSizeFrames(const QString &name, QSize frameSize, int count);
 
-// Registers the game's fonts (compiled in, or the system's files in a build with
-// PEXILON_SYSTEM_FONTS) and maps the face names the windows ask for ("MS Sans Serif", "MS Serif",
-// "Times New Roman", "Courier New", "Verdana") onto them.
+// The family standing in for a classic face name ("MS Sans Serif": "Liberation Sans", "MS Serif"
+// and "Times New Roman": "Liberation Serif", "Courier New": "Liberation Mono", "Verdana": "DejaVu
+// Sans"), in any case; any other name as it is.
+QString standIn(const QString &family);
+
+// Registers the game's faces (compiled in, or the system's files in a build with
+// PEXILON_SYSTEM_FONTS) that a font may be drawn with: the one of its family, weight and slant, or
+// where there is none, every one of its family, so that the font database picks as it would. Each
+// face once; needs the application object. pixelFont() calls it for every font the windows ask
+// for, so that a window registers only the faces it draws with: the first window needs one of the
+// six, and registering a face costs time and memory (the serif face some 7 million instructions).
+void registerFacesFor(const QFont &font);
+
+// Registers every face at once.
 void registerFonts();
-
-// The same mapping, with each face registered only when a widget is first given a font drawn with
-// it (needs the application object). The program's start uses this: its first window needs one or
-// two of the faces, and registering a face costs time and memory.
-void registerFontsAsNeeded();
-
-// The file each face is read from, as the two functions above register it: ":/fonts/NAME.ttf" when
-// compiled in, else the system's file ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf").
-QStringList fontFiles();
 
 } // namespace pex::res

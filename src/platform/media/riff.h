@@ -9,7 +9,7 @@
 // byte after data of odd size. A "LIST" chunk holds a four-byte list type and then chunks of its
 // own. The walker reads only inside the bytes it is given; a chunk that claims more than there is
 // comes cut short and says so, and each reader decides whether to refuse it (the clip) or use what
-// is there (a sound).
+// is there (a sound). Qt reads no RIFF file outside Qt Multimedia, which the game does not use.
 #pragma once
 
 #include <QByteArrayView>

@@ -2,15 +2,14 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The game's clock: the time its waits, its timers and its synchronous sound take.
+// The game's clock: the time its waits and its timers take.
 //
 // The program runs on the real clock and nothing here changes its timing: a timer is a QTimer, a
-// wait is a nested event loop woken by a precise single-shot timer. Tests switch to a virtual clock
-// that stands still until they move it: its timers fire, in the order of their moments, only while
-// the clock is moved on (by the test, or by a wait of the game inside it), and each fires at its
-// exact moment with the events of that moment handled before the clock goes on. So a click
-// scheduled 200 ms into a miss's half-second pause is a click inside that pause, handled by the
-// pause's own nested loop, however long the test's machine takes to get there.
+// wait is a nested event loop woken by a precise single-shot timer. Tests put a virtual clock in its
+// place for as long as a pex::clock::VirtualClock lives (tests/support/virtualclock.h): it stands
+// still until the test moves it, and its timers fire at their exact moments, so that a click
+// scheduled 200 ms into a miss's half-second pause is a click inside that pause however long the
+// test's machine takes to get there.
 #pragma once
 
 #include <QObject>
@@ -49,13 +48,9 @@ Q_SIGNALS:
     void timeout();
 
 private:
-    friend class VirtualSchedule;
     QTimer real_;
     int interval_ = 0;
     bool singleShot_ = false;
-    bool virtualActive = false;
-    qint64 due_ = 0;
-    quint64 order_ = 0;
 };
 
 namespace clock
@@ -65,51 +60,28 @@ namespace clock
 qint64 now();
 
 // Handles events for ms milliseconds: the heart of pause(). On the real clock a nested event loop
-// until a precise single-shot timer ends it (it may return early when the program is ending);
-// on the virtual one the clock moves on by ms, firing what falls due.
+// until a precise single-shot timer ends it (it may return early when the program is ending).
 void runEventsFor(qint64 ms);
 
-// Lets ms milliseconds pass with no event handled: the GUI thread is busy (a synchronous sound in
-// tests; the real sound device blocks by itself). On the real clock the thread sleeps.
-void passWithoutEvents(qint64 ms);
-
-// True while a VirtualClock lives.
-bool isVirtual();
-
-// The virtual clock, for as long as this object lives (one at a time): it starts at 0 with an empty
-// schedule and stands still until it is moved on (advance(), a pause, passWithoutEvents()); its
-// timers fire, in the order of their moments, only while it moves. Made before any timer of the
-// game is started (a timer started on one clock is not moved to the other); its end puts the real
-// clock back.
-class VirtualClock
+// What a test's virtual clock does in the real clock's place: the time, the timers and the waits.
+// A timer started on one clock is not moved to the other.
+class Schedule
 {
 public:
-    enum class Pace {
-        Stepped,
-        // Also jumps to the next timer's moment whenever the event loop would wait: time runs as
-        // fast as the events can be handled, in modal windows too. For long random runs, not for
-        // exact tests.
-        FreeRunning,
-    };
-    explicit VirtualClock(Pace pace = Pace::Stepped);
-    ~VirtualClock();
-    VirtualClock(const VirtualClock &) = delete;
-    VirtualClock &operator=(const VirtualClock &) = delete;
-    Pace pace() const { return pace_; }
+    virtual qint64 now() const = 0;
+    // Due one interval from now, the timer's earlier moment forgotten.
+    virtual void start(Timer *timer) = 0;
+    virtual void stop(const Timer *timer) = 0;
+    virtual bool isActive(const Timer *timer) const = 0;
+    virtual void singleShot(int ms, QObject *context, std::function<void()> fn) = 0;
+    virtual void runEventsFor(qint64 ms) = 0;
 
-private:
-    Pace pace_;
+protected:
+    ~Schedule() = default;
 };
 
-// Moves the virtual clock on to now() + ms, firing every timer that falls due in the order of their
-// moments (timers of equal moments in the order they were started), the events of each moment
-// handled before the next. A handler that waits moves the clock itself, possibly beyond the
-// target; the call returns when the clock has reached the target and nothing more is due. The
-// real clock cannot be moved: there they do nothing.
-void advance(qint64 ms);
-void advanceTo(qint64 moment);
-// The moment of the next timer on the virtual schedule, or -1 when none is running.
-qint64 nextDue();
+// The schedule in the real clock's place (nullptr: none), set by the virtual clock alone.
+void runOn(Schedule *schedule);
 
 } // namespace clock
 

@@ -13,6 +13,10 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace pex
 {
@@ -108,16 +112,60 @@ void showErrorBox(const QString &message)
     box.exec();
 }
 
+namespace
+{
+
+// Address space held back for the error box. Out of memory (a limit on the program's address space
+// or data, as `prlimit --as` or `ulimit -v` sets), the box could not be made and shown: what is held
+// back is given up for it, and held again once the box has closed. Only reserved, never touched, it
+// takes no memory. The box took less than 1 MiB under X and offscreen (tests/tst_errors.cpp shows
+// it in a process left 256 KiB of address space); a long text or a large screen takes more.
+constexpr size_t kReserve = 4 << 20;
+
+void *hold()
+{
+    void *at =
+        mmap(nullptr, kReserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return at == MAP_FAILED ? nullptr : at;
+}
+
+void *held = hold();
+
+// Shows the box whatever memory is left; where even that does not do, the message goes to the
+// standard error stream.
+void showAtAnyCost(const QString &message)
+{
+    if (held)
+        munmap(held, kReserve);
+    held = nullptr;
+    try {
+        showErrorBox(message);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    held = hold();
+}
+
+} // namespace
+
 bool guard(const std::function<void()> &fn)
 {
+    // The message is taken out of the exception before anything else runs: with no memory left,
+    // making its text may itself fail.
+    QString message = QStringLiteral("Out of memory");
     try {
         fn();
         return true;
     } catch (const Error &e) {
-        showErrorBox(e.text());
+        message = e.text();
+    } catch (const std::bad_alloc &) {
     } catch (const std::exception &e) {
-        showErrorBox(QString::fromLocal8Bit(e.what()));
+        try {
+            message = QString::fromLocal8Bit(e.what());
+        } catch (const std::bad_alloc &) {
+        }
     }
+    showAtAnyCost(message);
     return false;
 }
 

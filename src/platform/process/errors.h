@@ -41,7 +41,8 @@ void showErrorBox(const QString &message);
 // at most `lines` of them, the middle ones left out for an ellipsis where there are more.
 QString fittedErrorText(const QString &text, const QFontMetrics &metrics, int width, int lines);
 
-// Runs fn; an exception is caught here and shown in the error box. Returns false when one was.
+// Runs fn; an exception is caught here and shown in the error box, std::bad_alloc as
+// "Out of memory" (the box is shown then too). Returns false when one was.
 bool guard(const std::function<void()> &fn);
 
 // Wraps fn so that calling the result runs it under guard(); use it for every connect().

@@ -38,11 +38,7 @@ void silenceAlsaWith(int flags)
         set(silentAlsa);
 }
 
-QtMessageHandler &previousHandler()
-{
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
+QtMessageHandler previousHandler = nullptr;
 
 // Two notices of Qt at start that ask nothing of the player and change nothing for the game:
 // - outside a desktop session's environment (su, ssh, a bare X server) XDG_RUNTIME_DIR is not
@@ -65,7 +61,7 @@ bool isChatter(QtMsgType type, const QMessageLogContext &context, const QString 
 void filterQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (!isChatter(type, context, message))
-        previousHandler()(type, context, message);
+        previousHandler(type, context, message);
 }
 
 } // namespace
@@ -83,7 +79,7 @@ void quietLibraryChatter()
     // Called again, it stays the one filter in front of whatever handler came last.
     const QtMessageHandler current = qInstallMessageHandler(filterQtMessages);
     if (current != filterQtMessages)
-        previousHandler() = current;
+        previousHandler = current;
 }
 
 } // namespace pex

@@ -8,7 +8,9 @@
 // is not set when the game runs outside a desktop session's environment, and that its Wayland
 // plugin is missing in a Wayland session, where it then runs the game through X. None of this is
 // an error of the game, which goes on without sound or through X. The game's own errors never went
-// to the terminal; they are shown in the error box as before.
+// to the terminal; they are shown in the error box as before. Qt's logging rules cannot take the
+// first notice alone: it comes in the category "default" (QT_MESSAGE_PATTERN's %{category}), and a
+// rule would silence every warning of that category.
 #pragma once
 
 namespace pex

@@ -57,7 +57,7 @@ void Animate::open(const QByteArray &bytes)
     from_ = 1;
     to_ = int(frames_.size());
     current = 1;
-    rebuildShownFrames();
+    shown_ = keyedForShowing(frames_);
     resize(frameSize_);
     update();
 }
@@ -102,14 +102,9 @@ void Animate::setTransparent(bool on)
     if (on == transparent_)
         return;
     transparent_ = on;
-    rebuildShownFrames();
+    shown_ = keyedForShowing(frames_);
     shownDouble.clear();
     update();
-}
-
-void Animate::rebuildShownFrames()
-{
-    shown_ = keyedForShowing(frames_);
 }
 
 QList<QImage> Animate::keyedForShowing(const QList<QImage> &frames) const
@@ -118,6 +113,9 @@ QList<QImage> Animate::keyedForShowing(const QList<QImage> &frames) const
         return frames;
     // The colour key is the first frame's top-left pixel, for every frame of the clip; the
     // double-size frames are keyed by the same colour, so that both sizes let the same parts through.
+    // Only the key's pixels change: Qt's mask of a colour set as the alpha channel goes through an
+    // opaque copy, which darkens the twins' part-transparent pixels (tst_hidpi: #ff000080 for
+    // #ffaea795).
     const QRgb key = frames_.front().pixel(0, 0) | 0xff000000u;
     QList<QImage> shown;
     // A frame repeated by an empty chunk shares its picture with the one before; keep sharing it,

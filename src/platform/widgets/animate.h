@@ -63,7 +63,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void rebuildShownFrames();
     QList<QImage> keyedForShowing(const QList<QImage> &frames) const;
     const QImage *frameToDraw(qreal ratio);
     QList<QImage> frames_;     // as decoded

@@ -113,10 +113,13 @@ QColor readable(const QColor &ink, const QColor &ground, double ratio)
 
 QFont pixelFont(const QString &family, int pixelHeight, bool bold)
 {
-    QFont f(family);
+    // Asked for by the stand-in's own name: for a classic name Qt would look for fallbacks of both
+    // names for every font drawn, some 10 million instructions at start (bench/startup_profile.sh).
+    QFont f(res::standIn(family));
     f.setPixelSize(pixelHeight);
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);
+    res::registerFacesFor(f);
     return f;
 }
 
@@ -190,21 +193,43 @@ void Label::setCaption(const QString &text)
     const bool changed = text != this->text();
     setText(text);
     if (autoSize)
-        adjustSize();
+        sizeToText();
     if (changed)
         Q_EMIT captionChanged();
 }
 
 void Label::setAutoSize(bool on)
 {
+    // Switched off, the label keeps the size of its text, also one not taken yet.
+    if (!on && sizePending)
+        adjustSize();
+    sizePending = false;
     autoSize = on;
     if (on)
+        sizeToText();
+}
+
+void Label::sizeToText()
+{
+    // Measuring the text loads the font's engine: a label that is not shown yet (the counters and
+    // names of a game, hidden on the idle screen) is sized when it is, to the caption it has then.
+    sizePending = !isVisible();
+    if (!sizePending)
         adjustSize();
+}
+
+void Label::showEvent(QShowEvent *e)
+{
+    if (sizePending && autoSize)
+        adjustSize();
+    sizePending = false;
+    QLabel::showEvent(e);
 }
 
 void Label::setFixedBox(int left, int top, int width, int height)
 {
     autoSize = false;
+    sizePending = false;
     setGeometry(left, top, width, height);
 }
 
@@ -465,33 +490,6 @@ void paintRadio(QRadioButton *button, QStyleOptionButton opt, const KeyboardFocu
 
 } // namespace
 
-RadioGroupItem::RadioGroupItem(const QString &text, QWidget *parent) : QRadioButton(text, parent) {}
-
-void RadioGroupItem::paintEvent(QPaintEvent *)
-{
-    QStyleOptionButton opt;
-    initStyleOption(&opt);
-    paintRadio(this, opt, focusFrame);
-}
-
-void RadioGroupItem::focusInEvent(QFocusEvent *e)
-{
-    focusFrame.focusIn(e);
-    QRadioButton::focusInEvent(e);
-}
-
-void RadioGroupItem::mousePressEvent(QMouseEvent *e)
-{
-    focusFrame.mousePressed(this);
-    QRadioButton::mousePressEvent(e);
-}
-
-void RadioGroupItem::keyPressEvent(QKeyEvent *e)
-{
-    focusFrame.keyPressed(this);
-    QRadioButton::keyPressEvent(e);
-}
-
 RadioGroup::RadioGroup(QWidget *parent) : QGroupBox(parent) {}
 
 void RadioGroup::setItems(const QStringList &items)
@@ -500,20 +498,16 @@ void RadioGroup::setItems(const QStringList &items)
     buttons_.clear();
     index_ = -1;
     for (int i = 0; i < items.size(); ++i) {
-        auto *b = new RadioGroupItem(items[i], this);
+        // A radio button of the window's own kind: one Tab stop among the items, the selected one,
+        // and a click on the item already selected leaves it selected and fires nothing. Exclusivity
+        // is kept by select(), so that code and user take the same road.
+        auto *b = new RadioButton(this);
+        b->setText(items[i]);
         b->setObjectName(objectName() + QStringLiteral("_item%1").arg(i));
-        // Exclusivity is kept by select(), so that code and user take the same road.
-        b->setAutoExclusive(false);
         b->installEventFilter(this);
-        access::describeRadioButton(b);
-        connect(b, &QRadioButton::clicked, this, guarded([this, i, b] {
-                    // A click on the item already selected leaves it selected and fires nothing.
-                    b->setChecked(true);
-                    select(i, true);
-                }));
+        connect(b, &RadioButton::Click, this, guarded([this, i] { select(i, true); }));
         buttons_.append(b);
     }
-    updateTabStop();
     layoutItems();
 }
 
@@ -530,18 +524,8 @@ void RadioGroup::select(int index, bool)
     index_ = index;
     for (int i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setChecked(i == index);
-    updateTabStop();
     if (index >= 0)
         Q_EMIT Click();
-}
-
-void RadioGroup::updateTabStop()
-{
-    // Tab reaches the group at its selected item (the first one when none is selected); a click
-    // still gives any item the focus.
-    const int stop = index_ >= 0 ? index_ : 0;
-    for (int i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 bool RadioGroup::eventFilter(QObject *watched, QEvent *event)

@@ -64,11 +64,12 @@ bool reads(const QColor &ink, const QColor &ground, double ratio = 4.5);
 QColor readable(const QColor &ink, const QColor &ground, double ratio = 4.5);
 } // namespace colors
 
-// A font by face name and character height in pixels.
+// A font by face name and character height in pixels: a classic name ("MS Sans Serif") gives its
+// stand-in family (res::standIn), and the bundled face it is drawn with is registered.
 QFont pixelFont(const QString &family, int pixelHeight, bool bold = false);
 
-// A text label. It sizes itself to its text unless given a fixed size; its background is
-// transparent unless a colour is set.
+// A text label. It sizes itself to its text unless given a fixed size (a hidden label when it is
+// shown); its background is transparent unless a colour is set.
 class Label : public QLabel
 {
     Q_OBJECT
@@ -94,13 +95,16 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void applyPalette();
     // What the caption stands on: the label's colour, or where it is transparent, that of the
     // nearest widget behind it that fills its background.
     QColor ground() const;
+    void sizeToText();
     bool autoSize = true;
+    bool sizePending = false;
     QColor color_;
     QColor fontColor_;
 };
@@ -213,26 +217,7 @@ private:
     KeyboardFocusFrame focusFrame;
 };
 
-// An item of a RadioGroup: a radio button of its own class, so that screen readers are given the
-// game's description of it (a radio button with its checked state) rather than Qt's, which calls a
-// radio button that is not auto-exclusive a check box. Its focus box is drawn as the other radio
-// buttons' is (see RadioButton).
-class RadioGroupItem : public QRadioButton
-{
-    Q_OBJECT
-public:
-    RadioGroupItem(const QString &text, QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-
-private:
-    KeyboardFocusFrame focusFrame;
-};
-
+// A group box of radio buttons (RadioButton, below), its items, laid out one below the other.
 class RadioGroup : public QGroupBox
 {
     Q_OBJECT
@@ -252,7 +237,6 @@ protected:
 
 private:
     void layoutItems();
-    void updateTabStop();
     void select(int index, bool byUser);
     QList<QRadioButton *> buttons_;
     int index_ = -1;
@@ -262,7 +246,8 @@ private:
 // as the classic toolkit drew it: the style's own box is a faint tint that stands out too little
 // from the window (WCAG 2.1, 1.4.11 asks 3:1). As with the classic keyboard cues, the box is for
 // the keyboard: focus given by a mouse click, or by the window coming to the front, shows none
-// until a key is pressed.
+// until a key is pressed. Screen readers are told it is a radio button and whether it is checked
+// (Qt calls a radio button that is not auto-exclusive a check box).
 class RadioButton : public QRadioButton
 {
     Q_OBJECT
