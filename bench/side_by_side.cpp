@@ -351,7 +351,7 @@ public:
     // Forgets the windows of the run before.
     void reset(int childPid)
     {
-        for (const auto &[window, damage] : damages)
+        for (const auto &[watched, damage] : damages)
             xcb_damage_destroy(conn, damage);
         damages.clear();
         // Whatever the run before left on its way is read and dropped here.
