@@ -85,6 +85,7 @@ timeout 700 dbus-run-session -- bash -c '
 ' orca "$scratch" "$here" || status=$?
 if [[ -n ${PEXILON_ORCA_KEEP:-} ]]; then
   cp "$transcript" "$PEXILON_ORCA_KEEP/speech.txt"
+  cp "$transcript.times" "$PEXILON_ORCA_KEEP/speech.times" 2>/dev/null || true
   cp "$scratch/orca-debug.log" "$PEXILON_ORCA_KEEP/orca-debug.log" 2>/dev/null || true
 fi
 if [[ $status -ne 0 ]]; then

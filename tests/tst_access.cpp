@@ -12,7 +12,6 @@
 #include "app/mainwindow.h"
 #include "dialogs/dialogs.h"
 #include "game/board.h"
-#include "game/boardfocus.h"
 #include "platform/widgets/access.h"
 #include "records/recordswindow.h"
 #include "support/controls.h"
@@ -300,7 +299,7 @@ private Q_SLOTS:
         QAccessibleInterface *finish = iface(ui::button(w, "Button2"));
         QCOMPARE(finish->role(), QAccessible::Button);
         QCOMPARE(finish->text(QAccessible::Description), QStringLiteral("Закончить игру"));
-        QCOMPARE(iface(w->boardFocus()->announcer()->message())->role(), QAccessible::Notification);
+        QCOMPARE(iface(newestMessage(w))->role(), QAccessible::Notification);
     }
 
     void idleControls()
@@ -795,12 +794,11 @@ private Q_SLOTS:
     void messagesKeepTheirText()
     {
         startGame(1);
-        pex::access::Announcer *news = w->boardFocus()->announcer();
-        QWidget *first = news->message();
+        QWidget *first = newestMessage(w);
         QVERIFY(first);
         const QString firstText = nameOf(first);
         pick(1);
-        QWidget *second = news->message();
+        QWidget *second = newestMessage(w);
         QVERIFY(second && second != first);
         QCOMPARE(nameOf(first), firstText);
         QCOMPARE(nameOf(second), QStringLiteral("Карточка 1, ряд 1, место 1: геймпад."));

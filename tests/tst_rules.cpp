@@ -44,8 +44,8 @@ pex::Layout layoutOf(const char *text)
 class Written : public pex::Chance
 {
 public:
-    explicit Written(const char *board, QList<int> rows = {})
-        : layout(layoutOf(board)), rows(rows.begin(), rows.end())
+    explicit Written(const char *board, QList<int> shifts = {})
+        : layout(layoutOf(board)), rows(shifts.begin(), shifts.end())
     {
     }
     pex::Layout deal() override { return layout; }
@@ -69,7 +69,7 @@ private:
 class Script : public Game::View
 {
 public:
-    explicit Script(Game &game) : game(game)
+    explicit Script(Game &played) : game(played)
     {
         QObject::connect(&game, &Game::hitsChanged, &context, [this](int player, int n) {
             log << QStringLiteral("hits %1:%2").arg(player).arg(n);

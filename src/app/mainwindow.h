@@ -50,7 +50,6 @@ public:
     const Board &board() const { return *board_; }
     const Settings &settings() const { return *settings_; }
     const RecordBook &records() const { return records_; }
-    BoardFocus *boardFocus() const { return boardFocus_; }
 
 Q_SIGNALS:
     // "Играть" is pressed down: a game is coming, and the sound may get ready.
@@ -68,8 +67,11 @@ private:
     void showTurn(int player);
     void showNewGame();
 
-    void playClick(bool byKeyboard);
+    void playClick();
     void finishClick();
+    void finishing();
+    // The name of player -1 (the first) or +1 (the second) of a game of two.
+    QString nameOfPlayer(int player) const;
     void gameEnded(Game::End how);
     void lastPairEnd();
     void showEndPicture(const QString &name);

@@ -59,8 +59,8 @@ Label *rowLabel(QWidget *parent, const QString &name, int left, int top, const Q
 } // namespace
 
 RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWidget *parent)
-    : QDialog(parent), hardMode(hardMode), pictureSet(pictureSet),
-      blinkPlace(blinkPlace >= 1 && blinkPlace <= 5 ? blinkPlace : 0)
+    : QDialog(parent), hardMode_(hardMode), pictureSet_(pictureSet),
+      blinkPlace_(blinkPlace >= 1 && blinkPlace <= 5 ? blinkPlace : 0)
 {
     setObjectName(QStringLiteral("Form4"));
     setUpDialog(this, QStringLiteral("Рекорды"), 330, 236, TitleBar::CloseBoxOnly);
@@ -125,7 +125,7 @@ RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWid
 
     // A failed read ends the reading before any row is built; the window opens all the same.
     guard([this] { readRows(); });
-    if (this->blinkPlace)
+    if (blinkPlace_)
         blinkTimer->start();
     setAccessibleDescription(reading());
     relateLabels();
@@ -174,14 +174,14 @@ void RecordsWindow::relateLabels()
 void RecordsWindow::readRows()
 {
     viewScoreFile(shownTable);
-    const TScoreSlot &slot = shownTable.Slots[slotIndex(hardMode, pictureSet)];
+    const TScoreSlot &slot = shownTable.Slots[slotIndex(hardMode_, pictureSet_)];
     for (int p = 1; p <= 5; ++p) {
         const TScoreEntry &e = slot.Places[p - 1];
         nameLabels[p - 1] =
             rowLabel(tablePanel, QStringLiteral("NameLabel%1").arg(p), 64, 27 * p + 9, nameText(e.Name));
         missLabels[p - 1] = rowLabel(tablePanel, QStringLiteral("MissLabel%1").arg(p), 196, 27 * p + 9,
                                      QString::number(e.MissCount));
-        if (p == blinkPlace) {
+        if (p == blinkPlace_) {
             nameLabels[p - 1]->setAccessibleDescription(QStringLiteral("новый рекорд"));
             missLabels[p - 1]->setAccessibleDescription(QStringLiteral("новый рекорд"));
         }
@@ -192,9 +192,9 @@ QString RecordsWindow::reading() const
 {
     // The table as the main window's choices name it; the first set where none is chosen, as the
     // rows then show it.
-    const int set = std::clamp(pictureSet, 0, int(settings::PictureSetNames.size()) - 1);
+    const int set = std::clamp(pictureSet_, 0, int(settings::PictureSetNames.size()) - 1);
     QString text =
-        QStringLiteral("%1, %2.").arg(QString::fromUtf16(settings::DifficultyNames[hardMode ? 1 : 0]),
+        QStringLiteral("%1, %2.").arg(QString::fromUtf16(settings::DifficultyNames[hardMode_ ? 1 : 0]),
                                       QString::fromUtf16(settings::PictureSetNames[size_t(set)]));
     if (!nameLabels[0])
         return text + QStringLiteral(" Таблица не прочитана.");
@@ -204,7 +204,7 @@ QString RecordsWindow::reading() const
             name = QStringLiteral("без имени");
         text += QStringLiteral(" %1 место%2: %3, промахов %4.")
                     .arg(p)
-                    .arg(p == blinkPlace ? QStringLiteral(", новый рекорд") : QString())
+                    .arg(p == blinkPlace_ ? QStringLiteral(", новый рекорд") : QString())
                     .arg(name, missLabels[p - 1]->text());
     }
     return text;
@@ -212,8 +212,8 @@ QString RecordsWindow::reading() const
 
 void RecordsWindow::blinkTick()
 {
-    Label *name = blinkPlace ? nameLabels[blinkPlace - 1].data() : nullptr;
-    Label *misses = blinkPlace ? missLabels[blinkPlace - 1].data() : nullptr;
+    Label *name = blinkPlace_ ? nameLabels[blinkPlace_ - 1].data() : nullptr;
+    Label *misses = blinkPlace_ ? missLabels[blinkPlace_ - 1].data() : nullptr;
     // A window whose read failed has no row to blink.
     if (!name || !misses)
         return;

@@ -46,9 +46,9 @@ private:
     std::array<QPointer<Label>, 5> nameLabels, missLabels;
     Timer *blinkTimer;
 
-    const bool hardMode;
-    const int pictureSet;
-    const int blinkPlace;
+    const bool hardMode_;
+    const int pictureSet_;
+    const int blinkPlace_;
     TScoreTable shownTable{};
 };
 

@@ -59,7 +59,7 @@ Registry &registry()
 class SpokenWidget : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
-    SpokenWidget(QWidget *w, Spoken spoken) : QAccessibleWidget(w, spoken.role), spoken(std::move(spoken)) {}
+    SpokenWidget(QWidget *w, Spoken given) : QAccessibleWidget(w, given.role), spoken(std::move(given)) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -267,7 +267,7 @@ void valueChanged(QWidget *w)
     }
 }
 
-Announcer::Announcer(QWidget *window) : QObject(window), window(window)
+Announcer::Announcer(QWidget *window) : QObject(window), window_(window)
 {
     setObjectName(QStringLiteral("Announcer"));
 }
@@ -278,14 +278,8 @@ Announcer::~Announcer()
         delete s.message.data();
 }
 
-QWidget *Announcer::message() const
-{
-    return said.isEmpty() ? nullptr : said.last().message.data();
-}
-
 void Announcer::say(const QString &text)
 {
-    text_ = text;
     const qint64 now = clock::now();
     // What has been replaced long enough ago goes: a screen reader has read it by then.
     said.removeIf([now](const Said &s) {
@@ -298,7 +292,7 @@ void Announcer::say(const QString &text)
         said.last().message->hide();
         said.last().replacedAt = now;
     }
-    auto *message = new QWidget(window);
+    auto *message = new QWidget(window_);
     message->setObjectName(QStringLiteral("Message"));
     describe(message, { .role = QAccessible::Notification, .name = [text] { return text; } });
     message->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -80,13 +80,9 @@ public:
     explicit Announcer(QWidget *window);
     ~Announcer() override;
     void say(const QString &text);
-    // The last text said, for tests; and its message, while it is there.
-    QString text() const { return text_; }
-    QWidget *message() const;
 
 private:
-    QWidget *window;
-    QString text_;
+    QWidget *window_;
     struct Said {
         QPointer<QWidget> message;
         qint64 replacedAt = -1; // on the game's clock; -1 while it is the last one
