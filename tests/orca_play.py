@@ -276,7 +276,7 @@ def turn(card, partner_of=None):
         if picture != known[partner_of]:
             await_said(mark, r"Промахов: \d+\.")
         elif len(gone) < 38:
-            await_said(mark, r"Отметка на карточке \d+\.")
+            await_said(mark, r"Отметка на карточке \d+, ряд \d, место \d\.")
     quiet(0.3)
     return picture
 

@@ -115,6 +115,7 @@ MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
     centreOnScreen(this);
     createControls();
+    announcer = new access::Announcer(this);
     board_ = new Board(boardPanel, std::move(inputs), this);
     settings_ = new Settings({ .difficulty = difficulty,
                                .onePlayer = onePlayer,
@@ -128,11 +129,15 @@ MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
                                    .board = board_,
                                    .playerName = [this](int player) { return nameOfPlayer(player); },
                                    .dealtByKeyboard = [this] { return !playClickedAt.has_value(); },
-                                   .boardPanel = boardPanel });
+                                   .boardPanel = boardPanel,
+                                   .announcer = announcer });
     nameControls();
     wireHandlers();
     wireCounters();
     wireKeyboard();
+    // While a screen reader runs, its own keys (the keypad's, Insert, Caps Lock) move and press
+    // nothing here, when it lets them through late.
+    access::keepScreenReaderKeys(this);
     // An error while reading the settings ends the reading there, shown in the error box; the
     // window opens all the same.
     guard([this] {
@@ -344,6 +349,12 @@ void MainWindow::nameControls()
                          },
                      .value = [count]() -> std::optional<int> { return count(); } });
         connect(label, &Label::captionChanged, this, guarded([label] { access::valueChanged(label); }));
+        // The caption's word is in the counter's name: the caption is no object of its own for a
+        // screen reader, which would read the word twice when it reviews the line ("Промахов:
+        // Аня, промахов: 1"). Its text stays its name.
+        access::describe(caption, { .role = QAccessible::NoRole, .name = [c = QPointer<Label>(caption)] {
+                                       return c ? c->caption() : QString();
+                                   } });
     };
     counter(firstHits, firstHitsCaption, true, [](const Game &) { return -1; });
     counter(firstMisses, firstMissesCaption, false, [](const Game &) { return -1; });
@@ -398,9 +409,8 @@ void MainWindow::wireHandlers()
             guarded([this] { showRecords(nullptr, settings_->hardMode(), settings_->pictureSet()); }));
     connect(endScreenTimer, &Timer::timeout, this, guarded([this] { returnToIdle(); }));
     connect(endPicture, &Image::Click, this, guarded([this] { returnToIdle(); }));
-    // The board's focus: where it goes as "Закончить" goes away, and back at idle; a key on the
-    // board at the end leaves the end screen as a click on it does.
-    connect(board_, &Board::finishing, this, guarded([this] { finishing(); }));
+    // The board's focus back at idle; a key on the board at the end leaves the end screen as a
+    // click on it does.
     connect(boardFocus_, &BoardFocus::focusReturned, this, [this](bool byKeyboard) {
         guard([&] {
             // Its focus frame shows to a player at the keyboard, not to one with the mouse.
@@ -492,6 +502,8 @@ void MainWindow::restartTickerClick()
 {
     ticker->setActive(false);
     ticker->setActive(true);
+    // A screen reader hears the button pressed and nothing after it: what it did is told.
+    announcer->say(QStringLiteral("Приветствие снова с начала."));
 }
 
 void MainWindow::exitClick()
@@ -544,6 +556,11 @@ void MainWindow::playClick()
 
 void MainWindow::gameEnded(Game::End how)
 {
+    // "Закончить" goes away: a focus on it goes to the board, where the end picture comes. After the
+    // news of the end (the board's focus follows the game's end before this window does), so that
+    // a screen reader says the end first.
+    if (how == Game::End::Finished)
+        focusToBoard();
     finishButton->hide();
     if (how == Game::End::LastPair)
         lastPairEnd();
@@ -584,10 +601,8 @@ void MainWindow::finishClick()
     board_->finish();
 }
 
-void MainWindow::finishing()
+void MainWindow::focusToBoard()
 {
-    // "Закончить" goes away with the tiles: its focus goes to the board, where the end picture comes,
-    // once, and not from tile to tile as they vanish.
     QWidget *focus = focusWidget();
     if (board_->game().isDealt() && (!focus || !focus->isVisible() || focus == finishButton))
         boardPanel->setFocus(Qt::OtherFocusReason);

@@ -25,6 +25,10 @@ class QGroupBox;
 
 namespace pex
 {
+namespace access
+{
+class Announcer;
+}
 class Board;
 class BoardFocus;
 class Edit;
@@ -69,7 +73,8 @@ private:
 
     void playClick();
     void finishClick();
-    void finishing();
+    // The focus of "Закончить" (or none) to the board, at the end of a game that was dealt.
+    void focusToBoard();
     // The name of player -1 (the first) or +1 (the second) of a game of two.
     QString nameOfPlayer(int player) const;
     void gameEnded(Game::End how);
@@ -97,6 +102,7 @@ private:
     Edit *playerName;
     SecretPanel *ticker;
 
+    access::Announcer *announcer = nullptr; // the window's news, for screen readers
     Board *board_ = nullptr;
     Settings *settings_ = nullptr;
     BoardFocus *boardFocus_ = nullptr;

@@ -83,16 +83,18 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
     mark = new FocusMark(c.boardPanel);
     access::describe(mark, { .role = QAccessible::Indicator,
                              .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
-    announcer = new access::Announcer(c.window);
     c.boardPanel->setFocusPolicy(Qt::NoFocus);
     c.boardPanel->installEventFilter(this);
 
-    access::describe(c.boardPanel, { .role = QAccessible::Grouping,
-                                     .name = [] { return QStringLiteral("Игровое поле"); },
-                                     .description = [] { return keysText(); },
-                                     .focusChild = [this]() -> QWidget * {
-                                         return onBoard(current) ? this->c.board->tile(current) : nullptr;
-                                     } });
+    access::describe(c.boardPanel,
+                     { .role = QAccessible::Grouping,
+                       .name = [] { return QStringLiteral("Игровое поле"); },
+                       // The keys only while there are tiles to play: not
+                       // read again over the end of a game.
+                       .description = [this] { return inGame && !game().isOver() ? keysText() : QString(); },
+                       .focusChild = [this]() -> QWidget * {
+                           return onBoard(current) ? this->c.board->tile(current) : nullptr;
+                       } });
     // Every tile of the board says where it stands and what it shows.
     access::describeAll(this, [this](QWidget *w) -> std::optional<access::Spoken> {
         const int place = this->c.board->placeOf(w);
@@ -122,7 +124,14 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
     // The news of a game, as the rules tell it.
     const Game &rules = game();
     connect(&rules, &Game::faceChanged, this, [this](int place) { guard([&] { faceChanged(place); }); });
-    connect(&rules, &Game::rowMoved, this, [this](int row) { guard([&] { tell(News::Shift, row); }); });
+    connect(&rules, &Game::rowMoved, this, [this](int row) {
+        guard([&] {
+            // The marked tile moved with its row: the place just heard is stale.
+            if (onBoard(current) && (current - 1) / 8 + 1 == row)
+                markMoved = true;
+            tell(News::Shift, row);
+        });
+    });
     connect(&rules, &Game::hitsChanged, this,
             [this](int player) { guard([&] { tell(News::Hit, player); }); });
     connect(&rules, &Game::missesChanged, this,
@@ -206,9 +215,15 @@ void BoardFocus::dealt()
     mark->raise();
     current = placesOnScreen().value(0);
     placeMark();
+    // The news first, at once, then the board's focus and the marked tile: a screen reader says
+    // what it is told in that order (a key stops it, nothing else), so the player hears what the
+    // board is before where the mark stands on it.
+    focusPending = false;
     tell(News::Deal);
+    settle();
     c.boardPanel->setFocus(Qt::OtherFocusReason);
     focusPending = true; // the board's own focus may have been there already
+    settleLater();
 }
 
 void BoardFocus::finishing()
@@ -475,12 +490,12 @@ void BoardFocus::moveFromVanished(int gone)
         if (p != gone && (!nearest || farness(p) < farness(nearest)))
             nearest = p;
     current = nearest;
+    focusPending = false;
     placeMark();
-    // The screen reader hears of it after the news of this moment (the pair that made it vanish).
-    if (nearest) {
-        focusPending = true;
-        settleLater();
-    }
+    // Told once, inside the news of this moment (the pair that made it vanish), and not as a focus
+    // of its own before it: a screen reader would say the tile, its role and its place first.
+    if (nearest)
+        markMoved = true;
 }
 
 void BoardFocus::tell(News what, int subject)
@@ -500,51 +515,34 @@ void BoardFocus::settleLater()
         this, [this] { guard([this] { settle(); }); }, Qt::QueuedConnection);
 }
 
-bool BoardFocus::pairPending() const
-{
-    // The second tile of a pair shows while its fanfare plays; the pair is told with it, as one
-    // message, once both have gone: a message that follows within the same moment would cut it off.
-    const Game &rules = game();
-    if (rules.end() == Game::End::Finished)
-        return false;
-    for (const auto &[what, place] : news) {
-        if (what != News::Turned)
-            continue;
-        for (int p = 1; p <= 40; ++p)
-            if (p != place && rules.faceUp(p) && !rules.gone(p) && !rules.gone(place) &&
-                rules.picture(p) == rules.picture(place))
-                return true;
-    }
-    return false;
-}
-
 void BoardFocus::settle()
 {
     settlePosted = false;
-    if (!inGame || pairPending())
+    if (!inGame)
         return;
-    // First the tile the mark goes to, then the news: a screen reader cuts what it is saying for
-    // what comes next, so the news, which matters more, comes last and says where the mark is.
-    bool focused = false;
-    if (focusPending) {
-        focusPending = false;
-        if (onBoard(current) && boardHasFocus()) {
-            focusOn(current);
-            focused = true;
-        }
-    }
+    // The news of this moment first, at once, then the focus the mark brings: a screen reader says
+    // what it is told in order and stops only for a key, so each thing is heard as soon as it
+    // happens. Where the mark went on its own (a pair gone, its row shifted) is part of the news.
     QString text = compose();
     news.clear();
+    if (markMoved && onBoard(current) && boardHasFocus())
+        text = (text + QStringLiteral(" Отметка на карточке %1, %2.").arg(current).arg(whereIs(current)))
+                   .trimmed();
+    markMoved = false;
+    if (!text.isEmpty())
+        c.announcer->say(text);
+    if (!focusPending)
+        return;
+    focusPending = false;
+    if (!onBoard(current) || !boardHasFocus())
+        return;
+    focusOn(current);
     if (keysDue) {
+        // After the tile the board's focus ends on, once a run of the program.
         keysDue = false;
         keysTold = true;
-        text = (text + QLatin1Char(' ') + keysText() + QLatin1Char('.')).trimmed();
+        c.announcer->say(keysText() + QLatin1Char('.'));
     }
-    if (text.isEmpty())
-        return;
-    if (focused)
-        text += QStringLiteral(" Отметка на карточке %1.").arg(current);
-    announcer->say(text);
 }
 
 QString BoardFocus::compose() const

@@ -46,6 +46,7 @@ public:
         // Whether the game being dealt was dealt by a key (asked at each deal): the mark shows then.
         std::function<bool()> dealtByKeyboard;
         Panel *boardPanel;
+        access::Announcer *announcer; // the window's news
     };
     explicit BoardFocus(const Controls &controls);
 
@@ -78,7 +79,6 @@ private:
     void focusOn(int place);
     void renamed(int place);
     void tellRenamed();
-    bool pairPending() const;
     void moveFromVanished(int gone);
     void step(int key);
     void pick();
@@ -93,11 +93,11 @@ private:
 
     Controls c;
     QWidget *mark;
-    access::Announcer *announcer;
     int current = 0; // the marked place; 0 when none is left on the board
     bool inGame = false;
     bool settlePosted = false;
     bool focusPending = false; // the tile's focus event waits for the news of the same moment
+    bool markMoved = false;    // the mark went on by itself (a pair gone, its row shifted): told
     QList<int> focusedHere;    // the places whose tiles had the focus since the board took it
     QList<int> unspokenNames;  // renamed meanwhile
     bool keysDue = false;      // the keys go with the next news

@@ -9,6 +9,7 @@
 #include "platform/process/errors.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -165,6 +166,30 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     return nullptr;
 }
 
+// Drops the keys a screen reader takes for itself on their way to a window. Installed on the
+// application after the window's key preview, it sees each key before that does.
+class ScreenReaderKeys : public QObject
+{
+public:
+    explicit ScreenReaderKeys(QWidget *window) : QObject(window), window_(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ScreenReaderKeys() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window_)
+            return isScreenReaderKey(*static_cast<QKeyEvent *>(event));
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
 void installFactory()
 {
     static const bool installed = [] {
@@ -180,6 +205,22 @@ QString pictureTitle(const QString &resourceName)
 {
     static const QHash<QString, QString> titles = loadTitles();
     return titles.value(resourceName.toUpper());
+}
+
+bool isScreenReaderKey(const QKeyEvent &key)
+{
+    if (!QAccessible::isActive())
+        return false;
+    const int k = key.key();
+    if (k == Qt::Key_Insert || k == Qt::Key_CapsLock)
+        return true;
+    const bool typed = (k >= Qt::Key_0 && k <= Qt::Key_9) || k == Qt::Key_Period || k == Qt::Key_Comma;
+    return (key.modifiers() & Qt::KeypadModifier) && !typed;
+}
+
+void keepScreenReaderKeys(QWidget *window)
+{
+    new ScreenReaderKeys(window);
 }
 
 void describe(QWidget *w, Spoken spoken)
