@@ -1113,23 +1113,39 @@ private Q_SLOTS:
     }
 
     // A shift that moves the marked tile says where it stands now: the place just heard is stale.
+    // In the middle of its row, at its end, and at its beginning, round to its end.
+    void aShiftOfTheMarkedRowTellsTheMarksPlace_data()
+    {
+        QTest::addColumn<int>("first");  // the miss that the shift follows: its first tile,
+        QTest::addColumn<int>("marked"); // and its second, where the mark stands
+        QTest::addColumn<int>("place");  // where that tile stands after the shift
+        QTest::newRow("in the middle") << 21 << 4 << 3;
+        QTest::newRow("the row's last") << 21 << 8 << 7;
+        QTest::newRow("the row's first, round to its end") << 22 << 1 << 8;
+    }
+
     void aShiftOfTheMarkedRowTellsTheMarksPlace()
     {
+        QFETCH(int, first);
+        QFETCH(int, marked);
+        QFETCH(int, place);
         ui::radioGroup(w, "skill")->setItemIndex(1);
         deal->setRows({ 3, 1 });
         startGame(1);
-        pick(1);
-        pick(2); // a miss: row 3 shifts after it, the mark on 2 in row 1 stays
+        pick(2);
+        pick(3); // a miss: row 3 shifts after it, the mark on 3 in row 1 stays
         pex::clock::advance(2000);
-        QVERIFY(walkTo(w, 20));
         g_events.clear();
-        pick(21);
-        pick(4); // a miss: row 1 shifts, and the mark, on 4, goes with it
+        pick(first);
+        pick(marked); // a miss: row 1 shifts, and the mark goes with it
         pex::clock::advance(2000);
         const QStringList shifts = heard(g_events).filter(QStringLiteral("Ряд"));
-        QCOMPARE(shifts,
-                 QStringList{ "Ряд 1 сдвинут влево на одно место. Отметка на карточке 4, ряд 1, место 3." });
-        QCOMPARE(iface(w->board().tile(4))->text(QAccessible::Description), QStringLiteral("ряд 1, место 3"));
+        QCOMPARE(shifts, QStringList{ QStringLiteral("Ряд 1 сдвинут влево на одно место. Отметка на карточке "
+                                                     "%1, ряд 1, место %2.")
+                                          .arg(marked)
+                                          .arg(place) });
+        QCOMPARE(iface(w->board().tile(marked))->text(QAccessible::Description),
+                 QStringLiteral("ряд 1, место %1").arg(place));
     }
 
     // A row shift says which row moved and which way; the tiles of the row then say their new places.

@@ -556,11 +556,9 @@ void MainWindow::playClick()
 
 void MainWindow::gameEnded(Game::End how)
 {
-    // "Закончить" goes away: a focus on it goes to the board, where the end picture comes. After the
-    // news of the end (the board's focus follows the game's end before this window does), so that
-    // a screen reader says the end first.
-    if (how == Game::End::Finished)
-        focusToBoard();
+    // "Закончить" goes away: a focus on it goes on to the next stop, the board, where the end picture
+    // comes. After the news of the end (the board's focus follows the game's end before this window
+    // does), so that a screen reader says the end first.
     finishButton->hide();
     if (how == Game::End::LastPair)
         lastPairEnd();
@@ -599,13 +597,6 @@ void MainWindow::showEndPicture(const QString &name)
 void MainWindow::finishClick()
 {
     board_->finish();
-}
-
-void MainWindow::focusToBoard()
-{
-    QWidget *focus = focusWidget();
-    if (board_->game().isDealt() && (!focus || !focus->isVisible() || focus == finishButton))
-        boardPanel->setFocus(Qt::OtherFocusReason);
 }
 
 QString MainWindow::nameOfPlayer(int player) const

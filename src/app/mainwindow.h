@@ -73,8 +73,6 @@ private:
 
     void playClick();
     void finishClick();
-    // The focus of "Закончить" (or none) to the board, at the end of a game that was dealt.
-    void focusToBoard();
     // The name of player -1 (the first) or +1 (the second) of a game of two.
     QString nameOfPlayer(int player) const;
     void gameEnded(Game::End how);

@@ -62,7 +62,6 @@ int Board::placeOf(const QWidget *tile) const
 
 void Board::finish()
 {
-    Q_EMIT finishing();
     for (int i = 1; i <= 40; ++i)
         if (tile(i))
             tile(i)->hide();

@@ -70,8 +70,6 @@ public:
 Q_SIGNALS:
     // The tiles of the game just dealt stand on the panel, face down.
     void dealt();
-    // "Закончить": the game is about to end before its last pair, and its tiles to vanish at once.
-    void finishing();
     // The tiles are gone: the game was left, back to idle.
     void released();
 

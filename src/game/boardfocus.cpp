@@ -119,7 +119,6 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
 
     const Board &board = *c.board;
     connect(&board, &Board::dealt, this, guarded([this] { dealt(); }));
-    connect(&board, &Board::finishing, this, guarded([this] { finishing(); }));
     connect(&board, &Board::released, this, guarded([this] { released(); }));
     // The news of a game, as the rules tell it.
     const Game &rules = game();
@@ -226,16 +225,14 @@ void BoardFocus::dealt()
     settleLater();
 }
 
-void BoardFocus::finishing()
-{
-    // The tiles are about to vanish at once: no mark, and the focus goes nowhere from tile to tile.
-    current = 0;
-    focusPending = false;
-    placeMark();
-}
-
 void BoardFocus::ended()
 {
+    if (game().end() == Game::End::Finished) {
+        // The tiles have vanished at once: no mark, and the focus goes nowhere from tile to tile.
+        current = 0;
+        focusPending = false;
+        placeMark();
+    }
     // Told at once: the records window may open over the board in the same moment, and what it
     // says comes after this.
     tell(News::End);
@@ -476,14 +473,13 @@ void BoardFocus::moveFromVanished(int gone)
 {
     // The nearest tile at this moment, before anything moves on; of equally near ones, one in the
     // same row, and there the one that followed, as a list's focus moves on to the next item when
-    // one is taken away. A tile face up (of a move under way) is taken only when nothing else is
-    // left.
+    // one is taken away. (No other tile is face up now: the rules tell of a pair's leaving once
+    // both its tiles have gone, and take no pick meanwhile that is not played to its end first.)
     const Game &rules = game();
     const Spot from = spotOf(rules, gone);
     auto farness = [&rules, from](int place) {
         const Spot at = spotOf(rules, place);
-        return std::tuple(rules.faceUp(place), distanceSquared(at, from), at.row != from.row,
-                          at.column < from.column, at);
+        return std::tuple(distanceSquared(at, from), at.row != from.row, at.column < from.column, at);
     };
     int nearest = 0;
     for (int p : placesOnScreen())

@@ -66,10 +66,9 @@ private:
     // of Shift.
     enum class News { Deal, Turned, Hit, Miss, Turn, Shift, End, Again };
     const Game &game() const;
-    // The board's tiles are laid out (a deal); they are about to vanish ("Закончить"); the game is
-    // over; the tiles are gone (the return to idle).
+    // The board's tiles are laid out (a deal); the game is over; the tiles are gone (the return to
+    // idle).
     void dealt();
-    void finishing();
     void ended();
     void released();
     void faceChanged(int place);
