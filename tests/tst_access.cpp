@@ -779,6 +779,23 @@ private Q_SLOTS:
         QVERIFY2(!all.join(QLatin1Char(' ')).contains(QStringLiteral("пар: 0")), "no pairs left is the end");
     }
 
+    // The mark's new place after a pair is news for a player on the board only: one who plays with
+    // the mouse from elsewhere in the window hears the pair, and nothing of a mark not shown.
+    void thePairAwayFromTheBoardTellsNoMark()
+    {
+        startGame(1);
+        typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier); // to "Закончить"
+        QVERIFY(focus() != ui::panel(w, "Panel1"));
+        g_events.clear();
+        for (int place : { 1, 21 }) {
+            QTest::mouseClick(w->board().tile(place), Qt::LeftButton);
+            pex::clock::advance(0);
+        }
+        QCOMPARE(heard(g_events),
+                 (QStringList{ "Карточка 1, ряд 1, место 1: геймпад.",
+                               "Карточка 21, ряд 3, место 5: геймпад.", "Пара. Осталось пар: 19." }));
+    }
+
     // "Закончить" from the keyboard: the end is told first, then the focus goes to the board, where
     // the end picture is, once, without the board's keys; and from there to "Играть" at the return
     // to idle, with no tile on the way.

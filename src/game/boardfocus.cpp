@@ -89,8 +89,7 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
     access::describe(c.boardPanel,
                      { .role = QAccessible::Grouping,
                        .name = [] { return QStringLiteral("Игровое поле"); },
-                       // The keys only while there are tiles to play: not
-                       // read again over the end of a game.
+                       // The keys only while there are tiles to play: not read over an ended game.
                        .description = [this] { return inGame && !game().isOver() ? keysText() : QString(); },
                        .focusChild = [this]() -> QWidget * {
                            return onBoard(current) ? this->c.board->tile(current) : nullptr;
