@@ -86,33 +86,40 @@ BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(c
     c.boardPanel->setFocusPolicy(Qt::NoFocus);
     c.boardPanel->installEventFilter(this);
 
-    access::describe(c.boardPanel,
-                     { .role = QAccessible::Grouping,
-                       .name = [] { return QStringLiteral("Игровое поле"); },
-                       // The keys only while there are tiles to play: not read over an ended game.
-                       .description = [this] { return inGame && !game().isOver() ? keysText() : QString(); },
-                       .focusChild = [this]() -> QWidget * {
-                           return onBoard(current) ? this->c.board->tile(current) : nullptr;
-                       } });
+    // What a screen reader asks of the board and its tiles goes through a guarded pointer: it may
+    // ask while the window is torn down, once this is gone and they are not yet.
+    const QPointer<BoardFocus> self = this;
+    access::describe(
+        c.boardPanel,
+        { .role = QAccessible::Grouping,
+          .name = [] { return QStringLiteral("Игровое поле"); },
+          // The keys only while there are tiles to play: not read over an ended game.
+          .description =
+              [self] { return self && self->inGame && !self->game().isOver() ? keysText() : QString(); },
+          .focusChild = [self]() -> QWidget * {
+              return self && self->onBoard(self->current) ? self->c.board->tile(self->current) : nullptr;
+          } });
     // Every tile of the board says where it stands and what it shows.
-    access::describeAll(this, [this](QWidget *w) -> std::optional<access::Spoken> {
-        const int place = this->c.board->placeOf(w);
+    access::describeAll(this, [self](QWidget *w) -> std::optional<access::Spoken> {
+        const int place = self ? self->c.board->placeOf(w) : 0;
         if (!place)
             return std::nullopt;
         const QPointer<QWidget> tile = w;
         return access::Spoken{
             .role = QAccessible::Button,
-            .name = [this, place, tile] { return tile ? tileName(place) : QString(); },
-            .description = [this, place, tile] { return tile ? whereIs(place) : QString(); },
+            .name = [self, place, tile] { return self && tile ? self->tileName(place) : QString(); },
+            .description = [self, place, tile] { return self && tile ? self->whereIs(place) : QString(); },
             .press =
-                [this, tile] {
-                    if (!tile)
+                [self, tile] {
+                    if (!self || !tile)
                         return;
-                    pickingByKey = true;
+                    self->pickingByKey = true;
                     Q_EMIT static_cast<Image *>(tile.data())->Click();
-                    pickingByKey = false;
+                    if (self)
+                        self->pickingByKey = false;
                 },
-            .focused = [this, place, tile] { return tile && place == current && boardHasFocus(); }
+            .focused = [self, place,
+                        tile] { return self && tile && place == self->current && self->boardHasFocus(); }
         };
     });
 
