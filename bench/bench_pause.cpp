@@ -57,8 +57,9 @@ int main(int argc, char **argv)
     measure("a miss and its row shift", 5, [&] {
         pex::Image *a = form.board().tile(next);
         pex::Image *b = form.board().tile(next + 1);
+        const bool pair = form.board().game().picture(next) == form.board().game().picture(next + 1);
         next += 2;
-        if (a->tag == b->tag) // a pair: take the next tile instead
+        if (pair) // a pair: take the next tile instead
             b = form.board().tile(next++);
         Q_EMIT a->Click();
         Q_EMIT b->Click();

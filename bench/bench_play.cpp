@@ -247,7 +247,8 @@ int main(int argc, char **argv)
             pex::Image *a = form.board().tile(1 + 2 * k);
             pex::Image *b = nullptr;
             for (int i = 1; i <= 40 && !b; ++i)
-                if (form.board().tile(i) && form.board().tile(i) != a && form.board().tile(i)->tag != a->tag)
+                if (form.board().tile(i) && form.board().tile(i) != a &&
+                    form.board().game().picture(i) != form.board().game().picture(1 + 2 * k))
                     b = form.board().tile(i);
             clickToPaint(app, a);
             misses.push_back(split(app, [&] {

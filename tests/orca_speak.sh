@@ -17,6 +17,8 @@ export LC_ALL=C.UTF-8 # characters, not bytes
 out=$1
 text=$2
 printf '> %s\n' "$text" >>"$out"
+printf '%s > %s\n' "$EPOCHREALTIME" "$text" >>"$out.times"
 ms=$(( ${#text} * ${PEXILON_SPEAK_MS_PER_CHAR:-25} ))
 sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
 printf '= %s\n' "$text" >>"$out"
+printf '%s = %s\n' "$EPOCHREALTIME" "$text" >>"$out.times"

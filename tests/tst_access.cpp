@@ -12,7 +12,6 @@
 #include "app/mainwindow.h"
 #include "dialogs/dialogs.h"
 #include "game/board.h"
-#include "game/boardfocus.h"
 #include "platform/widgets/access.h"
 #include "records/recordswindow.h"
 #include "support/controls.h"
@@ -300,7 +299,7 @@ private Q_SLOTS:
         QAccessibleInterface *finish = iface(ui::button(w, "Button2"));
         QCOMPARE(finish->role(), QAccessible::Button);
         QCOMPARE(finish->text(QAccessible::Description), QStringLiteral("Закончить игру"));
-        QCOMPARE(iface(w->boardFocus()->announcer()->message())->role(), QAccessible::Notification);
+        QCOMPARE(iface(newestMessage(w))->role(), QAccessible::Notification);
     }
 
     void idleControls()
@@ -609,12 +608,13 @@ private Q_SLOTS:
         QStringList expected;
         const QString keys = QStringLiteral("Стрелки выбирают карточку, Home и End — первую и последнюю в "
                                             "ряду, пробел или Enter открывает её");
-        // Anna starts; Space on "Играть" deals, and the focus goes to the board.
+        // Anna starts; Space on "Играть" deals: the news first, then the board and its marked tile,
+        // once, and the keys after it (the first time a player comes to the board by a key).
         press(w, Qt::Key_Space);
         expected << "Закончить" // where the focus goes as "Играть" leaves, for a moment
+                 << "Новая игра, 40 карточек. Ходит Anna."
                  << "Игровое поле"
-                 << "Карточка 1, закрыта"
-                 << "Новая игра, 40 карточек. Ходит Anna. " + keys + ". Отметка на карточке 1.";
+                 << "Карточка 1, закрыта" << keys + ".";
         QCOMPARE(heard(g_events), expected);
         // Anna turns 1 and 2: each picture is told with its place as it turns; a miss, and the turn
         // passes.
@@ -626,8 +626,8 @@ private Q_SLOTS:
             << "Карточка 2, закрыта"
             << "Карточка 2, ряд 1, место 2: космический пришелец. Промах. Anna, промахов: 1. Ходит Boris.";
         QCOMPARE(heard(g_events), expected);
-        // Boris remembers the gamepad: 1, then 21. The second tile is told with the pair, in one
-        // message, and the mark's new tile after it.
+        // Boris remembers the gamepad: 1, then 21. The second tile is told as it turns, before the
+        // fanfare; the pair after it, with where the mark went, and no focus of its own before it.
         press(w, Qt::Key_Left);
         press(w, Qt::Key_Space);
         pick(21);
@@ -639,9 +639,8 @@ private Q_SLOTS:
                  << "Карточка 19, закрыта"
                  << "Карточка 20, закрыта"
                  << "Карточка 21, закрыта"
-                 << "Карточка 22, закрыта"
-                 << "Карточка 21, ряд 3, место 5: геймпад. Пара. Boris, попаданий: 1. Осталось пар: 19. "
-                    "Отметка на карточке 22.";
+                 << "Карточка 21, ряд 3, место 5: геймпад."
+                 << "Пара. Boris, попаданий: 1. Осталось пар: 19. Отметка на карточке 22, ряд 3, место 6.";
         QCOMPARE(heard(g_events), expected);
         // Boris misses (22 and 23), and Anna finds every pair left.
         press(w, Qt::Key_Space);
@@ -660,17 +659,19 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet("PEXILON_PRINT_HEARD"))
             for (const QString &line : all)
                 std::printf("%s\n", qPrintable(line));
-        QCOMPARE(all.filter(QRegularExpression(QStringLiteral(": [^.]+\\. Пара\\."))).size(), 20);
+        QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^Пара\\."))).size(), 20);
         // Every picture turned was told once, with its place: 40 of the pairs, 4 of the misses.
         QCOMPARE(
             all.filter(QRegularExpression(QStringLiteral("^Карточка \\d+, ряд \\d, место \\d: "))).size(),
             44);
         QCOMPARE(all.filter(QRegularExpression(QStringLiteral(": [^.]+\\. Промах\\."))).size(), 2);
-        QVERIFY(
-            all.contains(QStringLiteral("Карточка 23, ряд 3, место 7: джойстик. Пара. Anna, попаданий: 2. "
-                                        "Осталось пар: 17. Отметка на карточке 24.")));
-        QCOMPARE(all.last(), QStringLiteral("Карточка 40, ряд 5, место 8: ракета. Пара. Anna, попаданий: 19. "
-                                            "Игра закончена. Победитель: Anna."));
+        const qsizetype turned23 = all.indexOf(QStringLiteral("Карточка 23, ряд 3, место 7: джойстик."));
+        QVERIFY(turned23 >= 0);
+        QCOMPARE(all.value(turned23 + 1), QStringLiteral("Пара. Anna, попаданий: 2. Осталось пар: 17. "
+                                                         "Отметка на карточке 24, ряд 3, место 8."));
+        QCOMPARE(all.mid(all.size() - 2),
+                 (QStringList{ "Карточка 40, ряд 5, место 8: ракета.",
+                               "Пара. Anna, попаданий: 19. Игра закончена. Победитель: Anna." }));
         QCOMPARE(ui::label(w, "Label13")->text(), QStringLiteral("Победитель: Anna"));
         // The counters told their values as they changed.
         QList<std::pair<QString, int>> values;
@@ -705,10 +706,14 @@ private Q_SLOTS:
         const QStringList all = heard(g_events);
         QVERIFY(all.contains(
             QStringLiteral("Карточка 2, ряд 1, место 2: космический пришелец. Промах. Промахов: 1.")));
-        QVERIFY(all.contains(QStringLiteral("Карточка 21, ряд 3, место 5: геймпад. Пара. Осталось пар: 19. "
-                                            "Отметка на карточке 22.")));
+        const qsizetype turned21 = all.indexOf(QStringLiteral("Карточка 21, ряд 3, место 5: геймпад."));
+        QVERIFY(turned21 >= 0);
+        QCOMPARE(all.value(turned21 + 1),
+                 QStringLiteral("Пара. Осталось пар: 19. Отметка на карточке 22, ряд 3, место 6."));
         QCOMPARE(all.filter(QRegularExpression(QStringLiteral("Игра закончена"))),
-                 QStringList{ "Карточка 40, ряд 5, место 8: ракета. Пара. Игра закончена. Промахов: 1." });
+                 QStringList{ "Пара. Игра закончена. Промахов: 1." });
+        QCOMPARE(all.value(all.indexOf(QStringLiteral("Пара. Игра закончена. Промахов: 1.")) - 1),
+                 QStringLiteral("Карточка 40, ряд 5, место 8: ракета."));
         QCOMPARE(recordsTitle, QStringList{ "Form4" });
     }
 
@@ -774,8 +779,26 @@ private Q_SLOTS:
         QVERIFY2(!all.join(QLatin1Char(' ')).contains(QStringLiteral("пар: 0")), "no pairs left is the end");
     }
 
-    // "Закончить" from the keyboard: the focus goes to the board, where the end picture is, once,
-    // and from there to "Играть" at the return to idle, with no tile on the way.
+    // The mark's new place after a pair is news for a player on the board only: one who plays with
+    // the mouse from elsewhere in the window hears the pair, and nothing of a mark not shown.
+    void thePairAwayFromTheBoardTellsNoMark()
+    {
+        startGame(1);
+        typeKey(w, Qt::Key_Backtab, Qt::ShiftModifier); // to "Закончить"
+        QVERIFY(focus() != ui::panel(w, "Panel1"));
+        g_events.clear();
+        for (int place : { 1, 21 }) {
+            QTest::mouseClick(w->board().tile(place), Qt::LeftButton);
+            pex::clock::advance(0);
+        }
+        QCOMPARE(heard(g_events),
+                 (QStringList{ "Карточка 1, ряд 1, место 1: геймпад.",
+                               "Карточка 21, ряд 3, место 5: геймпад.", "Пара. Осталось пар: 19." }));
+    }
+
+    // "Закончить" from the keyboard: the end is told first, then the focus goes to the board, where
+    // the end picture is, once, without the board's keys; and from there to "Играть" at the return
+    // to idle, with no tile on the way.
     void finishIsHeard()
     {
         startGame(2);
@@ -783,8 +806,9 @@ private Q_SLOTS:
         ui::button(w, "Button2")->setFocus(Qt::TabFocusReason);
         g_events.clear();
         press(w, Qt::Key_Space);
-        QCOMPARE(heard(g_events), (QStringList{ "Игровое поле", "Игра закончена." }));
+        QCOMPARE(heard(g_events), (QStringList{ "Игра закончена.", "Игровое поле" }));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
+        QCOMPARE(iface(ui::panel(w, "Panel1"))->text(QAccessible::Description), QString());
         g_events.clear();
         pex::clock::advance(3000);
         QCOMPARE(heard(g_events), QStringList{ "Играть" });
@@ -795,12 +819,11 @@ private Q_SLOTS:
     void messagesKeepTheirText()
     {
         startGame(1);
-        pex::access::Announcer *news = w->boardFocus()->announcer();
-        QWidget *first = news->message();
+        QWidget *first = newestMessage(w);
         QVERIFY(first);
         const QString firstText = nameOf(first);
         pick(1);
-        QWidget *second = news->message();
+        QWidget *second = newestMessage(w);
         QVERIFY(second && second != first);
         QCOMPARE(nameOf(first), firstText);
         QCOMPARE(nameOf(second), QStringLiteral("Карточка 1, ряд 1, место 1: геймпад."));
@@ -955,8 +978,8 @@ private Q_SLOTS:
         QVERIFY(!ui::groupBox(w, qPrintable(group))->toolTip().isEmpty());
     }
 
-    // The rules name no key and stay as they are; a screen reader hears the keys in the window's
-    // description, read with its title.
+    // The rules name no key and stay as they are; a screen reader hears the rules and then the keys
+    // in the window's description, read with its title.
     void helpWindowTellsTheKeys()
     {
         QString description, rules;
@@ -971,6 +994,19 @@ private Q_SLOTS:
             QVERIFY2(description.contains(QLatin1String(key)), key);
         QVERIFY(!rules.contains(QStringLiteral("Ctrl")));
         QCOMPARE(rules.split(QLatin1Char('\n')).size(), 25);
+        // The rules first, every line of them in its order, then the keys.
+        QVERIFY2(description.startsWith(QStringLiteral("Правила игры: 1) На поле имеются 40 картинок, по 2 "
+                                                       "одинаковые. 2) Нужно угадать")),
+                 qPrintable(description));
+        qsizetype at = 0;
+        for (const QString &line : rules.split(QLatin1Char('\n'))) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const qsizetype found = description.indexOf(line.simplified(), at);
+            QVERIFY2(found >= at, qPrintable(line));
+            at = found + line.simplified().size();
+        }
+        QVERIFY(description.indexOf(QStringLiteral("Клавиши"), at) == at + 1);
     }
 
     // The authors window reads as sentences, to its end: its description, and no loose label.
@@ -993,6 +1029,140 @@ private Q_SLOTS:
                                 "Тихон (Тимофей Тихонов): указание на ошибки, бета-тестер. Димон "
                                 "(Дмитрий Шмелёв): подстрекание. Pexilon V 1.0."));
         QCOMPARE(loose, QStringList());
+    }
+
+    // The keys a screen reader takes for itself reach the game when it answers them late: they move
+    // and turn nothing on the board, and leave the records window open; every other key still
+    // closes it.
+    void screenReaderKeysDoNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int none = Qt::NoModifier, keypad = Qt::KeypadModifier;
+        QTest::newRow("keypad Enter (where am I)") << int(Qt::Key_Enter) << keypad;
+        QTest::newRow("keypad Up (review, NumLock off)") << int(Qt::Key_Up) << keypad;
+        QTest::newRow("keypad Right") << int(Qt::Key_Right) << keypad;
+        QTest::newRow("keypad Home") << int(Qt::Key_Home) << keypad;
+        QTest::newRow("keypad Plus (say all)") << int(Qt::Key_Plus) << keypad;
+        QTest::newRow("keypad Insert (the modifier)") << int(Qt::Key_Insert) << keypad;
+        QTest::newRow("Insert (the modifier)") << int(Qt::Key_Insert) << none;
+        QTest::newRow("Caps Lock (the modifier)") << int(Qt::Key_CapsLock) << none;
+    }
+
+    void screenReaderKeysDoNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        startGame(1);
+        QVERIFY(walkTo(w, 10));
+        press(w, key, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(markedPlace(w), 10);
+        QVERIFY(sounds->texts().isEmpty());
+        QCOMPARE(w->board().tile(10)->pictureName, QStringLiteral("null"));
+        bool stayed = false, closedByAnother = false;
+        ModalWatcher watcher([&](QWidget *window) {
+            QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCoreApplication::processEvents();
+            stayed = window->isVisible();
+            // A keypad digit is what NumLock types: a key like any other.
+            QTest::keyClick(window, Qt::Key_5, Qt::KeypadModifier);
+            QCoreApplication::processEvents();
+            closedByAnother = !window->isVisible();
+        });
+        pex::showRecords(w, false, 0);
+        QVERIFY(watcher.ran());
+        QVERIFY(stayed);
+        QVERIFY(closedByAnother);
+        QVERIFY(!watcher.leftOpen());
+    }
+
+    // "Сначала" tells what it did: a screen reader hears the button pressed, and nothing moves that
+    // it could hear.
+    void restartingTheWelcomeIsTold()
+    {
+        ui::button(w, "Button7")->setFocus(Qt::TabFocusReason);
+        g_events.clear();
+        press(w, Qt::Key_Space);
+        QCOMPARE(heard(g_events), QStringList{ "Приветствие снова с начала." });
+    }
+
+    // Reviewing the counters' line reads each counter's word once: the captions are not objects of
+    // their own for a screen reader, their word is in the counters' names.
+    void eachCounterIsReadOnceOnItsLine_data()
+    {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QString>("misses"); // the line of the misses, as reviewed
+        QTest::addColumn<QString>("hits");
+        QTest::newRow("one player") << 1 << "Промахов: 1"
+                                    << "";
+        QTest::newRow("two players") << 2 << "Anna, промахов: 1 Boris, промахов: 0"
+                                     << "Anna, попаданий: 0 Boris, попаданий: 0";
+    }
+
+    void eachCounterIsReadOnceOnItsLine()
+    {
+        QFETCH(int, players);
+        startGame(players);
+        pick(1);
+        pick(2); // a miss
+        // What a screen reader's review reads of a line: the names of what shows there, from the
+        // left, but for what is no object of its own (no role).
+        auto line = [this](const char *onIt) {
+            const int y = ui::label(w, onIt)->geometry().center().y();
+            QList<QWidget *> on;
+            for (QWidget *c : w->findChildren<QWidget *>()) {
+                QAccessibleInterface *i = iface(c);
+                if (c->isVisible() && c->parentWidget() == w && i && i->role() != QAccessible::NoRole &&
+                    c->geometry().top() <= y && c->geometry().bottom() >= y)
+                    on << c;
+            }
+            std::sort(on.begin(), on.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+            QStringList names;
+            for (QWidget *c : on)
+                names << nameOf(c);
+            return names.join(QLatin1Char(' '));
+        };
+        QTEST(line("Label2"), "misses");
+        if (players == 2)
+            QTEST(line("Label7"), "hits");
+        // Each caption still has its word as its name.
+        QCOMPARE(nameOf(ui::label(w, "Label1")), QStringLiteral("Промахов:"));
+    }
+
+    // A shift that moves the marked tile says where it stands now: the place just heard is stale.
+    // In the middle of its row, at its end, and at its beginning, round to its end.
+    void aShiftOfTheMarkedRowTellsTheMarksPlace_data()
+    {
+        QTest::addColumn<int>("first");  // the miss that the shift follows: its first tile,
+        QTest::addColumn<int>("marked"); // and its second, where the mark stands
+        QTest::addColumn<int>("place");  // where that tile stands after the shift
+        QTest::newRow("in the middle") << 21 << 4 << 3;
+        QTest::newRow("the row's last") << 21 << 8 << 7;
+        QTest::newRow("the row's first, round to its end") << 22 << 1 << 8;
+    }
+
+    void aShiftOfTheMarkedRowTellsTheMarksPlace()
+    {
+        QFETCH(int, first);
+        QFETCH(int, marked);
+        QFETCH(int, place);
+        ui::radioGroup(w, "skill")->setItemIndex(1);
+        deal->setRows({ 3, 1 });
+        startGame(1);
+        pick(2);
+        pick(3); // a miss: row 3 shifts after it, the mark on 3 in row 1 stays
+        pex::clock::advance(2000);
+        g_events.clear();
+        pick(first);
+        pick(marked); // a miss: row 1 shifts, and the mark goes with it
+        pex::clock::advance(2000);
+        const QStringList shifts = heard(g_events).filter(QStringLiteral("Ряд"));
+        QCOMPARE(shifts, QStringList{ QStringLiteral("Ряд 1 сдвинут влево на одно место. Отметка на карточке "
+                                                     "%1, ряд 1, место %2.")
+                                          .arg(marked)
+                                          .arg(place) });
+        QCOMPARE(iface(w->board().tile(marked))->text(QAccessible::Description),
+                 QStringLiteral("ряд 1, место %1").arg(place));
     }
 
     // A row shift says which row moved and which way; the tiles of the row then say their new places.

@@ -115,6 +115,7 @@ private Q_SLOTS:
 
     void previewPictures_data();
     void previewPictures();
+    void previewPicturesSayWhereTheyStand();
     void previewClosing_data();
     void previewClosing();
     void previewManyTimesThenAGame();
@@ -697,6 +698,29 @@ void TestDialogs::previewPictures()
     // Black margins and gaps.
     for (QPoint p : { QPoint(5, 5), QPoint(56, 30), QPoint(30, 56), QPoint(335, 221) })
         QCOMPARE(img.pixelColor(p), QColor(Qt::black));
+}
+
+// Each picture says which of the twenty it is and the row it stands in on the screen, as a screen
+// reader reads it going over them: every place, twins alike.
+void TestDialogs::previewPicturesSayWhereTheyStand()
+{
+    QStringList wrong;
+    ModalWatcher w([&](QWidget *modal) {
+        for (int place = 1; place <= 40; ++place) {
+            auto *picture = modal->findChild<QWidget *>(QStringLiteral("Preview%1").arg(place));
+            QVERIFY(picture);
+            const int row = (picture->y() - 20) / 38 + 1; // as the board's rows stand
+            const QString said =
+                QAccessible::queryAccessibleInterface(picture)->text(QAccessible::Description);
+            const QString want = QStringLiteral("картинка %1 из 20, ряд %2").arg((place + 1) / 2).arg(row);
+            if (said != want)
+                wrong << QStringLiteral("Preview%1: \"%2\", not \"%3\"").arg(place).arg(said, want);
+        }
+        modal->close();
+    });
+    QTest::mouseClick(ui::button(form_, "Button8"), Qt::LeftButton);
+    QVERIFY(w.ran());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
 }
 
 void TestDialogs::previewClosing_data()

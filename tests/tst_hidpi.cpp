@@ -356,7 +356,7 @@ void TestHiDpi::gameWindowAtRatio2()
 
     QTest::mouseClick(w->board().tile(12), Qt::LeftButton);
     const QString face =
-        QString(QChar(w->settings().setLetter())) + QString::number(w->board().tile(12)->tag);
+        QString(QChar(w->settings().setLetter())) + QString::number(w->board().game().picture(12));
     QTRY_COMPARE(w->board().tile(12)->pictureName, face);
     board = plain(ui::panel(w, "Panel1")->grab().toImage());
     const QRect g = w->board().tile(12)->geometry();

@@ -11,7 +11,6 @@
 // of a miss's half-second comes at exactly that moment.
 #include "app/mainwindow.h"
 #include "game/board.h"
-#include "game/boardfocus.h"
 #include "platform/files/cp1251.h"
 #include "platform/process/modal.h"
 #include "support/controls.h"
@@ -55,8 +54,8 @@ class TestKeyboard : public QObject, protected GameTable
     {
         return ui::button(w, "Button1")->isVisible() && !ui::image(w, "Image1")->isVisible();
     }
-    pex::Image *current() const { return w->boardFocus()->current(); }
-    int currentPosition() const { return current() ? current()->hint.toInt() : 0; }
+    pex::Image *current() const { return markedTile(w); }
+    int currentPosition() const { return markedPlace(w); }
 
     // The stops Tab visits from the focus on, once round the window.
     QStringList tabRound(bool backwards = false)
@@ -853,7 +852,7 @@ private Q_SLOTS:
         for (int t = 600; t <= 1100; t += 40)
             atMoment(found + t, this, [&] {
                 if (current())
-                    seen.append({ current()->x(), w->boardFocus()->mark()->x() });
+                    seen.append({ current()->x(), focusMark(w)->x() });
             });
         press(w, Qt::Key_Space);
         QCOMPARE(currentPosition(), 23);
@@ -908,7 +907,7 @@ private Q_SLOTS:
         QVERIFY(ui::image(w, "Image1")->isVisible());
         QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
         QCOMPARE(w->board().game().hits(-1), 20);
-        QVERIFY(!w->boardFocus()->mark()->isVisible());
+        QVERIFY(!focusMark(w)->isVisible());
     }
 
     // Last: it ends the program.

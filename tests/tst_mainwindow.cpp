@@ -368,8 +368,7 @@ private Q_SLOTS:
             QVERIFY(tile);
             QCOMPARE(tile->parentWidget(), ui::panel(w, "Panel1"));
             QCOMPARE(tile->geometry(), QRect(p.at, QSize(34, 34)));
-            QCOMPARE(tile->hint, QString::number(p.position));
-            QCOMPARE(tile->tag, w->board().game().picture(p.position));
+            QCOMPARE(w->board().placeOf(tile), p.position);
             QCOMPARE(tile->cursor().shape(), Qt::PointingHandCursor);
             QVERIFY(tile->isVisible());
         }
@@ -514,7 +513,7 @@ private Q_SLOTS:
             (taken ? layout : QString::fromLatin1(kHalvesBoard))
                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (int p = 1; p <= 40; ++p) {
-            QCOMPARE(w->board().tile(p)->tag, expected[p - 1].toInt());
+            QCOMPARE(w->board().game().picture(p), expected[p - 1].toInt());
             // The face a player turns up there.
             QTest::mouseClick(w->board().tile(p), Qt::LeftButton);
             pex::clock::advance(0);

@@ -134,12 +134,12 @@ public:
     // onlyMode (0 to 3: 1 player easy, 1 hard, 2 easy, 2 hard) keeps every deal in one mode;
     // -1 takes the modes in turn.
     // scorePath is the records file, whose changes tell the results entered.
-    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGameMs, qint64 inputOffLimitMs,
-           int onlyMode = -1, const QString &scorePath = QString())
-        : w(form), rng(seed), longestGameMs(longestGameMs), inputOffLimitMs(inputOffLimitMs),
-          onlyMode(onlyMode), scorePath(scorePath)
+    Monkey(pex::MainWindow *form, quint32 seed, qint64 longestGame, qint64 inputOffLimit, int mode = -1,
+           const QString &scoreFile = QString())
+        : w(form), rng(seed), longestGameMs(longestGame), inputOffLimitMs(inputOffLimit), onlyMode(mode),
+          scorePath(scoreFile)
     {
-        report.inputOffLimitMs = inputOffLimitMs;
+        report.inputOffLimitMs = inputOffLimit;
         scoreBytes = readScore();
     }
 
@@ -743,7 +743,7 @@ private:
                 continue;
             }
             distinct.insert(t);
-            if (t->hint != QString::number(p) || t->tag != w->board().game().picture(p))
+            if (w->board().placeOf(t) != p)
                 fault(QStringLiteral("a tile in another tile's place"));
             if (t->parentWidget() != ui::panel(w, "Panel1"))
                 fault(QStringLiteral("a tile outside the board"));

@@ -773,25 +773,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("target");
-        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << "Form4";
-        QTest::newRow("a letter") << int(Qt::Key_A) << "Form4";
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << "Form4";
-        QTest::newRow("Enter") << int(Qt::Key_Return) << "Form4";
-        QTest::newRow("F5") << int(Qt::Key_F5) << "Form4";
-        QTest::newRow("Space, sent to a name") << int(Qt::Key_Space) << "NameLabel2";
-        QTest::newRow("Control, sent to the panel") << int(Qt::Key_Control) << "Panel1";
+        QTest::addColumn<int>("modifiers");
+        const int none = Qt::NoModifier, keypad = Qt::KeypadModifier;
+        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << "Form4" << none;
+        QTest::newRow("a letter") << int(Qt::Key_A) << "Form4" << none;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << "Form4" << none;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "Form4" << none;
+        QTest::newRow("F5") << int(Qt::Key_F5) << "Form4" << none;
+        QTest::newRow("Space, sent to a name") << int(Qt::Key_Space) << "NameLabel2" << none;
+        QTest::newRow("Control, sent to the panel") << int(Qt::Key_Control) << "Panel1" << none;
+        // With no screen reader running, its keys are keys like any other.
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "Form4" << keypad;
+        QTest::newRow("keypad Up") << int(Qt::Key_Up) << "Form4" << keypad;
+        QTest::newRow("Insert") << int(Qt::Key_Insert) << "Form4" << none;
+        QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << "Form4" << none;
     }
     void anyKeyCloses()
     {
         QFETCH(int, key);
         QFETCH(QString, target);
+        QFETCH(int, modifiers);
+        QVERIFY(!QAccessible::isActive());
         pex::MainWindow *w = start();
         WindowCatcher catcher;
         bool closed = false;
         catcher.look([&](QWidget *f) {
             QWidget *to = target == "Form4" ? f : f->findChild<QWidget *>(target);
             QVERIFY(to);
-            QTest::keyPress(to, Qt::Key(key));
+            QTest::keyPress(to, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             QCoreApplication::processEvents();
             closed = !f->isVisible();
         });

@@ -44,8 +44,8 @@ pex::Layout layoutOf(const char *text)
 class Written : public pex::Chance
 {
 public:
-    explicit Written(const char *board, QList<int> rows = {})
-        : layout(layoutOf(board)), rows(rows.begin(), rows.end())
+    explicit Written(const char *board, QList<int> shifts = {})
+        : layout(layoutOf(board)), rows(shifts.begin(), shifts.end())
     {
     }
     pex::Layout deal() override { return layout; }
@@ -69,7 +69,7 @@ private:
 class Script : public Game::View
 {
 public:
-    explicit Script(Game &game) : game(game)
+    explicit Script(Game &played) : game(played)
     {
         QObject::connect(&game, &Game::hitsChanged, &context, [this](int player, int n) {
             log << QStringLiteral("hits %1:%2").arg(player).arg(n);
@@ -341,6 +341,46 @@ private Q_SLOTS:
         QCOMPARE(view.log.count(QStringLiteral("end: last pair")) +
                      view.log.count(QStringLiteral("end: finished")),
                  1);
+    }
+
+    // Whoever shows the board hears each place turn up, turn back down and leave, as it does, and
+    // asks the game whether a place still holds a tile: dealt, not gone with its pair, not taken
+    // away by a finish; and whether the game is over.
+    void facesAndPlacesAreTold()
+    {
+        Written chance(kHalves);
+        Game game(chance);
+        QStringList told;
+        QObject::connect(&game, &Game::faceChanged, &game, [&](int place) {
+            told << QStringLiteral("%1 %2").arg(place).arg(QLatin1String(game.gone(place)     ? "gone"
+                                                                         : game.faceUp(place) ? "up"
+                                                                                              : "down"));
+        });
+        QVERIFY(!game.isDealt() && !game.onBoard(1) && !game.isOver());
+        game.begin(1);
+        QVERIFY(!game.isDealt() && !game.onBoard(1));
+        QVERIFY(game.deal(false));
+        QVERIFY(game.isDealt() && game.onBoard(1) && game.onBoard(40) && !game.onBoard(0) &&
+                !game.onBoard(41));
+        QCOMPARE(play(game, QStringLiteral("1 2 3 23")), QStringLiteral("fmfp"));
+        QCOMPARE(told,
+                 (QStringList{ "1 up", "2 up", "1 down", "2 down", "3 up", "23 up", "3 gone", "23 gone" }));
+        QVERIFY(!game.onBoard(3) && !game.onBoard(23) && game.onBoard(1) && !game.isOver());
+        game.finish();
+        QVERIFY(game.isOver() && game.isDealt());
+        for (int p = 1; p <= 40; ++p)
+            QVERIFY2(!game.onBoard(p), qPrintable(QString::number(p)));
+        game.leave();
+        QVERIFY(!game.isDealt());
+        // To the last pair: every place gone, and over.
+        deal(game, 1, false);
+        QString moves;
+        for (int n = 1; n <= 20; ++n)
+            moves += QStringLiteral("%1 %2 ").arg(n).arg(n + 20);
+        play(game, moves);
+        QVERIFY(game.isOver() && game.end() == Game::End::LastPair);
+        for (int p = 1; p <= 40; ++p)
+            QVERIFY(game.gone(p) && !game.onBoard(p));
     }
 
     // Finished early: no pick is taken any more, a move under way goes on to its end, and the last

@@ -43,6 +43,7 @@
 #include "dialogs/dialogs.h"
 #include "game/board.h"
 #include "game/boardfocus.h"
+#include "game/news.h"
 #include "game/pause.h"
 #include "platform/media/resources.h"
 #include "platform/process/clock.h"
@@ -114,6 +115,7 @@ MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
     centreOnScreen(this);
     createControls();
+    announcer = new access::Announcer(this);
     board_ = new Board(boardPanel, std::move(inputs), this);
     settings_ = new Settings({ .difficulty = difficulty,
                                .onePlayer = onePlayer,
@@ -125,18 +127,17 @@ MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
                              this);
     boardFocus_ = new BoardFocus({ .window = this,
                                    .board = board_,
-                                   .playerName =
-                                       [settings = settings_](int player) {
-                                           return player == -1 ? settings->firstPlayerName()
-                                                               : settings->secondPlayerName();
-                                       },
+                                   .playerName = [this](int player) { return nameOfPlayer(player); },
+                                   .dealtByKeyboard = [this] { return !playClickedAt.has_value(); },
                                    .boardPanel = boardPanel,
-                                   .endPicture = endPicture,
-                                   .playButton = playButton });
+                                   .announcer = announcer });
     nameControls();
     wireHandlers();
     wireCounters();
     wireKeyboard();
+    // While a screen reader runs, its own keys (the keypad's, Insert, Caps Lock) move and press
+    // nothing here, when it lets them through late.
+    access::keepScreenReaderKeys(this);
     // An error while reading the settings ends the reading there, shown in the error box; the
     // window opens all the same.
     guard([this] {
@@ -310,6 +311,13 @@ void MainWindow::nameControls()
                      .description = [] { return QString(); },
                      .relations = [] { return QList<std::pair<QWidget *, QAccessible::Relation>>(); } });
     }
+    access::describe(endPicture, { .role = QAccessible::Button,
+                                   .name = [] { return QStringLiteral("Игра закончена"); },
+                                   .press =
+                                       [picture = QPointer<Image>(endPicture)] {
+                                           if (picture)
+                                               Q_EMIT picture->Click();
+                                       } });
     access::describe(ticker, { .role = QAccessible::StaticText,
                                .name = [] { return QStringLiteral("Приветствие"); },
                                .description =
@@ -341,6 +349,12 @@ void MainWindow::nameControls()
                          },
                      .value = [count]() -> std::optional<int> { return count(); } });
         connect(label, &Label::captionChanged, this, guarded([label] { access::valueChanged(label); }));
+        // The caption's word is in the counter's name: the caption is no object of its own for a
+        // screen reader, which would read the word twice when it reviews the line ("Промахов:
+        // Аня, промахов: 1"). Its text stays its name.
+        access::describe(caption, { .role = QAccessible::NoRole, .name = [c = QPointer<Label>(caption)] {
+                                       return c ? c->caption() : QString();
+                                   } });
     };
     counter(firstHits, firstHitsCaption, true, [](const Game &) { return -1; });
     counter(firstMisses, firstMissesCaption, false, [](const Game &) { return -1; });
@@ -373,7 +387,7 @@ void MainWindow::wireHandlers()
 {
     connect(playButton, &SpeedButton::Click, this, guarded([this] {
                 playClickedAt = playButton->mouseClickTime();
-                playClick(!playClickedAt.has_value());
+                playClick();
             }));
     connect(playButton, &QToolButton::pressed, this, [this] { Q_EMIT playPressed(); });
     connect(finishButton, &SpeedButton::Click, this, guarded([this] {
@@ -395,6 +409,18 @@ void MainWindow::wireHandlers()
             guarded([this] { showRecords(nullptr, settings_->hardMode(), settings_->pictureSet()); }));
     connect(endScreenTimer, &Timer::timeout, this, guarded([this] { returnToIdle(); }));
     connect(endPicture, &Image::Click, this, guarded([this] { returnToIdle(); }));
+    // The board's focus back at idle; a key on the board at the end leaves the end screen as a
+    // click on it does.
+    connect(boardFocus_, &BoardFocus::focusReturned, this, [this](bool byKeyboard) {
+        guard([&] {
+            // Its focus frame shows to a player at the keyboard, not to one with the mouse.
+            if (playButton->isVisible())
+                playButton->setFocus(byKeyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+            else
+                boardPanel->clearFocus();
+        });
+    });
+    connect(boardFocus_, &BoardFocus::endPressed, this, guarded([this] { returnToIdle(); }));
     connect(&board_->game(), &Game::ended, this, [this](Game::End how) { guard([&] { gameEnded(how); }); });
     // A new record opens the records window as the records button does, with its place blinking.
     connect(&records_, &RecordBook::placeEarned, this, [](bool hardMode, int set, int place) {
@@ -476,6 +502,8 @@ void MainWindow::restartTickerClick()
 {
     ticker->setActive(false);
     ticker->setActive(true);
+    // A screen reader hears the button pressed and nothing after it: what it did is told.
+    announcer->say(QStringLiteral("Приветствие снова с начала."));
 }
 
 void MainWindow::exitClick()
@@ -489,7 +517,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
     pex::terminate();
 }
 
-void MainWindow::playClick(bool byKeyboard)
+void MainWindow::playClick()
 {
     const int players = settings_->playerCount();
     playersGroup->hide();
@@ -523,12 +551,14 @@ void MainWindow::playClick(bool byKeyboard)
     difficulty->hide();
     ticker->setInterval(0);
     ticker->hide();
-    if (board_->deal(settings_->hardMode(), settings_->setLetter()))
-        boardFocus_->dealt(byKeyboard);
+    board_->deal(settings_->hardMode(), settings_->setLetter());
 }
 
 void MainWindow::gameEnded(Game::End how)
 {
+    // "Закончить" goes away: a focus on it goes on to the next stop, the board, where the end picture
+    // comes. After the news of the end (the board's focus follows the game's end before this window
+    // does), so that a screen reader says the end first.
     finishButton->hide();
     if (how == Game::End::LastPair)
         lastPairEnd();
@@ -538,23 +568,14 @@ void MainWindow::gameEnded(Game::End how)
 
 void MainWindow::lastPairEnd()
 {
-    if (settings_->playerCount() == 1) {
+    const Game &game = board_->game();
+    if (game.playerCount() == 1) {
         showEndPicture(QStringLiteral("END"));
-        records_.checkRecord(settings_->hardMode(), settings_->pictureSet(), board_->game().misses(-1),
+        records_.checkRecord(settings_->hardMode(), settings_->pictureSet(), game.misses(-1),
                              settings_->playerName());
         return;
     }
-    switch (board_->game().winner()) {
-    case -1:
-        winnerLine->setCaption(QStringLiteral("Победитель: ") + settings_->firstPlayerName());
-        break;
-    case +1:
-        winnerLine->setCaption(QStringLiteral("Победитель: ") + settings_->secondPlayerName());
-        break;
-    default:
-        winnerLine->setCaption(QStringLiteral("Ничья!!!"));
-        break;
-    }
+    winnerLine->setCaption(pex::winnerText(game, [this](int player) { return nameOfPlayer(player); }));
     // Its font is given when it is first shown: the idle screen needs no serif face, and a face
     // registered while the window is made costs the start some milliseconds.
     winnerLine->setFont(pixelFont(QStringLiteral("MS Serif"), 24));
@@ -575,8 +596,12 @@ void MainWindow::showEndPicture(const QString &name)
 
 void MainWindow::finishClick()
 {
-    boardFocus_->finishing();
     board_->finish();
+}
+
+QString MainWindow::nameOfPlayer(int player) const
+{
+    return player == -1 ? settings_->firstPlayerName() : settings_->secondPlayerName();
 }
 
 void MainWindow::returnToIdle()
@@ -596,7 +621,6 @@ void MainWindow::returnToIdle()
     difficulty->show();
     playersGroup->show();
     pictureSet->show();
-    boardFocus_->left();
     board_->release();
     endScreenTimer->stop();
 }

@@ -24,6 +24,10 @@ class QGroupBox;
 
 namespace pex
 {
+namespace access
+{
+class Announcer;
+}
 class Board;
 class BoardFocus;
 class Edit;
@@ -50,7 +54,6 @@ public:
     const Board &board() const { return *board_; }
     const Settings &settings() const { return *settings_; }
     const RecordBook &records() const { return records_; }
-    BoardFocus *boardFocus() const { return boardFocus_; }
 
 Q_SIGNALS:
     // "Играть" is pressed down: a game is coming, and the sound may get ready.
@@ -68,8 +71,10 @@ private:
     void showTurn(int player);
     void showNewGame();
 
-    void playClick(bool byKeyboard);
+    void playClick();
     void finishClick();
+    // The name of player -1 (the first) or +1 (the second) of a game of two.
+    QString nameOfPlayer(int player) const;
     void gameEnded(Game::End how);
     void lastPairEnd();
     void showEndPicture(const QString &name);
@@ -95,6 +100,7 @@ private:
     Edit *playerName;
     SecretPanel *ticker;
 
+    access::Announcer *announcer = nullptr; // the window's news, for screen readers
     Board *board_ = nullptr;
     Settings *settings_ = nullptr;
     BoardFocus *boardFocus_ = nullptr;

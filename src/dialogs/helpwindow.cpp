@@ -15,7 +15,7 @@
 // | Memo1        | rulesText  | the rules, read-only, holds the focus  |
 //
 // The rules name no key, and stay as they are; a screen reader, which reads the window's
-// description with its title, hears the keys there.
+// description with its title, hears the rules there and the keys after them.
 #include "dialogs/helpwindow.h"
 
 #include "platform/media/resources.h"
@@ -100,10 +100,18 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     rulesText->setFocus();
 
     new KeyPreview(this, [this](int key) { return keyDown(key); });
-    setAccessibleDescription(QStringLiteral(
-        "Клавиши: Tab и Shift+Tab обходят окно, стрелки выбирают в группе и на поле, Home и End — первую "
-        "и последнюю карточку ряда, пробел или Enter нажимает кнопку и открывает карточку; F1 — помощь, "
-        "Ctrl+N — новая игра, Ctrl+H — рекорды, Ctrl+Q — выход, Escape закрывает это окно."));
+    // The rules first, as the window shows them, then the keys: a screen reader reads the description
+    // with the title as the window opens, and what comes first is heard first.
+    QStringList rules;
+    for (const QString &line : helpLines())
+        if (!line.trimmed().isEmpty())
+            rules << line.simplified();
+    setAccessibleDescription(
+        rules.join(QLatin1Char(' ')) +
+        QStringLiteral(" Клавиши: Tab и Shift+Tab обходят окно, стрелки выбирают в группе и на поле, Home и "
+                       "End — первую и последнюю карточку ряда, пробел или Enter нажимает кнопку и "
+                       "открывает карточку; F1 — помощь, Ctrl+N — новая игра, Ctrl+H — рекорды, Ctrl+Q — "
+                       "выход, Escape закрывает это окно."));
 }
 
 void HelpWindow::fitInto(QSize room)

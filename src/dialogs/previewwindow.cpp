@@ -21,6 +21,7 @@
 #include "platform/widgets/access.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/dialog.h"
+#include "platform/widgets/mark.h"
 #include "rules/choices.h"
 #include "rules/places.h"
 
@@ -36,7 +37,6 @@ namespace
 {
 
 constexpr int PicturesPerRow = 4;
-const QColor MarkColour{ 255, 255, 0 };
 
 QRect placeRect(int place)
 {
@@ -152,11 +152,7 @@ void PreviewWindow::paintEvent(QPaintEvent *e)
         return;
     // A 2-pixel frame in the gap round the twins: the pictures themselves stay as they are.
     QPainter p(this);
-    const QRect r = pairRect(reading);
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 2), MarkColour);
-    p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), MarkColour);
-    p.fillRect(QRect(r.left(), r.top(), 2, r.height()), MarkColour);
-    p.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), MarkColour);
+    paintMark(p, pairRect(reading), 2);
 }
 
 } // namespace pex

@@ -23,15 +23,12 @@ public:
     // cannot be loaded.
     explicit PreviewWindow(char setLetter, QWidget *parent = nullptr);
 
-    // The picture of place 1 to 40, as the board numbers its places.
-    Image *picture(int place) const { return pictures.at(place - 1); }
-    // The picture (1 to 20) being read: its first twin has the keyboard focus.
-    int readingPicture() const { return reading; }
-
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    // The picture of place 1 to 40, as the board numbers its places.
+    Image *picture(int place) const { return pictures.at(size_t(place - 1)); }
     // Escape closes the window; arrows, Tab, Home and End go from picture to picture; any other key
     // does nothing.
     bool keyDown(int key);
@@ -39,7 +36,7 @@ private:
     void readPicture(int number);
 
     std::array<Image *, 40> pictures{};
-    int reading = 1;
+    int reading = 1; // the picture (1 to 20) being read: its first twin has the keyboard focus
     // The mark round the picture being read shows only once the keyboard has moved it: a player
     // who only looks sees the pictures alone, nothing drawn over them.
     bool markShown = false;

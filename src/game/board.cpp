@@ -17,7 +17,7 @@ namespace pex
 {
 
 Board::Board(QWidget *panel, GameInputs inputs, QObject *parent)
-    : QObject(parent), panel(panel), chance(std::move(inputs.chance)), sound(std::move(inputs.sound))
+    : QObject(parent), panel_(panel), chance(std::move(inputs.chance)), sound(std::move(inputs.sound))
 {
     if (!chance)
         chance = std::make_unique<ShuffledChance>(
@@ -38,18 +38,26 @@ bool Board::deal(bool hardMode, char letter)
     if (!game_->deal(hardMode))
         return false;
     setLetter = letter;
-    createTiles(tiles_, panel, QStringLiteral("Tile"), [this](Image *tile, int i) {
-        tile->tag = game_->picture(i);
-        tile->hint = QString::number(i);
+    createTiles(tiles_, panel_, QStringLiteral("Tile"), [this](Image *tile, int place) {
         tile->setCursor(Qt::PointingHandCursor);
         tile->loadBitmap(QStringLiteral("null"));
-        connect(tile, &Image::Click, this, guarded([this, t = QPointer<Image>(tile)] {
+        connect(tile, &Image::Click, this, guarded([this, place, t = QPointer<Image>(tile)] {
                     if (t)
-                        tileClick(t);
+                        tileClick(place);
                 }),
                 Qt::QueuedConnection);
     });
+    Q_EMIT dealt();
     return true;
+}
+
+int Board::placeOf(const QWidget *tile) const
+{
+    if (tile)
+        for (int place = 1; place <= 40; ++place)
+            if (tiles_[size_t(place)].data() == tile)
+                return place;
+    return 0;
 }
 
 void Board::finish()
@@ -64,11 +72,12 @@ void Board::release()
 {
     game_->leave();
     releaseTiles(tiles_);
+    Q_EMIT released();
 }
 
-void Board::tileClick(Image *sender)
+void Board::tileClick(int place)
 {
-    game_->play(sender->hint.toInt(), *this);
+    game_->play(place, *this);
 }
 
 void Board::play(const QString &name, PlayMode mode)

@@ -7,6 +7,9 @@
 // the sounds and waits between the steps (pause(): clicks and timers run inside a wait, so a pick can
 // come in the middle of another move).
 //
+// A tile only shows: which place it stands for is the board's (it keeps the tile of each place, and
+// finds a tile's place from it), and whether that place is face up or gone is the rules'.
+//
 // Tile lifetime: the return to idle releases the tiles at once, and it can run while a click
 // handling still waits in a pause, in a row shift or in the records window. So tile clicks reach
 // the rules through a queued connection (no tile's own code is ever on the stack when tiles are
@@ -58,11 +61,21 @@ public:
     void release();
 
     // The tile of a place, null when there is none.
-    Image *tile(int place) const { return tiles_[size_t(place)]; }
+    Image *tile(int place) const { return place >= 1 && place <= 40 ? tiles_[size_t(place)] : nullptr; }
+    // The place a tile of this board stands for; 0 for any other widget.
+    int placeOf(const QWidget *tile) const;
+    // The resource name of the picture at a place, in the set of the game dealt ("A4").
+    QString faceName(int place) const;
+
+Q_SIGNALS:
+    // The tiles of the game just dealt stand on the panel, face down.
+    void dealt();
+    // The tiles are gone: the game was left, back to idle.
+    void released();
 
 private:
-    // A click on a tile (queued): the pick and the whole move it makes.
-    void tileClick(Image *sender);
+    // A click on the tile of a place (queued): the pick and the whole move it makes.
+    void tileClick(int place);
 
     // How the steps of a move look and sound.
     void faceUp(const Game::Pick &pick) override;
@@ -74,11 +87,10 @@ private:
     void shiftRow(int row) override;
 
     void play(const QString &sound, PlayMode mode);
-    QString faceName(int place) const;
     void showFace(int place);
     void showBack(int place);
 
-    QWidget *panel;
+    QWidget *panel_;
     std::unique_ptr<Chance> chance;
     SoundSink sound;
     std::unique_ptr<Game> game_;

@@ -6,8 +6,11 @@
 #include "game/boardfocus.h"
 
 #include "game/board.h"
+#include "game/news.h"
 #include "platform/process/errors.h"
 #include "platform/widgets/access.h"
+#include "platform/widgets/mark.h"
+#include "rules/game.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,8 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
-#include <utility>
 
 namespace pex
 {
@@ -25,10 +28,8 @@ namespace
 {
 
 // The mark fills the first three of the four pixels between a tile and its neighbours, so one
-// black pixel still parts it from the next tile's aqua edge. Yellow stands out on black and is
-// neither the tiles' aqua nor any colour of their backs' edges.
+// black pixel still parts it from the next tile's aqua edge.
 constexpr int kMarkWidth = 3;
-const QColor kMarkColour(255, 255, 0);
 
 class FocusMark : public QWidget
 {
@@ -46,61 +47,25 @@ protected:
     {
         // A frame only: the tile itself shows through the middle.
         QPainter p(this);
-        const QRect r = rect();
-        p.fillRect(QRect(0, 0, r.width(), kMarkWidth), kMarkColour);
-        p.fillRect(QRect(0, r.height() - kMarkWidth, r.width(), kMarkWidth), kMarkColour);
-        p.fillRect(QRect(0, kMarkWidth, kMarkWidth, r.height() - 2 * kMarkWidth), kMarkColour);
-        p.fillRect(QRect(r.width() - kMarkWidth, kMarkWidth, kMarkWidth, r.height() - 2 * kMarkWidth),
-                   kMarkColour);
+        paintMark(p, rect(), kMarkWidth);
     }
 };
 
-bool onBoard(const Image *tile)
-{
-    return tile && !tile->isHidden();
-}
-
-int placeOf(const Image *tile)
-{
-    return tile->hint.toInt();
-}
-
-// Where a tile stands now, as the rules keep it: a row shift moves it along its row.
+// Where a place's tile stands now, as the rules keep it: a row shift moves it along its row.
 struct Spot {
     int row;
     int column;
     auto operator<=>(const Spot &) const = default;
 };
 
-Spot spotOf(const Game &game, const Image *tile)
+Spot spotOf(const Game &game, int place)
 {
-    const int place = placeOf(tile);
     return { (place - 1) / 8 + 1, game.column(place) };
-}
-
-// The tiles still on the board in the order they stand on the screen now: by rows from the top,
-// each row from the left.
-QList<Image *> tilesOnScreen(const Board &board)
-{
-    QList<Image *> tiles;
-    for (int i = 1; i <= 40; ++i)
-        if (onBoard(board.tile(i)))
-            tiles << board.tile(i);
-    const Game &game = board.game();
-    std::sort(tiles.begin(), tiles.end(),
-              [&game](const Image *a, const Image *b) { return spotOf(game, a) < spotOf(game, b); });
-    return tiles;
 }
 
 int distanceSquared(Spot a, Spot b)
 {
     return (a.row - b.row) * (a.row - b.row) + (a.column - b.column) * (a.column - b.column);
-}
-
-QString whereIs(const Game &game, const Image *tile)
-{
-    const Spot at = spotOf(game, tile);
-    return QStringLiteral("ряд %1, место %2").arg(at.row).arg(at.column);
 }
 
 // The keys of the board, in its description and told once when a player first comes to it by a key.
@@ -115,56 +80,75 @@ QString keysText()
 BoardFocus::BoardFocus(const Controls &controls) : QObject(controls.window), c(controls)
 {
     setObjectName(QStringLiteral("BoardFocus"));
-    mark_ = new FocusMark(c.boardPanel);
-    access::describe(mark_, { .role = QAccessible::Indicator,
-                              .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
-    announcer_ = new access::Announcer(c.window);
+    mark = new FocusMark(c.boardPanel);
+    access::describe(mark, { .role = QAccessible::Indicator,
+                             .name = [] { return QStringLiteral("Отметка выбранной карточки"); } });
     c.boardPanel->setFocusPolicy(Qt::NoFocus);
     c.boardPanel->installEventFilter(this);
-    c.endPicture->installEventFilter(this);
 
-    access::describe(c.boardPanel, { .role = QAccessible::Grouping,
-                                     .name = [] { return QStringLiteral("Игровое поле"); },
-                                     .description = [] { return keysText(); },
-                                     .focusChild = [this]() -> QWidget * {
-                                         if (this->c.endPicture->isVisible())
-                                             return this->c.endPicture;
-                                         return current_.data();
-                                     } });
-    // Every tile of the board and of the preview says where it stands and what it shows.
-    access::describeAll(this, [this](QWidget *w) -> std::optional<access::Spoken> {
-        auto *tile = qobject_cast<Image *>(w);
-        if (!tile || tile == this->c.endPicture)
+    // What a screen reader asks of the board and its tiles goes through a guarded pointer: it may
+    // ask while the window is torn down, once this is gone and they are not yet.
+    const QPointer<BoardFocus> self = this;
+    access::describe(
+        c.boardPanel,
+        { .role = QAccessible::Grouping,
+          .name = [] { return QStringLiteral("Игровое поле"); },
+          // The keys only while there are tiles to play: not read over an ended game.
+          .description =
+              [self] { return self && self->inGame && !self->game().isOver() ? keysText() : QString(); },
+          .focusChild = [self]() -> QWidget * {
+              return self && self->onBoard(self->current) ? self->c.board->tile(self->current) : nullptr;
+          } });
+    // Every tile of the board says where it stands and what it shows.
+    access::describeAll(this, [self](QWidget *w) -> std::optional<access::Spoken> {
+        const int place = self ? self->c.board->placeOf(w) : 0;
+        if (!place)
             return std::nullopt;
-        const QPointer<Image> t = tile;
-        access::Spoken spoken{ .role = tile->hint.isEmpty() ? QAccessible::Graphic : QAccessible::Button,
-                               .name = [this, t] { return t ? tileName(t) : QString(); } };
-        if (tile->hint.isEmpty())
-            return spoken;
-        spoken.description = [this, t]() -> QString {
-            return t ? whereIs(this->c.board->game(), t) : QString();
+        const QPointer<QWidget> tile = w;
+        return access::Spoken{
+            .role = QAccessible::Button,
+            .name = [self, place, tile] { return self && tile ? self->tileName(place) : QString(); },
+            .description = [self, place, tile] { return self && tile ? self->whereIs(place) : QString(); },
+            .press =
+                [self, tile] {
+                    if (!self || !tile)
+                        return;
+                    self->pickingByKey = true;
+                    Q_EMIT static_cast<Image *>(tile.data())->Click();
+                    if (self)
+                        self->pickingByKey = false;
+                },
+            .focused = [self, place,
+                        tile] { return self && tile && place == self->current && self->boardHasFocus(); }
         };
-        spoken.press = [this, t] {
-            if (!t)
-                return;
-            pickingByKey = true;
-            Q_EMIT t->Click();
-            pickingByKey = false;
-        };
-        spoken.focused = [this, t] { return t && t == current_ && boardHasFocus(); };
-        return spoken;
     });
-    access::describe(c.endPicture, { .role = QAccessible::Button,
-                                     .name = [] { return QStringLiteral("Игра закончена"); },
-                                     .press = [this] { Q_EMIT this->c.endPicture->Click(); } });
 
+    const Board &board = *c.board;
+    connect(&board, &Board::dealt, this, guarded([this] { dealt(); }));
+    connect(&board, &Board::released, this, guarded([this] { released(); }));
     // The news of a game, as the rules tell it.
-    const Game &game = c.board->game();
-    connect(&game, &Game::rowMoved, this, [this](int row) { guard([&] { tell(News::Shift, row); }); });
-    connect(&game, &Game::hitsChanged, this, [this](int player) { guard([&] { tell(News::Hit, player); }); });
-    connect(&game, &Game::missesChanged, this,
+    const Game &rules = game();
+    connect(&rules, &Game::faceChanged, this, [this](int place) { guard([&] { faceChanged(place); }); });
+    connect(&rules, &Game::rowMoved, this, [this](int row) {
+        guard([&] {
+            // The marked tile moved with its row: the place just heard is stale.
+            if (onBoard(current) && (current - 1) / 8 + 1 == row)
+                markMoved = true;
+            tell(News::Shift, row);
+        });
+    });
+    connect(&rules, &Game::hitsChanged, this,
+            [this](int player) { guard([&] { tell(News::Hit, player); }); });
+    connect(&rules, &Game::missesChanged, this,
             [this](int player) { guard([&] { tell(News::Miss, player); }); });
-    connect(&game, &Game::turnPassed, this, [this](int player) { guard([&] { tell(News::Turn, player); }); });
+    connect(&rules, &Game::turnPassed, this,
+            [this](int player) { guard([&] { tell(News::Turn, player); }); });
+    connect(&rules, &Game::ended, this, guarded([this] { ended(); }));
+}
+
+const Game &BoardFocus::game() const
+{
+    return c.board->game();
 }
 
 bool BoardFocus::boardHasFocus() const
@@ -172,105 +156,149 @@ bool BoardFocus::boardHasFocus() const
     return c.boardPanel->hasFocus();
 }
 
-QString BoardFocus::tileName(const Image *tile) const
+bool BoardFocus::onBoard(int place) const
 {
-    const bool back = tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0;
-    QString shows = back ? QStringLiteral("закрыта") : access::pictureTitle(tile->pictureName);
-    if (tile->hint.isEmpty())
-        return shows;
-    if (tile->isHidden() && c.boardPanel->isAncestorOf(tile))
-        shows = QStringLiteral("убрана");
-    return QStringLiteral("Карточка %1, %2").arg(tile->hint, shows);
+    return inGame && game().onBoard(place) && c.board->tile(place);
 }
 
-void BoardFocus::dealt(bool byKeyboard)
+// The places still on the board in the order their tiles stand on the screen now: by rows from the
+// top, each row from the left.
+QList<int> BoardFocus::placesOnScreen() const
 {
-    if (!onBoard(c.board->tile(1)) || c.board->tile(1)->parentWidget() != c.boardPanel)
-        return; // the game ended before it was dealt
+    QList<int> places;
+    for (int p = 1; p <= 40; ++p)
+        if (onBoard(p))
+            places << p;
+    const Game &rules = game();
+    std::sort(places.begin(), places.end(),
+              [&rules](int a, int b) { return spotOf(rules, a) < spotOf(rules, b); });
+    return places;
+}
+
+QString BoardFocus::whereIs(int place) const
+{
+    const Spot at = spotOf(game(), place);
+    return QStringLiteral("ряд %1, место %2").arg(at.row).arg(at.column);
+}
+
+QString BoardFocus::tileName(int place) const
+{
+    const Game &rules = game();
+    QString shows;
+    if (!rules.onBoard(place))
+        shows = QStringLiteral("убрана");
+    else if (rules.faceUp(place))
+        shows = access::pictureTitle(c.board->faceName(place));
+    else
+        shows = QStringLiteral("закрыта");
+    return QStringLiteral("Карточка %1, %2").arg(place).arg(shows);
+}
+
+void BoardFocus::dealt()
+{
     inGame = true;
     news.clear();
-    for (int i = 1; i <= 40; ++i) {
-        Image *tile = c.board->tile(i);
+    focusedHere.clear();
+    unspokenNames.clear();
+    for (int place = 1; place <= 40; ++place) {
+        Image *tile = c.board->tile(place);
         tile->installEventFilter(this);
-        connect(tile, &Image::pictureChanged, this, guarded([this, tile, i] {
-                    // A screen reader drops the name change of a tile, so the picture turned up
-                    // is told as news, the way a pair or a miss is.
-                    if (tile->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0)
-                        tell(News::Turned, i);
-                    renamed(tile);
-                }));
         // A click moves the mark along, so that the keys go on from the tile last played; a click
         // of the mouse hides the mark.
-        connect(tile, &Image::Click, this, guarded([this, tile] {
+        connect(tile, &Image::Click, this, guarded([this, place] {
                     if (!pickingByKey)
                         keyboardPlayer = false;
-                    if (onBoard(tile))
-                        moveTo(tile);
+                    if (onBoard(place))
+                        moveTo(place);
                 }));
     }
     c.boardPanel->setFocusPolicy(Qt::TabFocus);
+    const bool byKeyboard = c.dealtByKeyboard();
     keyboardPlayer = byKeyboard;
     if (byKeyboard)
         keysDue = !keysTold;
-    mark_->raise();
-    current_ = tilesOnScreen(*c.board).value(0);
+    mark->raise();
+    current = placesOnScreen().value(0);
     placeMark();
+    // The news first, at once, then the board's focus and the marked tile: a screen reader says
+    // what it is told in that order (a key stops it, nothing else), so the player hears what the
+    // board is before where the mark stands on it.
+    focusPending = false;
     tell(News::Deal);
+    settle();
     c.boardPanel->setFocus(Qt::OtherFocusReason);
     focusPending = true; // the board's own focus may have been there already
+    settleLater();
 }
 
-void BoardFocus::finishing()
+void BoardFocus::ended()
 {
-    const bool hadFocus = c.boardPanel->hasFocus() || c.window->focusWidget() == nullptr ||
-                          !c.window->focusWidget()->isVisible() ||
-                          c.window->focusWidget()->objectName() == QLatin1String("Button2");
-    current_ = nullptr;
-    focusPending = false;
-    placeMark();
-    if (inGame && hadFocus)
-        c.boardPanel->setFocus(Qt::OtherFocusReason);
+    if (game().end() == Game::End::Finished) {
+        // The tiles have vanished at once: no mark, and the focus goes nowhere from tile to tile.
+        current = 0;
+        focusPending = false;
+        placeMark();
+    }
+    // Told at once: the records window may open over the board in the same moment, and what it
+    // says comes after this.
+    tell(News::End);
+    settle();
 }
 
-void BoardFocus::left()
+void BoardFocus::released()
 {
     inGame = false;
     news.clear();
     keysDue = false;
-    current_ = nullptr;
+    current = 0;
+    focusedHere.clear();
+    unspokenNames.clear();
     placeMark();
     const bool hadFocus = c.window->focusWidget() == c.boardPanel;
     c.boardPanel->setFocusPolicy(Qt::NoFocus);
-    if (hadFocus) {
-        // Its focus frame shows to a player at the keyboard, not to one with the mouse.
-        if (c.playButton->isVisible())
-            c.playButton->setFocus(keyboardPlayer ? Qt::OtherFocusReason : Qt::MouseFocusReason);
-        else
-            c.boardPanel->clearFocus();
-    }
+    if (hadFocus)
+        Q_EMIT focusReturned(keyboardPlayer);
 }
 
-void BoardFocus::moveTo(Image *tile)
+void BoardFocus::faceChanged(int place)
 {
-    if (tile == current_) {
+    if (!inGame)
+        return;
+    const Game &rules = game();
+    if (rules.gone(place)) {
+        // The pair has left the board: the mark goes on to a tile still there.
+        if (place == current)
+            moveFromVanished(place);
+        return;
+    }
+    // A screen reader drops the name change of a tile, so the picture turned up is told as news,
+    // the way a pair or a miss is.
+    if (rules.faceUp(place))
+        tell(News::Turned, place);
+    renamed(place);
+}
+
+void BoardFocus::moveTo(int place)
+{
+    if (place == current) {
         placeMark();
         return;
     }
-    current_ = tile;
+    current = place;
     focusPending = false;
     placeMark();
     if (boardHasFocus())
-        focusOn(tile);
+        focusOn(place);
 }
 
-void BoardFocus::focusOn(Image *tile)
+void BoardFocus::focusOn(int place)
 {
-    access::focusMoved(tile);
-    if (!focusedHere.contains(tile))
-        focusedHere.append(tile);
+    access::focusMoved(c.board->tile(place));
+    if (!focusedHere.contains(place))
+        focusedHere.append(place);
 }
 
-void BoardFocus::renamed(Image *tile)
+void BoardFocus::renamed(int place)
 {
     // A screen reader says the name change of what it takes for the focus as a message of its own,
     // and Qt 6.4 sends that change with the object where its new name belongs (Orca: "bad content").
@@ -278,68 +306,68 @@ void BoardFocus::renamed(Image *tile)
     // event whose tile has lost the focus again by the time it gets to it. So a tile that has had
     // the focus since the board took it is renamed only once the board has lost the focus, after
     // what Qt tells of the new focus; a turned tile is told by the news meanwhile.
-    if (boardHasFocus() && focusedHere.contains(tile)) {
-        if (!unspokenNames.contains(tile))
-            unspokenNames.append(tile);
+    if (boardHasFocus() && focusedHere.contains(place)) {
+        if (!unspokenNames.contains(place))
+            unspokenNames.append(place);
         return;
     }
-    access::nameChanged(tile);
+    access::nameChanged(c.board->tile(place));
 }
 
 void BoardFocus::tellRenamed()
 {
     if (boardHasFocus())
         return;
-    const QList<QPointer<Image>> waiting = std::exchange(unspokenNames, {});
-    for (const QPointer<Image> &t : waiting)
-        if (t)
-            access::nameChanged(t);
+    const QList<int> waiting = std::exchange(unspokenNames, {});
+    for (int place : waiting)
+        access::nameChanged(c.board->tile(place));
 }
 
 void BoardFocus::placeMark()
 {
-    const bool shown = keyboardPlayer && current_ && onBoard(current_) && boardHasFocus();
+    const bool shown = keyboardPlayer && onBoard(current) && boardHasFocus();
     if (shown) {
-        const QRect at = current_->geometry().adjusted(-kMarkWidth, -kMarkWidth, kMarkWidth, kMarkWidth);
-        if (mark_->geometry() != at)
-            mark_->setGeometry(at);
+        const QRect at =
+            c.board->tile(current)->geometry().adjusted(-kMarkWidth, -kMarkWidth, kMarkWidth, kMarkWidth);
+        if (mark->geometry() != at)
+            mark->setGeometry(at);
     }
-    if (mark_->isVisible() != shown)
-        mark_->setVisible(shown);
+    if (mark->isVisible() != shown)
+        mark->setVisible(shown);
 }
 
 void BoardFocus::step(int key)
 {
-    const QList<Image *> tiles = tilesOnScreen(*c.board);
-    if (tiles.isEmpty())
+    const QList<int> places = placesOnScreen();
+    if (places.isEmpty())
         return;
-    Image *from = current_ && onBoard(current_) ? current_.data() : nullptr;
-    if (!from) {
-        moveTo(tiles.first());
+    if (!onBoard(current)) {
+        moveTo(places.first());
         return;
     }
-    const int at = int(tiles.indexOf(from));
-    const auto spot = [this](const Image *t) { return spotOf(c.board->game(), t); };
-    Image *to = from;
+    const int from = current;
+    const int at = int(places.indexOf(from));
+    const auto spot = [this](int place) { return spotOf(game(), place); };
+    int to = from;
     // A key that cannot move the mark tells the marked tile again, so that it is not met by silence.
     const auto again = qScopeGuard([&] {
         if (to == from)
-            tell(News::Again, from->hint.toInt());
+            tell(News::Again, from);
     });
     switch (key) {
     case Qt::Key_Right:
         // On along the reading order: past the row's end to the next row's first tile.
-        to = tiles.value(at + 1, from);
+        to = places.value(at + 1, from);
         break;
     case Qt::Key_Left:
-        to = at > 0 ? tiles[at - 1] : from;
+        to = at > 0 ? places[at - 1] : from;
         break;
     case Qt::Key_Home:
     case Qt::Key_End: {
-        for (Image *t : tiles)
-            if (spot(t).row == spot(from).row &&
-                (key == Qt::Key_End ? spot(t).column > spot(to).column : spot(t).column < spot(to).column))
-                to = t;
+        for (int p : places)
+            if (spot(p).row == spot(from).row &&
+                (key == Qt::Key_End ? spot(p).column > spot(to).column : spot(p).column < spot(to).column))
+                to = p;
         break;
     }
     case Qt::Key_Up:
@@ -348,17 +376,17 @@ void BoardFocus::step(int key)
         const bool down = key == Qt::Key_Down;
         const int fromRow = spot(from).row;
         std::optional<int> row;
-        for (Image *t : tiles)
-            if (down ? spot(t).row > fromRow : spot(t).row < fromRow)
-                if (!row || (down ? spot(t).row < *row : spot(t).row > *row))
-                    row = spot(t).row;
+        for (int p : places)
+            if (down ? spot(p).row > fromRow : spot(p).row < fromRow)
+                if (!row || (down ? spot(p).row < *row : spot(p).row > *row))
+                    row = spot(p).row;
         if (!row)
             break;
         const int fromColumn = spot(from).column;
-        for (Image *t : tiles)
-            if (spot(t).row == *row && (to == from || std::abs(spot(t).column - fromColumn) <
+        for (int p : places)
+            if (spot(p).row == *row && (to == from || std::abs(spot(p).column - fromColumn) <
                                                           std::abs(spot(to).column - fromColumn)))
-                to = t;
+                to = p;
         break;
     }
     default:
@@ -369,14 +397,14 @@ void BoardFocus::step(int key)
 
 void BoardFocus::pick()
 {
-    if (c.endPicture->isVisible()) {
-        // The end picture takes the key as it takes a click: back to idle at once.
-        Q_EMIT c.endPicture->Click();
+    if (inGame && game().isOver()) {
+        // The end screen takes the key as it takes a click: back to idle at once.
+        Q_EMIT endPressed();
         return;
     }
-    if (current_ && onBoard(current_)) {
+    if (onBoard(current)) {
         pickingByKey = true;
-        Q_EMIT current_->Click();
+        Q_EMIT c.board->tile(current)->Click();
         pickingByKey = false;
     }
 }
@@ -416,7 +444,7 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
             if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
                 keyboardPlayer = true;
             placeMark();
-            if (inGame && current_ && onBoard(current_)) {
+            if (onBoard(current)) {
                 // After the board's own focus, which Qt tells once this event is through: the
                 // screen reader ends on the marked tile. A player who comes by a key for the first
                 // time hears the keys.
@@ -440,60 +468,43 @@ bool BoardFocus::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched == c.endPicture) {
-        if (event->type() == QEvent::Show && inGame) {
-            // Told at once: the records window may open over the board in the same moment, and
-            // what it says comes after this.
-            tell(News::End);
-            settle();
-        }
-        return false;
-    }
-    // Only these two matter here; the others include the one a tile sends while it is destroyed,
-    // when it is no Image any more and current_.data() would cast it to one.
-    if (event->type() != QEvent::Move && event->type() != QEvent::Hide)
-        return false;
-    if (watched == current_.data()) {
-        if (event->type() == QEvent::Move) {
-            placeMark();
-        } else if (event->type() == QEvent::Hide) {
-            moveFromVanished(current_);
-        }
-    }
+    // The mark follows its tile as a row shift moves it. (Only this event matters here; the others
+    // include the one a tile sends while it is destroyed.)
+    if (event->type() == QEvent::Move && watched == c.board->tile(current))
+        placeMark();
     return false;
 }
 
-void BoardFocus::moveFromVanished(Image *gone)
+void BoardFocus::moveFromVanished(int gone)
 {
     // The nearest tile at this moment, before anything moves on; of equally near ones, one in the
     // same row, and there the one that followed, as a list's focus moves on to the next item when
-    // one is taken away. The pair's other tile may still be face up on its way out: a face-up tile
-    // is taken only when nothing else is left.
-    const Game &game = c.board->game();
-    const Spot from = spotOf(game, gone);
-    auto farness = [&game, from](const Image *t) {
-        const Spot at = spotOf(game, t);
-        const bool faceUp = t->pictureName.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
-        return std::tuple(faceUp, distanceSquared(at, from), at.row != from.row, at.column < from.column, at);
+    // one is taken away. (No other tile is face up now: the rules tell of a pair's leaving once
+    // both its tiles have gone, and take no pick meanwhile that is not played to its end first.)
+    const Game &rules = game();
+    const Spot from = spotOf(rules, gone);
+    auto farness = [&rules, from](int place) {
+        const Spot at = spotOf(rules, place);
+        return std::tuple(distanceSquared(at, from), at.row != from.row, at.column < from.column, at);
     };
-    Image *nearest = nullptr;
-    for (Image *t : tilesOnScreen(*c.board))
-        if (t != gone && (!nearest || farness(t) < farness(nearest)))
-            nearest = t;
-    current_ = nearest;
+    int nearest = 0;
+    for (int p : placesOnScreen())
+        if (p != gone && (!nearest || farness(p) < farness(nearest)))
+            nearest = p;
+    current = nearest;
+    focusPending = false;
     placeMark();
-    // The screen reader hears of it after the news of this moment (the pair that made it vanish).
-    if (nearest) {
-        focusPending = true;
-        settleLater();
-    }
+    // Told once, inside the news of this moment (the pair that made it vanish), and not as a focus
+    // of its own before it: a screen reader would say the tile, its role and its place first.
+    if (nearest)
+        markMoved = true;
 }
 
-void BoardFocus::tell(News what, int player)
+void BoardFocus::tell(News what, int subject)
 {
     if (!inGame)
         return;
-    news.append({ what, player });
+    news.append({ what, subject });
     settleLater();
 }
 
@@ -506,111 +517,89 @@ void BoardFocus::settleLater()
         this, [this] { guard([this] { settle(); }); }, Qt::QueuedConnection);
 }
 
-bool BoardFocus::pairPending() const
-{
-    // The second tile of a pair shows while its fanfare plays; the pair is told with it, as one
-    // message, once both have gone: a message that follows within the same moment would cut it off.
-    const Game &game = c.board->game();
-    if (game.end() == Game::End::Finished)
-        return false;
-    for (const auto &[what, place] : news) {
-        if (what != News::Turned)
-            continue;
-        for (int p = 1; p <= 40; ++p)
-            if (p != place && game.faceUp(p) && !game.gone(p) && !game.gone(place) &&
-                game.picture(p) == game.picture(place))
-                return true;
-    }
-    return false;
-}
-
 void BoardFocus::settle()
 {
     settlePosted = false;
-    if (!inGame || pairPending())
+    if (!inGame)
         return;
-    // First the tile the mark goes to, then the news: a screen reader cuts what it is saying for
-    // what comes next, so the news, which matters more, comes last and says where the mark is.
-    bool focused = false;
-    if (focusPending) {
-        focusPending = false;
-        if (current_ && onBoard(current_) && boardHasFocus()) {
-            focusOn(current_);
-            focused = true;
-        }
-    }
+    // The news of this moment first, at once, then the focus the mark brings: a screen reader says
+    // what it is told in order and stops only for a key, so each thing is heard as soon as it
+    // happens. Where the mark went on its own (a pair gone, its row shifted) is part of the news.
     QString text = compose();
     news.clear();
+    if (markMoved && onBoard(current) && boardHasFocus())
+        text = (text + QStringLiteral(" Отметка на карточке %1, %2.").arg(current).arg(whereIs(current)))
+                   .trimmed();
+    markMoved = false;
+    if (!text.isEmpty())
+        c.announcer->say(text);
+    if (!focusPending)
+        return;
+    focusPending = false;
+    if (!onBoard(current) || !boardHasFocus())
+        return;
+    focusOn(current);
     if (keysDue) {
+        // After the tile the board's focus ends on, once a run of the program.
         keysDue = false;
         keysTold = true;
-        text = (text + QLatin1Char(' ') + keysText() + QLatin1Char('.')).trimmed();
+        c.announcer->say(keysText() + QLatin1Char('.'));
     }
-    if (text.isEmpty())
-        return;
-    if (focused)
-        text += QStringLiteral(" Отметка на карточке %1.").arg(current_->hint);
-    announcer_->say(text);
 }
 
 QString BoardFocus::compose() const
 {
-    const Game &game = c.board->game();
-    const bool two = game.playerCount() == 2;
+    const Game &rules = game();
+    const bool two = rules.playerCount() == 2;
     const auto &name = c.playerName;
     QStringList parts;
-    for (const auto &[what, player] : news) {
+    for (const auto &[what, subject] : news) {
         switch (what) {
         case News::Deal:
             parts << QStringLiteral("Новая игра, 40 карточек.");
             if (two)
-                parts << QStringLiteral("Ходит %1.").arg(name(game.currentPlayer()));
+                parts << QStringLiteral("Ходит %1.").arg(name(rules.currentPlayer()));
             break;
-        case News::Turned: {
+        case News::Turned:
             // The picture and where it lies, so that a player can come back to it.
-            const Image *tile = c.board->tile(player);
-            if (tile)
+            if (c.board->tile(subject))
                 parts << QStringLiteral("Карточка %1, %2: %3.")
-                             .arg(tile->hint, whereIs(game, tile), access::pictureTitle(tile->pictureName));
+                             .arg(subject)
+                             .arg(whereIs(subject), access::pictureTitle(c.board->faceName(subject)));
             break;
-        }
         case News::Shift:
-            parts << QStringLiteral("Ряд %1 сдвинут влево на одно место.").arg(player);
+            parts << QStringLiteral("Ряд %1 сдвинут влево на одно место.").arg(subject);
             break;
         case News::Hit:
             // Its picture was told as its second tile turned.
             parts << QStringLiteral("Пара.");
             if (two)
-                parts << QStringLiteral("%1, попаданий: %2.").arg(name(player)).arg(game.hits(player));
-            if (game.pairsLeft() > 0)
-                parts << QStringLiteral("Осталось пар: %1.").arg(game.pairsLeft());
+                parts << QStringLiteral("%1, попаданий: %2.").arg(name(subject)).arg(rules.hits(subject));
+            if (rules.pairsLeft() > 0)
+                parts << QStringLiteral("Осталось пар: %1.").arg(rules.pairsLeft());
             break;
         case News::Miss:
             parts << QStringLiteral("Промах.");
             if (two)
-                parts << QStringLiteral("%1, промахов: %2.").arg(name(player)).arg(game.misses(player));
+                parts << QStringLiteral("%1, промахов: %2.").arg(name(subject)).arg(rules.misses(subject));
             else
-                parts << QStringLiteral("Промахов: %1.").arg(game.misses(player));
+                parts << QStringLiteral("Промахов: %1.").arg(rules.misses(subject));
             break;
         case News::Turn:
-            parts << QStringLiteral("Ходит %1.").arg(name(player));
+            parts << QStringLiteral("Ходит %1.").arg(name(subject));
             break;
-        case News::Again: {
-            const Image *tile = c.board->tile(player);
-            if (tile && onBoard(tile))
-                parts << QStringLiteral("%1, %2.").arg(tileName(tile), whereIs(game, tile));
+        case News::Again:
+            if (onBoard(subject))
+                parts << QStringLiteral("%1, %2.").arg(tileName(subject), whereIs(subject));
             break;
-        }
         case News::End:
             parts << QStringLiteral("Игра закончена.");
-            if (two && game.end() == Game::End::LastPair) {
+            if (two && rules.end() == Game::End::LastPair) {
                 // As the winner line over the end picture reads.
-                const int winner = game.winner();
-                const QString line =
-                    winner == 0 ? QStringLiteral("Ничья!!!") : QStringLiteral("Победитель: ") + name(winner);
+                const QString line = winnerText(rules, name);
                 parts << (line.endsWith(QLatin1Char('!')) ? line : line + QLatin1Char('.'));
-            } else if (!two && game.pairsLeft() == 0) {
-                parts << QStringLiteral("Промахов: %1.").arg(game.misses(-1));
+            } else if (!two && rules.pairsLeft() == 0) {
+                parts << QStringLiteral("Промахов: %1.").arg(rules.misses(-1));
             }
             break;
         }

@@ -5,27 +5,30 @@
 // Play from the keyboard and by ear: the focus mark on the board, the keys that move it and pick a
 // tile, and what a screen reader hears of a game.
 //
-// The board is one Tab stop while a game is dealt. The mark stands on one tile still on the board
-// and follows it when a row shift moves it; the arrow keys move it in the order the tiles stand on
-// the screen now. Space or Enter sends the tile's own Click, so a key takes the very road of a
-// mouse click (the queued TileClick, InputEnabled and all). What happens in the game reaches the
-// screen reader as it shows on the window: the tiles' names change as they turn, the counters'
+// The board is one Tab stop while a game is dealt. The mark stands on one place still on the board
+// and follows its tile when a row shift moves it; the arrow keys move it in the order the tiles
+// stand on the screen now. Space or Enter sends the tile's own Click, so a key takes the very road
+// of a mouse click (the queued tile click, input enabled and all). What happens in the game reaches
+// the screen reader as it shows on the window: the tiles' names change as they turn, the counters'
 // values as they count, and the news (a pair, a miss, whose turn, the end) is announced.
+//
+// Everything here follows the rules (rules/game.h) and the board's signals: which place is face
+// up, gone or marked, whose turn it is and whether the game is over are the game's facts, read from
+// it, never from a tile widget. The window is told where the focus goes once a game is left.
 #pragma once
 
 #include "platform/widgets/controls.h"
 
+#include <QList>
 #include <QObject>
-#include <QPoint>
-#include <QPointer>
-#include <QStringList>
 
 #include <functional>
-#include <optional>
+#include <utility>
 
 namespace pex
 {
 class Board;
+class Game;
 namespace access
 {
 class Announcer;
@@ -40,63 +43,64 @@ public:
         QWidget *window;
         const Board *board;                            // the game's facts: its tiles and its rules
         std::function<QString(int player)> playerName; // of a game of two: -1 the first, +1 the second
+        // Whether the game being dealt was dealt by a key (asked at each deal): the mark shows then.
+        std::function<bool()> dealtByKeyboard;
         Panel *boardPanel;
-        Image *endPicture;
-        SpeedButton *playButton;
+        access::Announcer *announcer; // the window's news
     };
     explicit BoardFocus(const Controls &controls);
 
-    // A deal has laid out its tiles: the board takes the focus, the mark stands on the top-left tile.
-    // The mark shows only to a player at the keyboard: one who dealt by a key, or who reaches the
-    // board by Tab or an arrow; a pick with the mouse hides it again (as a web page's focus ring
-    // shows for keyboard focus only).
-    void dealt(bool byKeyboard);
-    // "Закончить": the tiles are about to vanish at once. The focus goes to the board (the end
-    // picture) once, instead of from tile to tile as they vanish.
-    void finishing();
-    // The return to idle has released the tiles: the board is no Tab stop any more, and a focus that
-    // was on it goes to "Играть".
-    void left();
-
-    // The tile the mark stands on; null when none is left on the board.
-    Image *current() const { return current_; }
-    // The mark itself (shown while the board has the focus and a tile is under it).
-    QWidget *mark() const { return mark_; }
-    access::Announcer *announcer() const { return announcer_; }
+Q_SIGNALS:
+    // The return to idle took the board's tiles while the board had the focus: the window gives the
+    // focus to where the next game begins, with its focus frame for a player at the keyboard.
+    void focusReturned(bool byKeyboard);
+    // Space or Enter on the board once the game is over: the end screen is left, as a click on it
+    // leaves it.
+    void endPressed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // player: the player of Hit, Miss and Turn, the place of Turned and Again, the row of Shift.
+    // Of each piece of news, the player of Hit, Miss and Turn, the place of Turned and Again, the row
+    // of Shift.
     enum class News { Deal, Turned, Hit, Miss, Turn, Shift, End, Again };
-    void moveTo(Image *tile);
-    void focusOn(Image *tile);
-    void renamed(Image *tile);
+    const Game &game() const;
+    // The board's tiles are laid out (a deal); the game is over; the tiles are gone (the return to
+    // idle).
+    void dealt();
+    void ended();
+    void released();
+    void faceChanged(int place);
+    bool onBoard(int place) const;
+    QList<int> placesOnScreen() const;
+    void moveTo(int place);
+    void focusOn(int place);
+    void renamed(int place);
     void tellRenamed();
-    bool pairPending() const;
-    void moveFromVanished(Image *gone);
+    void moveFromVanished(int gone);
     void step(int key);
     void pick();
     void placeMark();
-    void tell(News news, int player = 0);
+    void tell(News news, int subject = 0);
     void settleLater();
     void settle();
     QString compose() const;
-    QString tileName(const Image *tile) const;
+    QString tileName(int place) const;
+    QString whereIs(int place) const;
     bool boardHasFocus() const;
 
     Controls c;
-    QWidget *mark_;
-    access::Announcer *announcer_;
-    QPointer<Image> current_;
+    QWidget *mark;
+    int current = 0; // the marked place; 0 when none is left on the board
     bool inGame = false;
     bool settlePosted = false;
-    bool focusPending = false;            // the tile's focus event waits for the news of the same moment
-    QList<QPointer<Image>> focusedHere;   // the tiles that had the focus since the board took it
-    QList<QPointer<Image>> unspokenNames; // renamed meanwhile
-    bool keysDue = false;                 // the keys go with the next news
-    bool keysTold = false;                // once a run of the program
+    bool focusPending = false; // the tile's focus event waits for the news of the same moment
+    bool markMoved = false;    // the mark went on by itself (a pair gone, its row shifted): told
+    QList<int> focusedHere;    // the places whose tiles had the focus since the board took it
+    QList<int> unspokenNames;  // renamed meanwhile
+    bool keysDue = false;      // the keys go with the next news
+    bool keysTold = false;     // once a run of the program
     QList<std::pair<News, int>> news;
     bool keyboardPlayer = false; // the mark shows
     bool pickingByKey = false;   // a tile's Click sent by a key or a screen reader, not the mouse

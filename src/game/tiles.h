@@ -24,7 +24,7 @@ class Image;
 using Tiles = std::array<QPointer<Image>, 41>;
 
 // Fills tiles with forty picture controls at their board places (rules/places.h) on parent, the one
-// at place i named name followed by i. Each is made ready by prepare(tile, i) (its picture, tag and
+// at place i named name followed by i. Each is made ready by prepare(tile, i) (its picture and
 // click) before it is given to parent and shown, so that it is first drawn with its picture loaded.
 // When prepare raises an error, the tiles made so far are in tiles, for releaseTiles.
 void createTiles(Tiles &tiles, QWidget *parent, const QString &name,

@@ -16,7 +16,8 @@
 // | MissLabel1 ... 5        | missLabels      | the misses of each place                    |
 // | T                       | blinkTimer      | blinks the new entry's row every 300 ms     |
 //
-// Any key or a click closes the window, as it always did: a screen reader cannot walk its rows, so
+// Any key or a click closes the window, as it always did (but for the keys a screen reader takes for
+// itself, while one runs): a screen reader cannot walk its rows, so
 // the whole table is the window's description, which a screen reader reads with its title when the
 // window comes up. Every label is in a relation (a column head labels its column, the heading the
 // table), so that a screen reader does not read them out besides, as a dialog's loose labels.
@@ -117,10 +118,13 @@ RecordsWindow::RecordsWindow(bool hardMode, int pictureSet, int blinkPlace, QWid
     connect(blinkTimer, &Timer::timeout, this, guarded([this] { blinkTick(); }));
 
     // Any key closes the window, whichever control it was meant for; so does a click on the window.
+    // Not the keys a screen reader takes for itself (its "where am I" on keypad Enter among them),
+    // which reach the window when the screen reader answers them late.
     new KeyPreview(this, [this](int) {
         close();
         return true;
     });
+    access::keepScreenReaderKeys(this);
     onWindowClick(this, [this] { closeByClick(); });
 
     // A failed read ends the reading before any row is built; the window opens all the same.

@@ -19,7 +19,7 @@ Layout orderedLayout()
     return t;
 }
 
-ShuffledChance::ShuffledChance(std::function<quint32()> seed) : seed(std::move(seed)) {}
+ShuffledChance::ShuffledChance(std::function<quint32()> seed) : seed_(std::move(seed)) {}
 
 int ShuffledChance::randomFrom1To(int n)
 {
@@ -29,7 +29,7 @@ int ShuffledChance::randomFrom1To(int n)
 Layout ShuffledChance::deal()
 {
     Layout tags = orderedLayout();
-    generator.seed(seed());
+    generator.seed(seed_());
     for (int i = 0; i < 267; ++i) {
         const int a = randomFrom1To(40);
         const int b = randomFrom1To(40);

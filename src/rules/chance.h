@@ -42,7 +42,7 @@ public:
 
 private:
     int randomFrom1To(int n);
-    std::function<quint32()> seed;
+    std::function<quint32()> seed_;
     std::mt19937 generator;
 };
 

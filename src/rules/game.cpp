@@ -8,7 +8,7 @@
 namespace pex
 {
 
-Game::Game(Chance &chance, QObject *parent) : QObject(parent), chance(chance) {}
+Game::Game(Chance &chance, QObject *parent) : QObject(parent), chance_(chance) {}
 
 int Game::begin(int playerCount)
 {
@@ -42,7 +42,7 @@ bool Game::deal(bool hardMode)
     rowHead_ = { 0, 1, 9, 17, 25, 33 };
     faceUp_ = {};
     gone_ = {};
-    layout = chance.deal();
+    layout = chance_.deal();
     Q_EMIT dealt();
     return true;
 }
@@ -82,9 +82,11 @@ Game::Pick Game::pick(int place)
         faceUp_[size_t(place)] = true;
         first = place;
         firstPicture = picture(place);
+        Q_EMIT faceChanged(place);
         return { Step::First, place, place, currentPlayer_ };
     }
     faceUp_[size_t(place)] = true;
+    Q_EMIT faceChanged(place);
     if (picture(place) == firstPicture) {
         pairWaiting = true;
         return { Step::Pair, first, place, currentPlayer_ };
@@ -128,6 +130,8 @@ void Game::playPair(const Pick &pair, View &view)
         gone_[size_t(place)] = true;
     }
     pairWaiting = false;
+    for (int place : { pair.first, pair.second })
+        Q_EMIT faceChanged(place);
     ++hits_[pair.player];
     Q_EMIT hitsChanged(pair.player, hits_[pair.player]);
     --pairsLeft_;
@@ -156,6 +160,8 @@ void Game::playMiss(const Pick &miss, View &view)
     faceUp_[size_t(miss.first)] = false;
     faceUp_[size_t(miss.second)] = false;
     awaitingFirstPick_ = true;
+    for (int place : { miss.first, miss.second })
+        Q_EMIT faceChanged(place);
     // Input stays off while this shift runs; held back behind a running one, it runs later with
     // input on. Either way input is never off for longer than a miss and one shift.
     shiftRows(view);
@@ -174,7 +180,7 @@ void Game::shiftRows(View &view)
     const int game = serial;
     while (heldShifts > 0) {
         --heldShifts;
-        const int row = chance.shiftRow();
+        const int row = chance_.shiftRow();
         view.shiftRow(row);
         // Held shifts are dropped whenever the game is left, and a new game has its own.
         if (game != serial)
@@ -193,9 +199,9 @@ int Game::column(int place) const
 
 int Game::winner() const
 {
-    const int first = misses_[-1] - hits_[-1];
-    const int second = misses_[+1] - hits_[+1];
-    return first < second ? -1 : first > second ? +1 : 0;
+    const int firstScore = misses_[-1] - hits_[-1];
+    const int secondScore = misses_[+1] - hits_[+1];
+    return firstScore < secondScore ? -1 : firstScore > secondScore ? +1 : 0;
 }
 
 } // namespace pex

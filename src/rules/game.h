@@ -108,10 +108,20 @@ public:
     bool awaitingFirstPick() const { return awaitingFirstPick_; }
     bool shiftsRows() const { return hardMode_; }
     End end() const { return end_; }
+    // The game begun has been dealt and not left: its places hold tiles.
+    bool isDealt() const { return on && dealt_; }
+    // Whether the game is over: its last pair has gone, or it was finished.
+    bool isOver() const { return end_ != End::None; }
     // The picture at a place, and whether it is face up or gone.
     int picture(int place) const { return layout[size_t(place)]; }
     bool faceUp(int place) const { return faceUp_[size_t(place)]; }
     bool gone(int place) const { return gone_[size_t(place)]; }
+    // Whether a place's tile still stands on the board: dealt, neither gone with its pair nor
+    // taken away by a finish.
+    bool onBoard(int place) const
+    {
+        return isDealt() && place >= 1 && place <= 40 && end_ != End::Finished && !gone(place);
+    }
     // The place whose tile stands in the first column of its row.
     int rowHead(int row) const { return rowHead_[size_t(row)]; }
     // The column (1 to 8) where the tile of this place stands now.
@@ -130,6 +140,8 @@ Q_SIGNALS:
     void missesChanged(int player, int misses);
     void turnPassed(int player); // it is this player's turn now
     void pairsLeftChanged(int pairsLeft);
+    // A place's tile turned face up or face down, or left the board with its pair.
+    void faceChanged(int place);
     void rowMoved(int row);
     // The game is over: the last pair has gone, or it was finished early. Once per game.
     void ended(pex::Game::End how);
@@ -144,7 +156,7 @@ private:
     void shiftRows(View &view);
     void endWith(End how);
 
-    Chance &chance;
+    Chance &chance_;
     Layout layout{};
     std::array<bool, 41> faceUp_{};
     std::array<bool, 41> gone_{};

@@ -9,12 +9,44 @@
 
 #include "app/mainwindow.h"
 #include "game/board.h"
-#include "game/boardfocus.h"
 #include "platform/process/clock.h"
+#include "support/controls.h"
 #include "support/virtualclock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
+
+// The tile the board's mark stands on, as a screen reader finds it (the board's focused part); null
+// when none is marked.
+inline pex::Image *markedTile(const pex::MainWindow *w)
+{
+    QAccessibleInterface *board = QAccessible::queryAccessibleInterface(ui::panel(w, "Panel1"));
+    QAccessibleInterface *part = board ? board->focusChild() : nullptr;
+    return part ? qobject_cast<pex::Image *>(part->object()) : nullptr;
+}
+
+// Its place on the board; 0 when no tile is marked.
+inline int markedPlace(const pex::MainWindow *w)
+{
+    return w->board().placeOf(markedTile(w));
+}
+
+// The mark itself, as it is drawn on the board.
+inline QWidget *focusMark(const pex::MainWindow *w)
+{
+    return ui::find<QWidget>(w, "FocusMark");
+}
+
+// The newest of the window's news messages, the one a screen reader is shown (each one before it is
+// hidden as it comes); null before the first.
+inline QWidget *newestMessage(const QWidget *window)
+{
+    for (QWidget *said : window->findChildren<QWidget *>(QStringLiteral("Message")))
+        if (!said->isHidden())
+            return said;
+    return nullptr;
+}
 
 // A key pressed and released at the focus, or at the window when nothing in it has the focus.
 inline void typeKey(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -35,7 +67,7 @@ inline void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt
 inline bool walkTo(pex::MainWindow *w, int position)
 {
     for (int i = 0; i < 60; ++i) {
-        const pex::Image *at = w->boardFocus()->current();
+        const pex::Image *at = markedTile(w);
         const pex::Image *to = w->board().tile(position);
         if (!at || !to || to->isHidden())
             return false;

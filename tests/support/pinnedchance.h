@@ -42,30 +42,30 @@ class PinnedChance : public pex::Chance
 public:
     explicit PinnedChance(std::optional<pex::Layout> layout = std::nullopt, const QList<int> &rows = {},
                           std::optional<quint32> seed = std::nullopt)
-        : layout(layout), rows(rows.begin(), rows.end()), own([seed] {
+        : layout_(layout), rows_(rows.begin(), rows.end()), own([seed] {
               return seed ? *seed : quint32(std::chrono::system_clock::now().time_since_epoch().count());
           })
     {
     }
-    void setRows(const QList<int> &next) { rows.assign(next.begin(), next.end()); }
-    void setLayout(std::optional<pex::Layout> next) { layout = next; }
+    void setRows(const QList<int> &next) { rows_.assign(next.begin(), next.end()); }
+    void setLayout(std::optional<pex::Layout> next) { layout_ = next; }
 
     pex::Layout deal() override
     {
         const pex::Layout shuffled = own.deal();
-        return layout ? *layout : shuffled;
+        return layout_ ? *layout_ : shuffled;
     }
     int shiftRow() override
     {
-        if (rows.empty())
+        if (rows_.empty())
             return own.shiftRow();
-        const int row = rows.front();
-        rows.pop_front();
+        const int row = rows_.front();
+        rows_.pop_front();
         return row;
     }
 
 private:
-    std::optional<pex::Layout> layout;
-    std::deque<int> rows;
+    std::optional<pex::Layout> layout_;
+    std::deque<int> rows_;
     pex::ShuffledChance own;
 };

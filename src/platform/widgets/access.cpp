@@ -9,6 +9,7 @@
 #include "platform/process/errors.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -59,7 +60,7 @@ Registry &registry()
 class SpokenWidget : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
-    SpokenWidget(QWidget *w, Spoken spoken) : QAccessibleWidget(w, spoken.role), spoken(std::move(spoken)) {}
+    SpokenWidget(QWidget *w, Spoken given) : QAccessibleWidget(w, given.role), spoken(std::move(given)) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -165,6 +166,30 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     return nullptr;
 }
 
+// Drops the keys a screen reader takes for itself on their way to a window. Installed on the
+// application after the window's key preview, it sees each key before that does.
+class ScreenReaderKeys : public QObject
+{
+public:
+    explicit ScreenReaderKeys(QWidget *window) : QObject(window), window_(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ScreenReaderKeys() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window_)
+            return isScreenReaderKey(*static_cast<QKeyEvent *>(event));
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
 void installFactory()
 {
     static const bool installed = [] {
@@ -180,6 +205,22 @@ QString pictureTitle(const QString &resourceName)
 {
     static const QHash<QString, QString> titles = loadTitles();
     return titles.value(resourceName.toUpper());
+}
+
+bool isScreenReaderKey(const QKeyEvent &key)
+{
+    if (!QAccessible::isActive())
+        return false;
+    const int k = key.key();
+    if (k == Qt::Key_Insert || k == Qt::Key_CapsLock)
+        return true;
+    const bool typed = (k >= Qt::Key_0 && k <= Qt::Key_9) || k == Qt::Key_Period || k == Qt::Key_Comma;
+    return (key.modifiers() & Qt::KeypadModifier) && !typed;
+}
+
+void keepScreenReaderKeys(QWidget *window)
+{
+    new ScreenReaderKeys(window);
 }
 
 void describe(QWidget *w, Spoken spoken)
@@ -267,7 +308,7 @@ void valueChanged(QWidget *w)
     }
 }
 
-Announcer::Announcer(QWidget *window) : QObject(window), window(window)
+Announcer::Announcer(QWidget *window) : QObject(window), window_(window)
 {
     setObjectName(QStringLiteral("Announcer"));
 }
@@ -278,14 +319,8 @@ Announcer::~Announcer()
         delete s.message.data();
 }
 
-QWidget *Announcer::message() const
-{
-    return said.isEmpty() ? nullptr : said.last().message.data();
-}
-
 void Announcer::say(const QString &text)
 {
-    text_ = text;
     const qint64 now = clock::now();
     // What has been replaced long enough ago goes: a screen reader has read it by then.
     said.removeIf([now](const Said &s) {
@@ -298,7 +333,7 @@ void Announcer::say(const QString &text)
         said.last().message->hide();
         said.last().replacedAt = now;
     }
-    auto *message = new QWidget(window);
+    auto *message = new QWidget(window_);
     message->setObjectName(QStringLiteral("Message"));
     describe(message, { .role = QAccessible::Notification, .name = [text] { return text; } });
     message->setAttribute(Qt::WA_TransparentForMouseEvents);

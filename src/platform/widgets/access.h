@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -66,6 +67,16 @@ void nameChanged(QWidget *w);
 // A described widget's value changed (a label that shows it sends its name's change by itself).
 void valueChanged(QWidget *w);
 
+// While a screen reader runs, whether a key is one it takes for itself: a keypad key other than the
+// digits and the decimal point that NumLock types (Orca's review keys, keypad Enter its "where am
+// I"), and Insert and Caps Lock, its modifier keys. Qt passes a key to the program when the screen
+// reader answers it late, so such a key can still arrive: it is to do nothing there.
+bool isScreenReaderKey(const QKeyEvent &key);
+
+// From now on the keys a screen reader takes for itself go nowhere in window, neither to a key
+// preview of it nor to its controls. Belongs to window and ends with it.
+void keepScreenReaderKeys(QWidget *window);
+
 // The news of a window, for screen readers: each say() shows a new notification that keeps its
 // text for good. A screen reader reads a notification's name when it gets to the event, which may
 // be a good while later (Orca takes the name then, from its cache or the program); a notification
@@ -80,13 +91,9 @@ public:
     explicit Announcer(QWidget *window);
     ~Announcer() override;
     void say(const QString &text);
-    // The last text said, for tests; and its message, while it is there.
-    QString text() const { return text_; }
-    QWidget *message() const;
 
 private:
-    QWidget *window;
-    QString text_;
+    QWidget *window_;
     struct Said {
         QPointer<QWidget> message;
         qint64 replacedAt = -1; // on the game's clock; -1 while it is the last one

@@ -303,7 +303,6 @@ void Image::setPicture(const QImage &img)
     if (autoSize && !img.isNull())
         resize(img.size());
     update();
-    Q_EMIT pictureChanged();
 }
 
 void Image::loadBitmap(const QString &name)

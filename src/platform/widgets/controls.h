@@ -110,7 +110,7 @@ private:
 };
 
 // A picture control: shows an image at its top-left corner or centred, optionally taking the
-// picture's size, and reports clicks. Tiles carry a tag (their picture number) and a hint text.
+// picture's size, and reports clicks.
 // A bitmap loaded by name is drawn from its double-size twin where the screen wants it (see
 // res::wantsDoubleSize), in the same logical place and size.
 class Image : public QWidget
@@ -123,12 +123,9 @@ public:
     const QImage &picture() const { return picture_; }
     void setAutoSize(bool on) { autoSize = on; }
     void setCenter(bool on) { center = on; }
-    int tag = 0;
-    QString hint;
     QString pictureName; // the resource name last loaded, for looking at the board in tests
 Q_SIGNALS:
     void Click();
-    void pictureChanged();
 
 protected:
     void paintEvent(QPaintEvent *) override;
