@@ -15,10 +15,12 @@
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
+# A program the check needs is missing: it says which and exits 77, which CTest counts as skipped.
+skip() { echo "SKIP: $*"; exit 77; }
+need() { command -v "$1" >/dev/null || skip "$1 is missing: ./dev test installs it (Debian package $2)"; }
 need Xvfb xvfb; need xdotool xdotool; need dbus-run-session dbus-daemon
-[[ -x /usr/libexec/at-spi-bus-launcher ]] || fail "at-spi-bus-launcher is missing: ./dev test installs it (Debian package at-spi2-core)"
-/usr/bin/python3 -c "import pyatspi" 2>/dev/null || fail "pyatspi is missing: ./dev test installs it (Debian package python3-pyatspi)"
+[[ -x /usr/libexec/at-spi-bus-launcher ]] || skip "at-spi-bus-launcher is missing: ./dev test installs it (Debian package at-spi2-core)"
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null || skip "pyatspi is missing: ./dev test installs it (Debian package python3-pyatspi)"
 
 game=$1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -8,25 +8,29 @@
 # Xvfb with openbox, a private D-Bus session with the AT-SPI bus, a private speech-dispatcher whose
 # generic module writes each utterance into a transcript with the time a voice takes to say it
 # (orca_speak.sh), and Orca started for this session alone (orca_run.py: it ends no other Orca).
-# orca_play.py plays a one-player easy game by keys at a listener's pace and checks the transcript
-# and Orca's debug log. Needs no display, no sound device and no user session; runs as root too.
+# orca_play.py plays a game by keys at a listener's pace (MODE: easy, the default, hard or two; see
+# there) and checks the transcript and Orca's log. Needs no display, no sound device and no user
+# session; runs as root too.
 #
-#   orca_check.sh GAME
+#   orca_check.sh GAME [MODE]
 #
 # The game runs from a copy of GAME in a scratch folder, where it keeps its files. The transcript
 # and the debug log are printed when the check fails, and kept in PEXILON_ORCA_KEEP when that names
-# a folder.
+# a folder, with the transcript's times and the keys pressed (orca_latency.py reads them).
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { command -v "$1" >/dev/null || fail "$1 is missing: ./dev test installs it (Debian package $2)"; }
+# A program the check needs is missing: it says which and exits 77, which CTest counts as skipped.
+skip() { echo "SKIP: $*"; exit 77; }
+need() { command -v "$1" >/dev/null || skip "$1 is missing: ./dev test installs it (Debian package $2)"; }
 need Xvfb xvfb; need xdotool xdotool; need dbus-run-session dbus-daemon; need openbox openbox
 need speech-dispatcher speech-dispatcher
-[[ -x /usr/libexec/at-spi-bus-launcher ]] || fail "at-spi-bus-launcher is missing: ./dev test installs it (Debian package at-spi2-core)"
-[[ -x /usr/lib/speech-dispatcher-modules/sd_generic ]] || fail "speech-dispatcher's generic module is missing (Debian package speech-dispatcher)"
-/usr/bin/python3 -c "import pyatspi, orca.debug" 2>/dev/null || fail "Orca is missing: ./dev test installs it (Debian packages orca, python3-pyatspi)"
+[[ -x /usr/libexec/at-spi-bus-launcher ]] || skip "at-spi-bus-launcher is missing: ./dev test installs it (Debian package at-spi2-core)"
+[[ -x /usr/lib/speech-dispatcher-modules/sd_generic ]] || skip "speech-dispatcher's generic module is missing (Debian package speech-dispatcher)"
+/usr/bin/python3 -c "import pyatspi, orca.debug" 2>/dev/null || skip "Orca is missing: ./dev test installs it (Debian packages orca, python3-pyatspi)"
 
 game=$1
+mode=${2:-easy}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/scratch.sh" orca
 mkdir -p "$scratch/game" "$scratch/home" "$scratch/config/speech-dispatcher/modules" "$scratch/data"
@@ -81,10 +85,12 @@ timeout 700 dbus-run-session -- bash -c '
   openbox --sm-disable >"$1/openbox.log" 2>&1 &
   wm=$!
   trap "kill $wm $bus 2>/dev/null" EXIT
-  /usr/bin/python3 "${PLAY:-$2/orca_play.py}" "$1" "$2"
-' orca "$scratch" "$here" || status=$?
+  /usr/bin/python3 "${PLAY:-$2/orca_play.py}" "$1" "$2" "$3"
+' orca "$scratch" "$here" "$mode" || status=$?
 if [[ -n ${PEXILON_ORCA_KEEP:-} ]]; then
   cp "$transcript" "$PEXILON_ORCA_KEEP/speech.txt"
+  cp "$transcript.times" "$PEXILON_ORCA_KEEP/speech.times" 2>/dev/null || true
+  cp "$scratch/keys.json" "$PEXILON_ORCA_KEEP/keys.json" 2>/dev/null || true
   cp "$scratch/orca-debug.log" "$PEXILON_ORCA_KEEP/orca-debug.log" 2>/dev/null || true
 fi
 if [[ $status -ne 0 ]]; then
