@@ -94,10 +94,14 @@ class TestNameFields : public QObject
     // What a screen reader is told last: the name of the window's newest notification.
     QString heard() const
     {
-        auto *announcer = w->findChild<pex::access::Announcer *>();
-        if (!announcer || !announcer->message() || !announcer->message()->isVisible())
+        // Each message is hidden as the next one comes: the one shown is the newest.
+        QWidget *message = nullptr;
+        for (QWidget *said : w->findChildren<QWidget *>(QStringLiteral("Message")))
+            if (said->isVisible())
+                message = said;
+        if (!message)
             return QString();
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(announcer->message());
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(message);
         if (!iface || iface->role() != QAccessible::Notification)
             return QStringLiteral("(not a notification)");
         return iface->text(QAccessible::Name);
