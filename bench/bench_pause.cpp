@@ -10,6 +10,7 @@
 #include "platform/files/appdir.h"
 #include "platform/media/resources.h"
 #include "support/controls.h"
+#include "support/gamewindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,19 +56,20 @@ int main(int argc, char **argv)
     Q_EMIT ui::button(&form, "Button1")->Click();
     int next = 1;
     measure("a miss and its row shift", 5, [&] {
-        pex::Image *a = form.board().tile(next);
-        pex::Image *b = form.board().tile(next + 1);
-        const bool pair = form.board().game().picture(next) == form.board().game().picture(next + 1);
+        pex::Image *a = ui::boardOf(form).tile(next);
+        pex::Image *b = ui::boardOf(form).tile(next + 1);
+        const bool pair =
+            ui::boardOf(form).game().picture(next) == ui::boardOf(form).game().picture(next + 1);
         next += 2;
         if (pair) // a pair: take the next tile instead
-            b = form.board().tile(next++);
+            b = ui::boardOf(form).tile(next++);
         Q_EMIT a->Click();
         Q_EMIT b->Click();
         QElapsedTimer waited;
         waited.start();
         do
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        while (!(form.board().game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
+        while (!(ui::boardOf(form).game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
                waited.elapsed() < 5000);
     });
     return 0;

@@ -29,6 +29,7 @@
 #include "platform/media/resources.h"
 #include "platform/sound/sound.h"
 #include "support/controls.h"
+#include "support/gamewindow.h"
 #include "ticker/secretpanel.h"
 
 #include <QApplication>
@@ -225,7 +226,7 @@ int main(int argc, char **argv)
     // First picks, each on a board dealt afresh.
     std::vector<double> first;
     for (int k = 0; k < picks; ++k) {
-        const double ms = clickToPaint(app, form.board().tile(1 + k % 40));
+        const double ms = clickToPaint(app, ui::boardOf(form).tile(1 + k % 40));
         if (!std::isnan(ms))
             first.push_back(ms);
         Q_EMIT ui::button(&form, "Button2")->Click();
@@ -244,19 +245,20 @@ int main(int argc, char **argv)
     auto missesOf = [&](int count) {
         std::vector<Split> misses;
         for (int k = 0; k < count; ++k) {
-            pex::Image *a = form.board().tile(1 + 2 * k);
+            pex::Image *a = ui::boardOf(form).tile(1 + 2 * k);
             pex::Image *b = nullptr;
             for (int i = 1; i <= 40 && !b; ++i)
-                if (form.board().tile(i) && form.board().tile(i) != a &&
-                    form.board().game().picture(i) != form.board().game().picture(1 + 2 * k))
-                    b = form.board().tile(i);
+                if (ui::boardOf(form).tile(i) && ui::boardOf(form).tile(i) != a &&
+                    ui::boardOf(form).game().picture(i) != ui::boardOf(form).game().picture(1 + 2 * k))
+                    b = ui::boardOf(form).tile(i);
             clickToPaint(app, a);
             misses.push_back(split(app, [&] {
                 second.push_back(clickToPaint(app, b));
                 QElapsedTimer clock;
                 clock.start();
-                while (!(form.board().game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
-                       clock.elapsed() < 5000)
+                while (
+                    !(ui::boardOf(form).game().inputEnabled() && b->pictureName == QStringLiteral("null")) &&
+                    clock.elapsed() < 5000)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 settle();
             }));

@@ -25,6 +25,7 @@
 #include "support/controls.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
+#include "support/gamewindow.h"
 #include "support/soundlog.h"
 
 #include <QApplication>
@@ -154,12 +155,12 @@ int main(int argc, char **argv)
         click(ui::button(&w, "Button1"));
         // Picture n lies at n and n + 20: a miss, then the second player's pair.
         for (int position : { 1, 2, 3, 23 })
-            click(w.board().tile(position));
+            click(ui::boardOf(w).tile(position));
         shoot(&w, QStringLiteral("game"), out, reference);
         for (int n = 1; n <= 20; ++n)
-            if (w.board().tile(n) && w.board().tile(n)->isVisible()) {
-                click(w.board().tile(n));
-                click(w.board().tile(n + 20));
+            if (ui::boardOf(w).tile(n) && ui::boardOf(w).tile(n)->isVisible()) {
+                click(ui::boardOf(w).tile(n));
+                click(ui::boardOf(w).tile(n + 20));
             }
         shoot(&w, QStringLiteral("end"), out, reference);
     }

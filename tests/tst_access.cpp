@@ -18,6 +18,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
+#include "support/gamewindow.h"
 #include "support/keyplay.h"
 #include "support/modals.h"
 #include "support/soundlog.h"
@@ -145,7 +146,7 @@ class TestAccess : public QObject, protected GameTable
         setPlayers(players);
         ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         press(w, Qt::Key_Space);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
@@ -261,12 +262,12 @@ private Q_SLOTS:
         QVERIFY(board->text(QAccessible::Description).contains(QStringLiteral("пробел")));
         QCOMPARE(board->focusChild()->text(QAccessible::Name), QStringLiteral("Карточка 1, закрыта"));
 
-        QAccessibleInterface *first = iface(w->board().tile(1));
+        QAccessibleInterface *first = iface(ui::boardOf(w).tile(1));
         QCOMPARE(first->role(), QAccessible::Button);
         QVERIFY(first->state().focusable && first->state().focused);
         QCOMPARE(first->text(QAccessible::Description), QStringLiteral("ряд 1, место 1"));
-        QVERIFY(!iface(w->board().tile(2))->state().focused);
-        QCOMPARE(iface(w->board().tile(12))->text(QAccessible::Description),
+        QVERIFY(!iface(ui::boardOf(w).tile(2))->state().focused);
+        QCOMPARE(iface(ui::boardOf(w).tile(12))->text(QAccessible::Description),
                  QStringLiteral("ряд 2, место 4"));
         // The screen reader's own "press" turns the tile as a click does.
         QVERIFY(first->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
@@ -287,13 +288,13 @@ private Q_SLOTS:
 
         // The pair found: its tiles are gone from the board, and say so.
         pick(21);
-        QAccessibleInterface *gone = iface(w->board().tile(21));
+        QAccessibleInterface *gone = iface(ui::boardOf(w).tile(21));
         QVERIFY(gone->state().invisible);
         QCOMPARE(gone->text(QAccessible::Name), QStringLiteral("Карточка 21, убрана"));
         QCOMPARE(annasHits->valueInterface()->currentValue().toInt(), 1);
         QCOMPARE(annasHits->text(QAccessible::Name), QStringLiteral("Anna, попаданий: 1"));
         QCOMPARE(board->focusChild()->text(QAccessible::Name), QStringLiteral("Карточка 22, закрыта"));
-        QVERIFY(iface(w->board().tile(22))->state().focused);
+        QVERIFY(iface(ui::boardOf(w).tile(22))->state().focused);
 
         // The controls Qt describes by itself.
         QAccessibleInterface *finish = iface(ui::button(w, "Button2"));
@@ -554,7 +555,7 @@ private Q_SLOTS:
                                  .arg((position - 1) % 8 + 1)
                                  .arg(name.section(QStringLiteral(", "), 1));
         QCOMPARE(heard(g_events).mid(before), QStringList{ told });
-        QCOMPARE(nameOf(w->board().tile(position)), name);
+        QCOMPARE(nameOf(ui::boardOf(w).tile(position)), name);
     }
 
     void thePictureTableNamesEveryFace()
@@ -769,7 +770,7 @@ private Q_SLOTS:
         startGame(players);
         for (const QString &move : moves.split(QLatin1Char(' '))) {
             for (const QString &place : move.split(QLatin1Char('+'))) {
-                QTest::mouseClick(w->board().tile(place.toInt()), Qt::LeftButton);
+                QTest::mouseClick(ui::boardOf(w).tile(place.toInt()), Qt::LeftButton);
                 pex::clock::advance(0);
             }
         }
@@ -788,7 +789,7 @@ private Q_SLOTS:
         QVERIFY(focus() != ui::panel(w, "Panel1"));
         g_events.clear();
         for (int place : { 1, 21 }) {
-            QTest::mouseClick(w->board().tile(place), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(place), Qt::LeftButton);
             pex::clock::advance(0);
         }
         QCOMPARE(heard(g_events),
@@ -865,7 +866,7 @@ private Q_SLOTS:
                 change1 = i;
         }
         QVERIFY(newFocus >= 0 && change1 > newFocus);
-        QCOMPARE(nameOf(w->board().tile(1)), QStringLiteral("Карточка 1, закрыта"));
+        QCOMPARE(nameOf(ui::boardOf(w).tile(1)), QStringLiteral("Карточка 1, закрыта"));
     }
 
     // Back on the board by Tab or Shift+Tab: the board, then the marked tile, which is what a
@@ -902,7 +903,7 @@ private Q_SLOTS:
         auto toldKeys = [&] { return heard(g_events).filter(keys).size(); };
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         pex::clock::advance(0);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         QCOMPARE(toldKeys(), 0);
         QVERIFY(iface(ui::panel(w, "Panel1"))->text(QAccessible::Description).startsWith(keys));
         typeKey(w, Qt::Key_Tab);
@@ -916,7 +917,7 @@ private Q_SLOTS:
         QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         pex::clock::advance(3000);
         press(w, Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         QCOMPARE(toldKeys(), 1);
     }
 
@@ -1058,7 +1059,7 @@ private Q_SLOTS:
         press(w, key, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(markedPlace(w), 10);
         QVERIFY(sounds->texts().isEmpty());
-        QCOMPARE(w->board().tile(10)->pictureName, QStringLiteral("null"));
+        QCOMPARE(ui::boardOf(w).tile(10)->pictureName, QStringLiteral("null"));
         bool stayed = false, closedByAnother = false;
         ModalWatcher watcher([&](QWidget *window) {
             QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -1161,7 +1162,7 @@ private Q_SLOTS:
                                                      "%1, ряд 1, место %2.")
                                           .arg(marked)
                                           .arg(place) });
-        QCOMPARE(iface(w->board().tile(marked))->text(QAccessible::Description),
+        QCOMPARE(iface(ui::boardOf(w).tile(marked))->text(QAccessible::Description),
                  QStringLiteral("ряд 1, место %1").arg(place));
     }
 
@@ -1176,11 +1177,11 @@ private Q_SLOTS:
         pex::clock::advance(2000);
         QCOMPARE(heard(g_events).filter(QStringLiteral("Ряд")),
                  QStringList{ "Ряд 3 сдвинут влево на одно место." });
-        QCOMPARE(iface(w->board().tile(17))->text(QAccessible::Description),
+        QCOMPARE(iface(ui::boardOf(w).tile(17))->text(QAccessible::Description),
                  QStringLiteral("ряд 3, место 8"));
-        QCOMPARE(iface(w->board().tile(18))->text(QAccessible::Description),
+        QCOMPARE(iface(ui::boardOf(w).tile(18))->text(QAccessible::Description),
                  QStringLiteral("ряд 3, место 1"));
-        QCOMPARE(iface(w->board().tile(24))->text(QAccessible::Description),
+        QCOMPARE(iface(ui::boardOf(w).tile(24))->text(QAccessible::Description),
                  QStringLiteral("ряд 3, место 7"));
     }
 };

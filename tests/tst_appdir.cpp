@@ -16,6 +16,7 @@
 #include "support/filetools.h"
 #include "support/formfixture.h"
 #include "support/gamerun.h"
+#include "support/gamewindow.h"
 #include "support/modals.h"
 
 #include <QDir>
@@ -542,7 +543,7 @@ private Q_SLOTS:
                      ini + QLatin1Char('.'));
         QVERIFY(ui::radioGroup(w, "skill")->item(0)->isChecked());
         QVERIFY(ui::radioGroup(w, "nabor")->item(0)->isChecked());
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), score);
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), score);
         boxes.clear();
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         QCOMPARE(boxes.texts(),

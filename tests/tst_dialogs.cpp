@@ -12,6 +12,7 @@
 #include "support/controls.h"
 #include "support/formfixture.h"
 #include "support/gameclock.h"
+#include "support/gamewindow.h"
 #include "support/modals.h"
 #include "support/pixels.h"
 
@@ -346,18 +347,18 @@ void TestDialogs::helpDuringAGameLeavesTheGame()
     Q_EMIT ui::button(form_, "Button1")->Click();
     QList<QRect> places;
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(form_->board().tile(i));
-        places << form_->board().tile(i)->geometry();
+        QVERIFY(ui::boardOf(form_).tile(i));
+        places << ui::boardOf(form_).tile(i)->geometry();
     }
     ModalWatcher w([&](QWidget *modal) { press(modal, Qt::Key_Escape); });
     QTest::mouseClick(ui::button(form_, "Button6"), Qt::LeftButton);
     QVERIFY(w.ran());
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(form_->board().tile(i));
-        QCOMPARE(form_->board().tile(i)->geometry(), places[i - 1]);
-        QVERIFY(form_->board().tile(i)->isVisible());
+        QVERIFY(ui::boardOf(form_).tile(i));
+        QCOMPARE(ui::boardOf(form_).tile(i)->geometry(), places[i - 1]);
+        QVERIFY(ui::boardOf(form_).tile(i)->isVisible());
     }
-    QVERIFY(form_->board().game().inputEnabled());
+    QVERIFY(ui::boardOf(form_).game().inputEnabled());
     Q_EMIT ui::timer(form_, "Timer1")->timeout();
 }
 
@@ -761,7 +762,7 @@ void TestDialogs::previewClosing()
     QVERIFY(!ui::topLevel("PreviewForm"));
     QCOMPARE(strayWindows(form_), before);
     for (int i = 1; i <= 40; ++i)
-        QVERIFY(!form_->board().tile(i));
+        QVERIFY(!ui::boardOf(form_).tile(i));
     QVERIFY(form_->findChildren<Image *>().size() == 1); // the end picture only
 }
 
@@ -777,9 +778,9 @@ void TestDialogs::previewManyTimesThenAGame()
     QVERIFY(strayWindows(form_).isEmpty());
     Q_EMIT ui::button(form_, "Button1")->Click();
     for (int i = 1; i <= 40; ++i) {
-        QVERIFY(form_->board().tile(i));
-        QCOMPARE(form_->board().tile(i)->parentWidget(), ui::panel(form_, "Panel1"));
-        QCOMPARE(form_->board().tile(i)->pictureName, QStringLiteral("null"));
+        QVERIFY(ui::boardOf(form_).tile(i));
+        QCOMPARE(ui::boardOf(form_).tile(i)->parentWidget(), ui::panel(form_, "Panel1"));
+        QCOMPARE(ui::boardOf(form_).tile(i)->pictureName, QStringLiteral("null"));
     }
     Q_EMIT ui::timer(form_, "Timer1")->timeout();
 }
@@ -795,7 +796,7 @@ void TestDialogs::previewWithAMissingPicture()
     QVERIFY(!w.ran());
     QVERIFY(!ui::topLevel("PreviewForm"));
     for (int i = 1; i <= 40; ++i)
-        QVERIFY(!form_->board().tile(i));
+        QVERIFY(!ui::boardOf(form_).tile(i));
     QVERIFY(strayWindows(form_).isEmpty());
 }
 

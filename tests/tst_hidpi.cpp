@@ -19,6 +19,7 @@
 #include "platform/widgets/controls.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
+#include "support/gamewindow.h"
 #include "support/pixels.h"
 
 #include <QApplication>
@@ -344,27 +345,27 @@ void TestHiDpi::gameWindowAtRatio2()
         QSKIP("the window is not on a screen of ratio 2 (QT_SCALE_FACTOR is set otherwise)");
 
     QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-    QVERIFY(w->board().tile(1));
-    QCOMPARE(w->board().tile(1)->geometry(), QRect(20, 20, 34, 34));
+    QVERIFY(ui::boardOf(w).tile(1));
+    QCOMPARE(ui::boardOf(w).tile(1)->geometry(), QRect(20, 20, 34, 34));
     const QImage back = plain(res::doubleSize(QStringLiteral("bitmap"), QStringLiteral("null")));
     QImage board = plain(ui::panel(w, "Panel1")->grab().toImage());
     QCOMPARE(board.size(), QSize(680, 450));
     for (int i = 1; i <= 40; ++i) {
-        const QRect g = w->board().tile(i)->geometry();
+        const QRect g = ui::boardOf(w).tile(i)->geometry();
         COMPARE_PIXELS(board.copy(QRect(g.topLeft() * 2, g.size() * 2)), back);
     }
 
-    QTest::mouseClick(w->board().tile(12), Qt::LeftButton);
+    QTest::mouseClick(ui::boardOf(w).tile(12), Qt::LeftButton);
     const QString face =
-        QString(QChar(w->settings().setLetter())) + QString::number(w->board().game().picture(12));
-    QTRY_COMPARE(w->board().tile(12)->pictureName, face);
+        QString(QChar(ui::settingsOf(w).setLetter())) + QString::number(ui::boardOf(w).game().picture(12));
+    QTRY_COMPARE(ui::boardOf(w).tile(12)->pictureName, face);
     board = plain(ui::panel(w, "Panel1")->grab().toImage());
-    const QRect g = w->board().tile(12)->geometry();
+    const QRect g = ui::boardOf(w).tile(12)->geometry();
     const QImage turned = board.copy(QRect(g.topLeft() * 2, g.size() * 2));
     COMPARE_PIXELS(turned, plain(res::doubleSize(QStringLiteral("bitmap"), face)));
     QVERIFY(differingPixels(turned, pixelsDoubled(res::bitmap(face))) > 68 * 68 / 10);
     // Its neighbour, 4 logical pixels on, still shows the back: the face keeps to its 34 pixels.
-    COMPARE_PIXELS(board.copy(QRect(w->board().tile(13)->geometry().topLeft() * 2, QSize(68, 68))), back);
+    COMPARE_PIXELS(board.copy(QRect(ui::boardOf(w).tile(13)->geometry().topLeft() * 2, QSize(68, 68))), back);
 
     Q_EMIT ui::button(w, "Button2")->Click();
     QVERIFY(ui::image(w, "Image1")->isVisible());

@@ -18,6 +18,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
+#include "support/gamewindow.h"
 #include "support/keyplay.h"
 #include "support/modals.h"
 #include "support/soundlog.h"
@@ -111,8 +112,8 @@ class TestKeyboard : public QObject, protected GameTable
     {
         int n = 0;
         for (int p = 1; p <= 40; ++p)
-            if (w->board().tile(p) && w->board().tile(p)->isVisible() &&
-                markedAround(img, w->board().tile(p)->geometry()))
+            if (ui::boardOf(w).tile(p) && ui::boardOf(w).tile(p)->isVisible() &&
+                markedAround(img, ui::boardOf(w).tile(p)->geometry()))
                 ++n;
         return n;
     }
@@ -122,7 +123,7 @@ class TestKeyboard : public QObject, protected GameTable
         if (players == 2)
             QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         press(w, Qt::Key_N, Qt::ControlModifier);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
@@ -224,7 +225,7 @@ private Q_SLOTS:
         }
         QVERIFY(fileBytes(fx->path(QStringLiteral("data.ini"))).contains(written.toLatin1()));
         if (group == QLatin1String("nabor"))
-            QCOMPARE(w->settings().setLetter(), "ADCBE"[indexes.last()]);
+            QCOMPARE(ui::settingsOf(w).setLetter(), "ADCBE"[indexes.last()]);
         // The group is one Tab stop: Tab leaves it at once, Shift+Tab comes back to the selected item.
         typeKey(w, Qt::Key_Tab);
         QVERIFY(!g->isAncestorOf(focus()));
@@ -241,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(focus(), static_cast<QWidget *>(ui::radioButton(w, "RadioButton2")));
         QVERIFY(ui::radioButton(w, "RadioButton2")->isChecked() &&
                 !ui::radioButton(w, "RadioButton1")->isChecked());
-        QCOMPARE(w->settings().playerCount(), 2);
+        QCOMPARE(ui::settingsOf(w).playerCount(), 2);
         QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() &&
                 !ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(two.count(), 1);
@@ -249,10 +250,10 @@ private Q_SLOTS:
         // Round the two buttons: past the second comes the first again.
         press(w, Qt::Key_Down);
         QCOMPARE(focus(), static_cast<QWidget *>(ui::radioButton(w, "RadioButton1")));
-        QCOMPARE(w->settings().playerCount(), 1);
+        QCOMPARE(ui::settingsOf(w).playerCount(), 1);
         QCOMPARE(one.count(), 1);
         press(w, Qt::Key_Left);
-        QCOMPARE(w->settings().playerCount(), 2);
+        QCOMPARE(ui::settingsOf(w).playerCount(), 2);
         QCOMPARE(two.count(), 2);
         // One Tab stop, the checked button: Tab goes on to the names.
         typeKey(w, Qt::Key_Tab);
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w));
         ui::button(w, "Button1")->setFocus(Qt::TabFocusReason);
         press(w, key);
-        QVERIFY(w->board().tile(1));
+        QVERIFY(ui::boardOf(w).tile(1));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
     }
 
@@ -404,7 +405,7 @@ private Q_SLOTS:
         // A game with the mouse: back at idle, the focus waits on "Играть" without a frame.
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         pex::clock::advance(0);
-        QTest::mouseClick(w->board().tile(1), Qt::LeftButton);
+        QTest::mouseClick(ui::boardOf(w).tile(1), Qt::LeftButton);
         QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         pex::clock::advance(3000);
         QVERIFY(idle());
@@ -462,14 +463,15 @@ private Q_SLOTS:
         press(w, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(watcher.opened(), 0);
         QVERIFY(!idle());
-        QVERIFY(!w->board().tile(1)->isHidden() && w->board().tile(1)->pictureName == QLatin1String("null"));
+        QVERIFY(!ui::boardOf(w).tile(1)->isHidden() &&
+                ui::boardOf(w).tile(1)->pictureName == QLatin1String("null"));
         // The rules and the records stay at hand; the game goes on after them.
         press(w, Qt::Key_F1);
         w->activateWindow(); // back from the help, as the desktop gives the window back
         QVERIFY(QTest::qWaitForWindowActive(w));
         press(w, Qt::Key_H, Qt::ControlModifier);
         QCOMPARE(watcher.names(), (QStringList{ "Form3", "Form4" }));
-        QVERIFY(!idle() && w->board().tile(1) && w->board().game().awaitingFirstPick());
+        QVERIFY(!idle() && ui::boardOf(w).tile(1) && ui::boardOf(w).game().awaitingFirstPick());
     }
 
     void noShortcutWhileAMoveWaits()
@@ -481,7 +483,7 @@ private Q_SLOTS:
         ModalWatcher watcher;
         bool inPause = false;
         atMoment(pex::clock::now() + 200, this, [&] {
-            inPause = !w->board().game().inputEnabled();
+            inPause = !ui::boardOf(w).game().inputEnabled();
             for (int key : { int(Qt::Key_F1), (Qt::CTRL | Qt::Key_Q).toCombined() })
                 typeKey(w, key & ~Qt::KeyboardModifierMask,
                         Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
@@ -512,7 +514,7 @@ private Q_SLOTS:
         press(w, Qt::Key_F1);
         QCOMPARE(watcher.names(), QStringList{ "Form3" });
         QVERIFY(idle());
-        QVERIFY(!w->board().tile(1));
+        QVERIFY(!ui::boardOf(w).tile(1));
     }
 
     // ---- The double-click guard -------------------------------------------------------------
@@ -524,7 +526,7 @@ private Q_SLOTS:
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                            ui::button(w, "Button1")->geometry().center());
         pex::clock::advance(0);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         QVERIFY(ui::button(w, "Button2")->isVisible());
         QVERIFY(!ui::image(w, "Image1")->isVisible());
         pex::clock::advance(5000);
@@ -554,7 +556,7 @@ private Q_SLOTS:
         QFETCH(bool, ends);
         const quint64 play = 50000;
         clickAt(ui::button(w, "Button1"), play - 60, play);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         clickAt(ui::button(w, "Button2"), play + after - 60, play + after);
         QCOMPARE(ui::image(w, "Image1")->isVisible(), ends);
         QCOMPARE(ui::button(w, "Button2")->isVisible(), !ends);
@@ -585,22 +587,22 @@ private Q_SLOTS:
     {
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         pex::clock::advance(0);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         QCOMPARE(marksOn(board()), 0);
-        QTest::mouseClick(w->board().tile(5), Qt::LeftButton);
+        QTest::mouseClick(ui::boardOf(w).tile(5), Qt::LeftButton);
         pex::clock::advance(0);
         QCOMPARE(marksOn(board()), 0);
         press(w, Qt::Key_Right);
         QCOMPARE(currentPosition(), 6);
-        QVERIFY(markedAround(board(), w->board().tile(6)->geometry()));
-        QTest::mouseClick(w->board().tile(10), Qt::LeftButton);
+        QVERIFY(markedAround(board(), ui::boardOf(w).tile(6)->geometry()));
+        QTest::mouseClick(ui::boardOf(w).tile(10), Qt::LeftButton);
         pex::clock::advance(0);
         QCOMPARE(marksOn(board()), 0);
         // Tab away and back: the keyboard's focus shows where it is.
         typeKey(w, Qt::Key_Tab);
         typeKey(w, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
-        QVERIFY(markedAround(board(), w->board().tile(10)->geometry()));
+        QVERIFY(markedAround(board(), ui::boardOf(w).tile(10)->geometry()));
         QCOMPARE(marksOn(board()), 1);
     }
 
@@ -625,13 +627,13 @@ private Q_SLOTS:
             typeKey(w, Qt::Key_Space);
         }
         pex::clock::advance(0);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
         QCOMPARE(focus(), static_cast<QWidget *>(ui::panel(w, "Panel1")));
         QCOMPARE(currentPosition(), 1);
         // The mark shows to a player who dealt by a key, not to one who clicked.
         const bool byKey = how != QLatin1String("mouse");
         const QImage img = board();
-        QCOMPARE(markedAround(img, w->board().tile(1)->geometry()), byKey);
+        QCOMPARE(markedAround(img, ui::boardOf(w).tile(1)->geometry()), byKey);
         QCOMPARE(marksOn(img), byKey ? 1 : 0);
         // The board is one Tab stop: Tab leaves it, and Shift+Tab finds the mark where it was.
         typeKey(w, Qt::Key_Tab);
@@ -663,12 +665,12 @@ private Q_SLOTS:
         for (int i = 0; i < keys.size(); ++i) {
             press(w, keys[i]);
             QCOMPARE(currentPosition(), positions[i]);
-            QVERIFY(markedAround(board(), w->board().tile(positions[i])->geometry()));
+            QVERIFY(markedAround(board(), ui::boardOf(w).tile(positions[i])->geometry()));
         }
         QCOMPARE(marksOn(board()), 1);
         // Walking turns nothing.
         QVERIFY(sounds->texts().isEmpty());
-        QVERIFY(w->board().game().awaitingFirstPick());
+        QVERIFY(ui::boardOf(w).game().awaitingFirstPick());
     }
 
     // Every edge and corner of the board, with tiles gone (a pair found at p takes p and p + 20): a
@@ -709,10 +711,10 @@ private Q_SLOTS:
         QFETCH(int, key);
         startByKey();
         for (int p : gone) {
-            QTest::mouseClick(w->board().tile(p), Qt::LeftButton);
-            QTest::mouseClick(w->board().tile(partner(p)), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(p), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(partner(p)), Qt::LeftButton);
             pex::clock::advance(0);
-            QVERIFY(w->board().tile(p)->isHidden());
+            QVERIFY(ui::boardOf(w).tile(p)->isHidden());
         }
         QVERIFY(walkTo(w, from));
         press(w, key);
@@ -726,23 +728,23 @@ private Q_SLOTS:
         startByKey(2);
         press(w, Qt::Key_Space);
         QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
-        QCOMPARE(w->board().tile(1)->pictureName, QStringLiteral("A1"));
+        QCOMPARE(ui::boardOf(w).tile(1)->pictureName, QStringLiteral("A1"));
         // The face-up tile again: nothing, as a second click on it.
         press(w, Qt::Key_Return);
         QCOMPARE(sounds->texts().size(), 1);
-        QVERIFY(!w->board().game().awaitingFirstPick());
+        QVERIFY(!ui::boardOf(w).game().awaitingFirstPick());
         // Its partner, with Enter: the pair, found by the player to move.
         QVERIFY(walkTo(w, 21));
         press(w, Qt::Key_Enter);
         QCOMPARE(sounds->texts(), (QStringList{ "CLICK async", "TADA sync" }));
-        QVERIFY(w->board().tile(1)->isHidden() && w->board().tile(21)->isHidden());
+        QVERIFY(ui::boardOf(w).tile(1)->isHidden() && ui::boardOf(w).tile(21)->isHidden());
         QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
         // A miss: the turn passes as after clicks.
         press(w, Qt::Key_Space);
         press(w, Qt::Key_Right);
         press(w, Qt::Key_Space);
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1"));
-        QCOMPARE(w->board().game().currentPlayer(), +1);
+        QCOMPARE(ui::boardOf(w).game().currentPlayer(), +1);
     }
 
     void keysDuringAMissAreIgnoredAsClicksAre()
@@ -757,16 +759,17 @@ private Q_SLOTS:
             typeKey(w, Qt::Key_Space);
         });
         atMoment(pex::clock::now() + 260, this, [&] {
-            ignored = w->board().tile(3)->pictureName == QLatin1String("null") && sounds->texts().size() == 2;
+            ignored =
+                ui::boardOf(w).tile(3)->pictureName == QLatin1String("null") && sounds->texts().size() == 2;
         });
         press(w, Qt::Key_Space); // tile 2: a miss
         QVERIFY(ignored);
-        QCOMPARE(w->board().tile(3)->pictureName, QStringLiteral("null"));
+        QCOMPARE(ui::boardOf(w).tile(3)->pictureName, QStringLiteral("null"));
         QCOMPARE(sounds->texts(), (QStringList{ "CLICK async", "FAIL async" }));
         QCOMPARE(currentPosition(), 3);
         // After it, the same key picks.
         press(w, Qt::Key_Space);
-        QCOMPARE(w->board().tile(3)->pictureName, QStringLiteral("A3"));
+        QCOMPARE(ui::boardOf(w).tile(3)->pictureName, QStringLiteral("A3"));
     }
 
     void aHeldKeyActsOnce_data()
@@ -801,7 +804,7 @@ private Q_SLOTS:
         QApplication::sendEvent(focus(), &release);
         pex::clock::advance(0);
         QVERIFY(idle());
-        QVERIFY(!w->board().tile(1));
+        QVERIFY(!ui::boardOf(w).tile(1));
     }
 
     void theMarkMovesToTheNearestTileWhenAPairVanishes_data()
@@ -822,8 +825,8 @@ private Q_SLOTS:
         QFETCH(int, next);
         startByKey();
         for (int p : gone) {
-            QTest::mouseClick(w->board().tile(p), Qt::LeftButton);
-            QTest::mouseClick(w->board().tile(partner(p)), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(p), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(partner(p)), Qt::LeftButton);
             pex::clock::advance(0);
         }
         // The mark went along with the clicks; the keys take it on from there.
@@ -831,9 +834,9 @@ private Q_SLOTS:
         press(w, Qt::Key_Space);
         QVERIFY(walkTo(w, at));
         press(w, Qt::Key_Space);
-        QVERIFY(w->board().tile(at)->isHidden());
+        QVERIFY(ui::boardOf(w).tile(at)->isHidden());
         QCOMPARE(currentPosition(), next);
-        QVERIFY(markedAround(board(), w->board().tile(next)->geometry()));
+        QVERIFY(markedAround(board(), ui::boardOf(w).tile(next)->geometry()));
         QCOMPARE(marksOn(board()), 1);
     }
 
@@ -860,8 +863,9 @@ private Q_SLOTS:
         for (const auto &[tile, mark] : seen)
             QCOMPARE(mark, tile - 3);
         QCOMPARE(seen.first().first > seen.last().first, true);
-        QCOMPARE(w->board().tile(23)->x(), 20 + 38 * 5); // column 6 now, one to the left of its deal place
-        QVERIFY(markedAround(board(), w->board().tile(23)->geometry()));
+        QCOMPARE(ui::boardOf(w).tile(23)->x(),
+                 20 + 38 * 5); // column 6 now, one to the left of its deal place
+        QVERIFY(markedAround(board(), ui::boardOf(w).tile(23)->geometry()));
         // Row 3 stands as 18 ... 24, 17 now: the arrows follow the screen, not the positions.
         press(w, Qt::Key_Home);
         QCOMPARE(currentPosition(), 18);
@@ -906,7 +910,7 @@ private Q_SLOTS:
         }
         QVERIFY(ui::image(w, "Image1")->isVisible());
         QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
-        QCOMPARE(w->board().game().hits(-1), 20);
+        QCOMPARE(ui::boardOf(w).game().hits(-1), 20);
         QVERIFY(!focusMark(w)->isVisible());
     }
 

@@ -14,6 +14,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
+#include "support/gamewindow.h"
 #include "support/modals.h"
 #include "support/pixels.h"
 #include "support/rowheads.h"
@@ -95,16 +96,16 @@ class TestMainWindow : public QObject, protected GameTable
         ui::edit(w, "Edit2")->setTextByCode(QStringLiteral("Boris"));
         QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-        QVERIFY(w->board().tile(40));
+        QVERIFY(ui::boardOf(w).tile(40));
     }
 
     // The player to move finds every pair; returns when the last fanfare has ended.
     void playToTheEnd()
     {
         for (int n = 1; n <= 20; ++n) {
-            QTest::mouseClick(w->board().tile(n), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(n), Qt::LeftButton);
             pex::clock::advance(0);
-            QTest::mouseClick(w->board().tile(n + 20), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(n + 20), Qt::LeftButton);
             pex::clock::advance(0);
         }
         QVERIFY(ui::image(w, "Image1")->isVisible());
@@ -364,11 +365,11 @@ private Q_SLOTS:
             QPoint at;
         } places[] = { { 1, { 20, 20 } }, { 8, { 286, 20 } }, { 9, { 20, 58 } }, { 40, { 286, 172 } } };
         for (const auto &p : places) {
-            pex::Image *tile = w->board().tile(p.position);
+            pex::Image *tile = ui::boardOf(w).tile(p.position);
             QVERIFY(tile);
             QCOMPARE(tile->parentWidget(), ui::panel(w, "Panel1"));
             QCOMPARE(tile->geometry(), QRect(p.at, QSize(34, 34)));
-            QCOMPARE(w->board().placeOf(tile), p.position);
+            QCOMPARE(ui::boardOf(w).placeOf(tile), p.position);
             QCOMPARE(tile->cursor().shape(), Qt::PointingHandCursor);
             QVERIFY(tile->isVisible());
         }
@@ -376,14 +377,14 @@ private Q_SLOTS:
         const QImage shot = ui::panel(w, "Panel1")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage back = pex::res::bitmap(QStringLiteral("null")).convertToFormat(QImage::Format_RGB32);
         for (int i = 1; i <= 40; ++i)
-            QCOMPARE(shot.copy(w->board().tile(i)->geometry()), back);
-        QCOMPARE(w->board().game().pairsLeft(), 20);
-        QCOMPARE(w->board().game().currentPlayer(), -1);
-        QCOMPARE(w->board().game().misses(-1) + w->board().game().misses(1) + w->board().game().hits(-1) +
-                     w->board().game().hits(1),
+            QCOMPARE(shot.copy(ui::boardOf(w).tile(i)->geometry()), back);
+        QCOMPARE(ui::boardOf(w).game().pairsLeft(), 20);
+        QCOMPARE(ui::boardOf(w).game().currentPlayer(), -1);
+        QCOMPARE(ui::boardOf(w).game().misses(-1) + ui::boardOf(w).game().misses(1) +
+                     ui::boardOf(w).game().hits(-1) + ui::boardOf(w).game().hits(1),
                  0);
-        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
-        QVERIFY(w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
+        QCOMPARE(rowHeads(ui::boardOf(w).game()), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QVERIFY(ui::boardOf(w).game().awaitingFirstPick() && ui::boardOf(w).game().inputEnabled());
         QCOMPARE(ui::ticker(w)->interval(), 0);
     }
 
@@ -513,11 +514,11 @@ private Q_SLOTS:
             (taken ? layout : QString::fromLatin1(kHalvesBoard))
                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (int p = 1; p <= 40; ++p) {
-            QCOMPARE(w->board().game().picture(p), expected[p - 1].toInt());
+            QCOMPARE(ui::boardOf(w).game().picture(p), expected[p - 1].toInt());
             // The face a player turns up there.
-            QTest::mouseClick(w->board().tile(p), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(p), Qt::LeftButton);
             pex::clock::advance(0);
-            QCOMPARE(w->board().tile(p)->pictureName, QStringLiteral("A") + expected[p - 1]);
+            QCOMPARE(ui::boardOf(w).tile(p)->pictureName, QStringLiteral("A") + expected[p - 1]);
             QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton); // each tile in a game of its own
             QTest::mouseClick(ui::image(w, "Image1"), Qt::LeftButton);
             QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);

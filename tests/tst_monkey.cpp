@@ -31,6 +31,7 @@
 #include "platform/sound/sound.h"
 #include "support/controls.h"
 #include "support/gameclock.h"
+#include "support/gamewindow.h"
 #include "support/pinnedchance.h"
 #include "support/soundlog.h"
 #include "ticker/secretpanel.h"
@@ -721,7 +722,7 @@ private:
             inputOffMs = 0;
             // The preview has pictures of its own: no tile of the board outlives its game.
             for (int p = 1; p <= 40; ++p)
-                if (w->board().tile(p))
+                if (ui::boardOf(w).tile(p))
                     fault(QStringLiteral("a tile outlives its game"));
             for (pex::Image *stray :
                  ui::panel(w, "Panel1")->findChildren<pex::Image *>(Qt::FindDirectChildrenOnly))
@@ -737,13 +738,13 @@ private:
         // apart, the leftmost from its column at rest to one column on during a shift.
         std::set<const pex::Image *> distinct;
         for (int p = 1; p <= 40; ++p) {
-            const pex::Image *t = w->board().tile(p);
+            const pex::Image *t = ui::boardOf(w).tile(p);
             if (!t) {
                 fault(QStringLiteral("a position without a tile"));
                 continue;
             }
             distinct.insert(t);
-            if (w->board().placeOf(t) != p)
+            if (ui::boardOf(w).placeOf(t) != p)
                 fault(QStringLiteral("a tile in another tile's place"));
             if (t->parentWidget() != ui::panel(w, "Panel1"))
                 fault(QStringLiteral("a tile outside the board"));
@@ -757,7 +758,7 @@ private:
         for (int r = 0; r < 5; ++r) {
             std::array<int, 8> xs{};
             for (int c = 0; c < 8; ++c) {
-                const pex::Image *t = w->board().tile(r * 8 + c + 1);
+                const pex::Image *t = ui::boardOf(w).tile(r * 8 + c + 1);
                 if (!t)
                     return;
                 xs[size_t(c)] = t->x();
@@ -773,27 +774,29 @@ private:
         }
 
         // The counters agree with the board and with what the labels show.
-        if (w->board().game().hits(-1) + w->board().game().hits(+1) + w->board().game().pairsLeft() != 20)
+        if (ui::boardOf(w).game().hits(-1) + ui::boardOf(w).game().hits(+1) +
+                ui::boardOf(w).game().pairsLeft() !=
+            20)
             fault(QStringLiteral("hits and pairs left do not make 20"));
         auto shows = [&](const pex::Label *l, int n, const char *count) {
             if (l->text() != QString::number(n))
                 fault(QStringLiteral("%1 shows %2 for %3 (%4 players)")
                           .arg(l->objectName(), l->text(), QLatin1String(count))
-                          .arg(w->settings().playerCount()));
+                          .arg(ui::settingsOf(w).playerCount()));
         };
-        if (w->settings().playerCount() == 1) {
-            shows(ui::label(w, "Label2"), w->board().game().misses(-1), "the misses");
-            shows(ui::label(w, "Label12"), w->board().game().hits(-1), "the hits");
+        if (ui::settingsOf(w).playerCount() == 1) {
+            shows(ui::label(w, "Label2"), ui::boardOf(w).game().misses(-1), "the misses");
+            shows(ui::label(w, "Label12"), ui::boardOf(w).game().hits(-1), "the hits");
         } else {
-            shows(ui::label(w, "Label9"), w->board().game().misses(-1), "the first player's misses");
-            shows(ui::label(w, "Label2"), w->board().game().misses(+1), "the second player's misses");
-            shows(ui::label(w, "Label12"), w->board().game().hits(-1), "the first player's hits");
-            shows(ui::label(w, "Label7"), w->board().game().hits(+1), "the second player's hits");
+            shows(ui::label(w, "Label9"), ui::boardOf(w).game().misses(-1), "the first player's misses");
+            shows(ui::label(w, "Label2"), ui::boardOf(w).game().misses(+1), "the second player's misses");
+            shows(ui::label(w, "Label12"), ui::boardOf(w).game().hits(-1), "the first player's hits");
+            shows(ui::label(w, "Label7"), ui::boardOf(w).game().hits(+1), "the second player's hits");
         }
 
         if (ui::image(w, "Image1")->isVisible()) {
             for (int p = 1; p <= 40; ++p)
-                if (w->board().tile(p) && !w->board().tile(p)->isHidden())
+                if (ui::boardOf(w).tile(p) && !ui::boardOf(w).tile(p)->isHidden())
                     fault(QStringLiteral("a tile shown on the end screen"));
         }
         if (!ui::button(w, "Button2")->isVisible()) { // the game is over: by its last pair or by Finish
@@ -801,7 +804,7 @@ private:
             lastSampleMs = now;
             return;
         }
-        if (w->board().game().pairsLeft() == 0)
+        if (ui::boardOf(w).game().pairsLeft() == 0)
             fault(QStringLiteral("all pairs found and the game goes on"));
 
         // The tiles hidden are exactly the pairs found.
@@ -809,14 +812,14 @@ private:
         int hidden = 0;
         std::vector<int> facesUp;
         for (int p = 1; p <= 40; ++p) {
-            if (w->board().tile(p)->isHidden()) {
+            if (ui::boardOf(w).tile(p)->isHidden()) {
                 ++hidden;
-                ++hiddenByPicture[w->board().game().picture(p)];
-            } else if (showing(w->board().tile(p)) != QLatin1String("NULL")) {
+                ++hiddenByPicture[ui::boardOf(w).game().picture(p)];
+            } else if (showing(ui::boardOf(w).tile(p)) != QLatin1String("NULL")) {
                 facesUp.push_back(p);
             }
         }
-        if (hidden != 2 * (20 - w->board().game().pairsLeft()))
+        if (hidden != 2 * (20 - ui::boardOf(w).game().pairsLeft()))
             fault(QStringLiteral("the tiles hidden are not the pairs found"));
         for (const auto &[picture, n] : hiddenByPicture)
             if (n != 2)
@@ -827,7 +830,7 @@ private:
         if (facesUp.size() > 2) {
             std::map<int, int> byPicture;
             for (int p : facesUp)
-                ++byPicture[w->board().game().picture(p)];
+                ++byPicture[ui::boardOf(w).game().picture(p)];
             const bool pairWaiting =
                 std::any_of(byPicture.begin(), byPicture.end(), [](const auto &e) { return e.second == 2; });
             if (facesUp.size() > 3 || !pairWaiting)
@@ -836,7 +839,7 @@ private:
 
         // Tile input is never off for longer than a miss and a shift (time in a modal window,
         // which holds the waits under it, does not count).
-        if (!w->board().game().inputEnabled()) {
+        if (!ui::boardOf(w).game().inputEnabled()) {
             if (!modalOpen && !modalWasOpen)
                 inputOffMs += now - lastSampleMs;
             report.maxInputOffMs = std::max(report.maxInputOffMs, inputOffMs);

@@ -15,6 +15,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
+#include "support/gamewindow.h"
 #include "support/modals.h"
 #include "support/rowheads.h"
 #include "support/soundlog.h"
@@ -76,13 +77,13 @@ class TestPlay : public QObject, protected GameTable
         QTest::mouseClick(c, Qt::LeftButton);
         pex::clock::advance(0);
     }
-    void clickTile(int position) { click(w->board().tile(position)); }
+    void clickTile(int position) { click(ui::boardOf(w).tile(position)); }
     // A click on the tile ms from now, wherever the game is by then.
     void clickTileLater(int ms, int position)
     {
         pex::Timer::singleShot(ms, this, [this, position] {
-            if (w->board().tile(position))
-                QTest::mouseClick(w->board().tile(position), Qt::LeftButton);
+            if (ui::boardOf(w).tile(position))
+                QTest::mouseClick(ui::boardOf(w).tile(position), Qt::LeftButton);
         });
     }
     void clickLater(int ms, QWidget *c)
@@ -93,9 +94,9 @@ class TestPlay : public QObject, protected GameTable
         });
     }
 
-    bool onBoard(int p) const { return w->board().tile(p) && w->board().tile(p)->isVisible(); }
+    bool onBoard(int p) const { return ui::boardOf(w).tile(p) && ui::boardOf(w).tile(p)->isVisible(); }
     // What a player sees on a tile: the name of the picture it shows.
-    QString shown(int p) const { return w->board().tile(p)->pictureName.toUpper(); }
+    QString shown(int p) const { return ui::boardOf(w).tile(p)->pictureName.toUpper(); }
     QString face(int p) const { return QStringLiteral("A%1").arg(pictureAt(p)); }
 
     // The first picture still on the board, and the one after it.
@@ -139,10 +140,10 @@ class TestPlay : public QObject, protected GameTable
     {
         for (int p = 1; p <= 40; ++p) {
             const int r = (p - 1) / 8 + 1;
-            int k = p - w->board().game().rowHead(r);
+            int k = p - ui::boardOf(w).game().rowHead(r);
             if (k < 0)
                 k += 8;
-            QCOMPARE(w->board().tile(p)->pos(), QPoint(20 + 38 * k, 20 + 38 * (r - 1)));
+            QCOMPARE(ui::boardOf(w).tile(p)->pos(), QPoint(20 + 38 * k, 20 + 38 * (r - 1)));
         }
     }
 
@@ -151,7 +152,7 @@ class TestPlay : public QObject, protected GameTable
     {
         QList<int> out;
         for (int p = (row - 1) * 8 + 1; p <= row * 8; ++p)
-            out << w->board().tile(p)->x();
+            out << ui::boardOf(w).tile(p)->x();
         return out;
     }
 
@@ -164,10 +165,10 @@ class TestPlay : public QObject, protected GameTable
         if (hard)
             QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-        QCOMPARE(w->board().tile(40)->parentWidget(), ui::panel(w, "Panel1"));
+        QCOMPARE(ui::boardOf(w).tile(40)->parentWidget(), ui::panel(w, "Panel1"));
         // The deal is the one pinned.
         for (int p = 1; p <= 40; ++p)
-            QCOMPARE(w->board().game().picture(p), pictureAt(p));
+            QCOMPARE(ui::boardOf(w).game().picture(p), pictureAt(p));
         sounds->clear();
     }
 
@@ -194,7 +195,7 @@ class TestPlay : public QObject, protected GameTable
         pex::clock::advanceTo(start + 3000);
         QVERIFY2(idle(), "not back to idle at three seconds");
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!w->board().tile(i));
+            QVERIFY(!ui::boardOf(w).tile(i));
     }
 
 private Q_SLOTS:
@@ -220,12 +221,12 @@ private Q_SLOTS:
         startGame(1);
         clickTile(5);
         QCOMPARE(shown(5), face(5));
-        QVERIFY(!w->board().game().awaitingFirstPick());
+        QVERIFY(!ui::boardOf(w).game().awaitingFirstPick());
         // The same tile again changes nothing: no sound, no count, the game still waits for the second.
         clickTile(5);
         QCOMPARE(shown(5), face(5));
         QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("0"));
-        QVERIFY(!w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
+        QVERIFY(!ui::boardOf(w).game().awaitingFirstPick() && ui::boardOf(w).game().inputEnabled());
         QCOMPARE(sounds->texts(), QStringList{ "CLICK async" });
         // Another picture: a miss against tile 5.
         clickTile(6);
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(sounds->sounds()[2].at, start + 30 + tada.lengthMs);
         QVERIFY(!onBoard(a) && !onBoard(b));
         QCOMPARE(shown(c), face(c));
-        QVERIFY(!w->board().game().awaitingFirstPick());
+        QVERIFY(!ui::boardOf(w).game().awaitingFirstPick());
         QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("1"));
     }
 
@@ -378,7 +379,7 @@ private Q_SLOTS:
         pex::Timer::singleShot(0, this, [this] { ui::button(w, "Button2")->click(); });
         click(ui::button(w, "Button1"));
         QVERIFY(ui::image(w, "Image1")->isVisible());
-        QVERIFY(!w->board().tile(1));
+        QVERIFY(!ui::boardOf(w).tile(1));
         for (const char *counter : { "Label12", "Label9", "Label7", "Label2" })
             QCOMPARE(ui::label(w, counter)->text(), QStringLiteral("0"));
         const QColor sky(166, 202, 240);
@@ -416,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(shown(c), QStringLiteral("NULL"));
         QCOMPARE(ui::label(w, "Label2")->text(), QStringLiteral("1"));
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "FAIL async" }));
-        QVERIFY(w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
+        QVERIFY(ui::boardOf(w).game().awaitingFirstPick() && ui::boardOf(w).game().inputEnabled());
     }
 
     void clickDuringThePairPauseIsASecondPick()
@@ -485,7 +486,7 @@ private Q_SLOTS:
         for (int p = 1; p <= 40; ++p)
             onTheBoard += onBoard(p);
         QCOMPARE(onTheBoard, 38);
-        QVERIFY(w->board().game().awaitingFirstPick() && w->board().game().inputEnabled());
+        QVERIFY(ui::boardOf(w).game().awaitingFirstPick() && ui::boardOf(w).game().inputEnabled());
         QCOMPARE(sounds->texts(), QStringList({ "CLICK async", "TADA sync" }));
         // The game goes on with the first player: the next two tiles are a fresh move.
         makeMiss();
@@ -556,22 +557,22 @@ private Q_SLOTS:
             checkEndScreenFrom(playAt); // Finish came at the deal's first moment
         }
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!w->board().tile(i));
+            QVERIFY(!ui::boardOf(w).tile(i));
         QCOMPARE(ui::panel(w, "Panel1")->findChildren<pex::Image *>().size(), 1); // the end picture alone
         // The next game is dealt as always.
         startGame(1);
         clickTile(1);
-        QVERIFY(!w->board().game().awaitingFirstPick());
+        QVERIFY(!ui::boardOf(w).game().awaitingFirstPick());
     }
 
     void hardModeShiftsKeepRowsInOrder()
     {
         deal->setRows({ 2, 5, 2, 3 });
-        QSignalSpy shifted(&w->board().game(), &pex::Game::rowMoved);
+        QSignalSpy shifted(&ui::boardOf(w).game(), &pex::Game::rowMoved);
         startGame(1, true);
         play(QStringLiteral("2m 2p"));
         // Four moves, four shifts, of the rows drawn: row 2 twice, rows 5 and 3 once.
-        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 11, 18, 25, 34 }));
+        QCOMPARE(rowHeads(ui::boardOf(w).game()), (std::array<int, 6>{ 0, 1, 11, 18, 25, 34 }));
         QCOMPARE(shifted.size(), 4);
         QCOMPARE(shifted.last().at(0).toInt(), 3);
         checkRowsConsistent();
@@ -617,7 +618,7 @@ private Q_SLOTS:
                 moments << from + 15 * k + 7;
                 atMoment(moments.last(), this, [&, row] {
                     seen << rowLefts(row);
-                    inputOn << w->board().game().inputEnabled();
+                    inputOn << ui::boardOf(w).game().inputEnabled();
                 });
             }
         };
@@ -656,11 +657,11 @@ private Q_SLOTS:
         }
         // At rest again: the former leftmost tile in the last column, the head one on.
         QCOMPARE(rowLefts(row), QList<int>({ 286, 20, 58, 96, 134, 172, 210, 248 }));
-        QCOMPARE(w->board().game().rowHead(row), head + 1);
+        QCOMPARE(ui::boardOf(w).game().rowHead(row), head + 1);
         for (int r = 1; r <= 5; ++r)
             if (r != row)
                 QCOMPARE(rowLefts(r), otherRows[r - 1]);
-        QVERIFY(w->board().game().inputEnabled());
+        QVERIFY(ui::boardOf(w).game().inputEnabled());
         checkRowsConsistent();
     }
 
@@ -682,18 +683,18 @@ private Q_SLOTS:
         clickTileLater(1150, g); // inside the miss's half-second: ignored
         bool inputOnAfterTheMiss = false;
         pex::Timer::singleShot(1201, this, [&] {
-            inputOnAfterTheMiss = w->board().game().inputEnabled() && shown(d) == QLatin1String("NULL");
-            QTest::mouseClick(w->board().tile(f), Qt::LeftButton); // taken at once
+            inputOnAfterTheMiss = ui::boardOf(w).game().inputEnabled() && shown(d) == QLatin1String("NULL");
+            QTest::mouseClick(ui::boardOf(w).tile(f), Qt::LeftButton); // taken at once
         });
         clickTile(b);
         pex::clock::advance(3000);
         QVERIFY(pex::clock::now() >= t0 + 3000);
-        QCOMPARE(w->board().game().misses(-1), 1);
+        QCOMPARE(ui::boardOf(w).game().misses(-1), 1);
         QVERIFY(inputOnAfterTheMiss);
         QCOMPARE(shown(f), face(f));
         QCOMPARE(shown(g), QStringLiteral("NULL"));
         // Both shifts ran to their end, one after the other.
-        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 2, 9, 17, 26, 33 }));
+        QCOMPARE(rowHeads(ui::boardOf(w).game()), (std::array<int, 6>{ 0, 2, 9, 17, 26, 33 }));
         checkRowsConsistent();
     }
 
@@ -711,7 +712,7 @@ private Q_SLOTS:
         clickTile(b);
         pex::clock::advance(3000);
         QVERIFY(!onBoard(d));
-        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
+        QCOMPARE(rowHeads(ui::boardOf(w).game()), (std::array<int, 6>{ 0, 1, 11, 17, 25, 33 }));
         checkRowsConsistent();
         QCOMPARE(ui::label(w, "Label12")->text(), QStringLiteral("2"));
     }
@@ -720,7 +721,7 @@ private Q_SLOTS:
     {
         startGame(1);
         play(QStringLiteral("3m 3p"));
-        QCOMPARE(rowHeads(w->board().game()), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
+        QCOMPARE(rowHeads(ui::boardOf(w).game()), (std::array<int, 6>{ 0, 1, 9, 17, 25, 33 }));
         checkRowsConsistent();
     }
 
@@ -730,11 +731,11 @@ private Q_SLOTS:
         deal->setRows(QList<int>(19, 3) << 1);
         startGame(1, true);
         play(QStringLiteral("19p"));
-        const auto before = rowHeads(w->board().game());
+        const auto before = rowHeads(ui::boardOf(w).game());
         QCOMPARE(before, (std::array<int, 6>{ 0, 1, 9, 20, 25, 33 }));
         checkRowsConsistent();
         makePair();
-        QCOMPARE(rowHeads(w->board().game()), before);
+        QCOMPARE(rowHeads(ui::boardOf(w).game()), before);
         QCOMPARE(rowLefts(1), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
         checkRowsConsistent();
         QVERIFY(ui::image(w, "Image1")->isVisible());
@@ -750,11 +751,11 @@ private Q_SLOTS:
             pairOf(2).first); // returns when the miss's handling has ended, long after the board is gone
         QVERIFY(idle());
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!w->board().tile(i));
+            QVERIFY(!ui::boardOf(w).tile(i));
         // The next game starts fresh: its first click is a first pick.
         startGame(2);
         clickTile(1);
-        QVERIFY(!w->board().game().awaitingFirstPick());
+        QVERIFY(!ui::boardOf(w).game().awaitingFirstPick());
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("0"));
     }
 
@@ -774,7 +775,7 @@ private Q_SLOTS:
         if (firstPicked)
             clickTile(firstPicked);
         sounds->clear();
-        QTest::mouseClick(w->board().tile(1), Qt::LeftButton); // queued
+        QTest::mouseClick(ui::boardOf(w).tile(1), Qt::LeftButton); // queued
         QTest::mouseClick(ui::button(w, "Button2"), Qt::LeftButton);
         pex::clock::advance(0);
         QCOMPARE(sounds->texts(), QStringList());
@@ -795,7 +796,7 @@ private Q_SLOTS:
         QVERIFY(ui::image(w, "Image1")->isVisible() && !ui::label(w, "Label13")->isVisible() &&
                 !ui::button(w, "Button2")->isVisible());
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!w->board().tile(i)->isVisible());
+            QVERIFY(!ui::boardOf(w).tile(i)->isVisible());
         QCOMPARE(ui::label(w, "Label9")->text(), QStringLiteral("1")); // counters stay until the return
         pex::clock::advanceTo(finishAt + 2999);
         QVERIFY(ui::image(w, "Image1")->isVisible());
@@ -808,7 +809,7 @@ private Q_SLOTS:
         QVERIFY(ui::button(w, "Button2")->isVisible());
         QVERIFY(!idle());
         clickTile(1);
-        QVERIFY(!w->board().game().awaitingFirstPick());
+        QVERIFY(!ui::boardOf(w).game().awaitingFirstPick());
     }
 
     void tickerStopsDuringAGame()
@@ -846,7 +847,7 @@ private Q_SLOTS:
         QVERIFY(idleAt);
         QVERIFY(idle());
         for (int i = 1; i <= 40; ++i)
-            QVERIFY(!w->board().tile(i));
+            QVERIFY(!ui::boardOf(w).tile(i));
     }
 
     void eightShiftsOfARowBringItBack()
@@ -854,7 +855,7 @@ private Q_SLOTS:
         deal->setRows(QList<int>(8, 5));
         startGame(1, true);
         play(QStringLiteral("8m"));
-        QCOMPARE(w->board().game().rowHead(5), 33);
+        QCOMPARE(ui::boardOf(w).game().rowHead(5), 33);
         QCOMPARE(rowLefts(5), QList<int>({ 20, 58, 96, 134, 172, 210, 248, 286 }));
         checkRowsConsistent();
     }

@@ -15,6 +15,7 @@
 #include "support/formfixture.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
+#include "support/gamewindow.h"
 #include "support/modals.h"
 #include "support/soundlog.h"
 
@@ -159,7 +160,7 @@ class TestRecords : public QObject
             QTest::mouseClick(ui::image(w, "Image1"), Qt::LeftButton); // back to idle first
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
         auto click = [w](int place) {
-            QTest::mouseClick(w->board().tile(place), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(place), Qt::LeftButton);
             pex::clock::advance(0);
         };
         for (int i = 0; i < misses; ++i) {
@@ -199,7 +200,7 @@ private Q_SLOTS:
         ErrorBoxWatcher boxes;
         pex::MainWindow *w = start();
         QCOMPARE(fileBytes(scorePath()), reference());
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), reference());
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), reference());
         QCOMPARE(boxes.texts(), QStringList());
     }
 
@@ -211,7 +212,7 @@ private Q_SLOTS:
         pex::MainWindow *w = start();
         QCOMPARE(fileBytes(scorePath()), mine);
         QCOMPARE(inode(scorePath()), before);
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), mine);
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), mine);
     }
 
     void startupWithAFileOfSize_data()
@@ -239,7 +240,7 @@ private Q_SLOTS:
         // What the read brought in, then zeros.
         QByteArray expected = file.left(804);
         expected.append(QByteArray(804 - expected.size(), '\0'));
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), expected);
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), expected);
 
         // A result of 0 misses: into a table of zeros nothing enters and the file stays as it is.
         WindowCatcher catcher;
@@ -283,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(),
                  QStringList{ QString(text).replace(QStringLiteral("<path>"), pex::scoreFilePath()) });
         QVERIFY(w->isWindow());
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), QByteArray(804, '\0'));
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), QByteArray(804, '\0'));
     }
 
     // --- record entry ---------------------------------------------------------------------------
@@ -408,7 +409,7 @@ private Q_SLOTS:
             QCOMPARE(stored.Places[p].MissCount, after[p]);
         }
         QCOMPARE(saved.mid(offset + 16 * (place - 1), 12).toHex(), QByteArray("c2e0f1ff0000000000000000"));
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), saved);
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), saved);
         // The window shows the new row, and that row alone blinks.
         QCOMPARE(catcher.opened(), 1);
         QCOMPARE(shown, expectedRows);
@@ -446,7 +447,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(),
                  QStringList{ QString(text).replace(QStringLiteral("<path>"), pex::scoreFilePath()) });
         QCOMPARE(catcher.opened(), 0);
-        QCOMPARE(pex::nameText(w->records().scores().Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(pex::nameText(ui::recordsOf(w).scores().Table.Slots[0].Places[0].Name),
+                 QStringLiteral("First"));
 
         // The next save that succeeds writes it too.
         if (what == "folder")
@@ -508,7 +510,7 @@ private Q_SLOTS:
         playGame(w, misses);
 
         const QByteArray saved = fileBytes(scorePath());
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), saved);
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), saved);
         if (place == 0) {
             QCOMPARE(saved, pex::scoreRecordBytes(other));
             QCOMPARE(inode(scorePath()), before);
@@ -542,7 +544,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(),
                  QStringList{ QStringLiteral("File access denied: ") + scorePath() + QLatin1Char('.') });
         QCOMPARE(fileBytes(scorePath()), reference());
-        QCOMPARE(pex::nameText(w->records().scores().Table.Slots[0].Places[0].Name), QStringLiteral("First"));
+        QCOMPARE(pex::nameText(ui::recordsOf(w).scores().Table.Slots[0].Places[0].Name),
+                 QStringLiteral("First"));
 
         // Another copy saves a record meanwhile, and the file becomes writable.
         pex::TScoreRecord other = pex::scoreRecordFromBytes(reference());
@@ -560,7 +563,7 @@ private Q_SLOTS:
             names << pex::nameText(e.Name) + QLatin1Char('|') + QString::number(e.MissCount);
         QCOMPARE(names,
                  QStringList({ "Other|2", "First|5", "Second|6", "Player      |99", "Player      |99" }));
-        QCOMPARE(pex::scoreRecordBytes(w->records().scores()), pex::scoreRecordBytes(saved));
+        QCOMPARE(pex::scoreRecordBytes(ui::recordsOf(w).scores()), pex::scoreRecordBytes(saved));
     }
 
     // --- the records window ---------------------------------------------------------------------
@@ -930,14 +933,14 @@ private Q_SLOTS:
             }
         });
         QTest::mouseClick(ui::button(w, "Button1"), Qt::LeftButton);
-        QVERIFY(w->board().tile(1));
+        QVERIFY(ui::boardOf(w).tile(1));
         for (int n = 1; n <= 20; ++n) {
-            QTest::mouseClick(w->board().tile(n), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(w).tile(n), Qt::LeftButton);
             pex::clock::advance(0);
-            QVERIFY(!w->board().game().awaitingFirstPick());
-            QTest::mouseClick(w->board().tile(n + 20), Qt::LeftButton);
+            QVERIFY(!ui::boardOf(w).game().awaitingFirstPick());
+            QTest::mouseClick(ui::boardOf(w).tile(n + 20), Qt::LeftButton);
             pex::clock::advance(0);
-            QCOMPARE(w->board().game().pairsLeft(), 20 - n);
+            QCOMPARE(ui::boardOf(w).game().pairsLeft(), 20 - n);
         }
         QCOMPARE(catcher.opened(), 1);
         // The window opens as the last fanfare ends.

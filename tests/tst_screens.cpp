@@ -18,6 +18,7 @@
 #include "records/recordswindow.h"
 #include "support/controls.h"
 #include "support/formfixture.h"
+#include "support/gamewindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -271,7 +272,7 @@ void TestScreens::windowsFit()
         checkPlaced(main);
         if (window == QLatin1String("game")) {
             QTest::mouseClick(ui::button(main, "Button1"), Qt::LeftButton);
-            QTRY_VERIFY(main->board().tile(40));
+            QTRY_VERIFY(ui::boardOf(main).tile(40));
             QVERIFY2(inside(main), qPrintable(whereIs(main)));
         }
         checkTabShowsEachControl(main);

@@ -12,6 +12,7 @@
 #include "support/fiforescue.h"
 #include "support/filetools.h"
 #include "support/formfixture.h"
+#include "support/gamewindow.h"
 #include "support/modals.h"
 
 #include <QDir>
@@ -240,9 +241,9 @@ private Q_SLOTS:
         QCOMPARE(ui::edit(w, "Edit1")->isEnabled(), players == 2);
         QCOMPARE(ui::edit(w, "Edit2")->isEnabled(), players == 2);
         QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), nabor);
-        QCOMPARE(w->settings().hardMode(), hard);
-        QCOMPARE(w->settings().playerCount(), players);
-        QCOMPARE(QString(QChar(w->settings().setLetter())), letter);
+        QCOMPARE(ui::settingsOf(w).hardMode(), hard);
+        QCOMPARE(ui::settingsOf(w).playerCount(), players);
+        QCOMPARE(QString(QChar(ui::settingsOf(w).setLetter())), letter);
         QCOMPARE(fileBytes(iniPath()), after);
         QCOMPARE(boxes.texts(), QStringList());
     }
@@ -313,10 +314,10 @@ private Q_SLOTS:
         QVERIFY(start());
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
         QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), 1);
-        QVERIFY(w->settings().hardMode());
+        QVERIFY(ui::settingsOf(w).hardMode());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\nhard=1\r\n"));
         QTest::mouseClick(ui::radioGroup(w, "skill")->item(0), Qt::LeftButton);
-        QVERIFY(!w->settings().hardMode());
+        QVERIFY(!ui::settingsOf(w).hardMode());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\nhard=0\r\n"));
     }
 
@@ -406,14 +407,14 @@ private Q_SLOTS:
         QVERIFY(start("[sets]\r\npl1=Ann\r\npl2=Bob\r\n"));
         WriteCounter writes(fx->dir.path());
         QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
-        QCOMPARE(w->settings().playerCount(), 2);
+        QCOMPARE(ui::settingsOf(w).playerCount(), 2);
         QVERIFY(ui::edit(w, "Edit1")->isEnabled() && ui::edit(w, "Edit2")->isEnabled() &&
                 !ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=Ann\r\npl2=Bob\r\ncol=1\r\n"));
         QCOMPARE(writes.take(), 1);
 
         QTest::mouseClick(ui::radioButton(w, "RadioButton1"), Qt::LeftButton);
-        QCOMPARE(w->settings().playerCount(), 1);
+        QCOMPARE(ui::settingsOf(w).playerCount(), 1);
         QVERIFY(!ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit2")->isEnabled() &&
                 ui::edit(w, "Edit3")->isEnabled());
         QCOMPARE(fileBytes(iniPath()), QByteArray("[sets]\r\npl1=Ann\r\npl2=Bob\r\ncol=0\r\n"));
@@ -527,14 +528,14 @@ private Q_SLOTS:
         ErrorBoxWatcher boxes;
         if (action == QLatin1String("skill")) {
             QTest::mouseClick(ui::radioGroup(w, "skill")->item(1), Qt::LeftButton);
-            QVERIFY(w->settings().hardMode()); // the step before the write has been done
+            QVERIFY(ui::settingsOf(w).hardMode()); // the step before the write has been done
         } else if (action == QLatin1String("nabor")) {
             QTest::mouseClick(ui::radioGroup(w, "nabor")->item(4), Qt::LeftButton);
             QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), 4);
-            QCOMPARE(w->settings().setLetter(), 'A'); // the step after the write has not
+            QCOMPARE(ui::settingsOf(w).setLetter(), 'A'); // the step after the write has not
         } else if (action == QLatin1String("RadioButton2")) {
             QTest::mouseClick(ui::radioButton(w, "RadioButton2"), Qt::LeftButton);
-            QCOMPARE(w->settings().playerCount(), 2);
+            QCOMPARE(ui::settingsOf(w).playerCount(), 2);
             QVERIFY(ui::edit(w, "Edit1")->isEnabled() && !ui::edit(w, "Edit3")->isEnabled());
         } else if (action == QLatin1String("Edit1")) {
             typeAtTheEnd(ui::edit(w, "Edit1"), QStringLiteral("x"));
@@ -603,14 +604,14 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(),
                  QStringList{ QStringLiteral("Unable to write to ") + iniPath() + QLatin1Char('.') });
         QCOMPARE(selectedItem(ui::radioGroup(w, "skill")), skill);
-        QCOMPARE(w->settings().hardMode(), hard);
+        QCOMPARE(ui::settingsOf(w).hardMode(), hard);
         QVERIFY(ui::radioButton(w, "RadioButton1")->isChecked() &&
                 !ui::radioButton(w, "RadioButton2")->isChecked()); // col was not read
-        QCOMPARE(w->settings().playerCount(), 1);
+        QCOMPARE(ui::settingsOf(w).playerCount(), 1);
         QCOMPARE(ui::edit(w, "Edit1")->text(), name);
         QCOMPARE(ui::edit(w, "Edit3")->text(), mirrored);
         QCOMPARE(selectedItem(ui::radioGroup(w, "nabor")), nabor);
-        QCOMPARE(w->settings().setLetter(), 'A');
+        QCOMPARE(ui::settingsOf(w).setLetter(), 'A');
         QCOMPARE(fileBytes(iniPath()), stored);
         QVERIFY(!QFile::exists(fx->path(QStringLiteral("score.dat")))); // the records half did not run
         QVERIFY(::chmod(QFile::encodeName(fx->dir.path()).constData(), 0755) == 0);

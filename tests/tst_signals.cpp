@@ -22,6 +22,7 @@
 #include "records/scorefile.h"
 #include "support/controls.h"
 #include "support/filetools.h"
+#include "support/gamewindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -127,23 +128,24 @@ int runChild(const QString &moment, const QString &folder)
             there = [&] { return form.isVisible(); };
         } else if (moment == QLatin1String("miss-pause")) {
             deal(false);
-            auto [a, b] = findTiles(form.board(), false);
-            clickOn(form.board().tile(a));
-            QTest::mouseClick(form.board().tile(b),
+            auto [a, b] = findTiles(ui::boardOf(form), false);
+            clickOn(ui::boardOf(form).tile(a));
+            QTest::mouseClick(ui::boardOf(form).tile(b),
                               Qt::LeftButton); // handled from the loop: the half-second begins
-            there = [&form] { return !form.board().game().inputEnabled(); };
+            there = [&form] { return !ui::boardOf(form).game().inputEnabled(); };
         } else if (moment == QLatin1String("row-shift")) {
             deal(true);
-            auto [a, b] = findTiles(form.board(), true);
-            clickOn(form.board().tile(a));
-            QTest::mouseClick(form.board().tile(b), Qt::LeftButton); // the pair, its fanfare, then the shift
-            there = [&form] { return aRowIsShifting(form.board()); };
+            auto [a, b] = findTiles(ui::boardOf(form), true);
+            clickOn(ui::boardOf(form).tile(a));
+            QTest::mouseClick(ui::boardOf(form).tile(b),
+                              Qt::LeftButton); // the pair, its fanfare, then the shift
+            there = [&form] { return aRowIsShifting(ui::boardOf(form)); };
         } else if (moment == QLatin1String("fanfare")) {
             deal(false);
-            auto [a, b] = findTiles(form.board(), true);
-            clickOn(form.board().tile(a));
+            auto [a, b] = findTiles(ui::boardOf(form), true);
+            clickOn(ui::boardOf(form).tile(a));
             tellTheFanfare = true;
-            QTest::mouseClick(form.board().tile(b), Qt::LeftButton);
+            QTest::mouseClick(ui::boardOf(form).tile(b), Qt::LeftButton);
             return;
         } else if (moment == QLatin1String("records")) {
             QTest::mouseClick(ui::button(&form, "Button10"), Qt::LeftButton);
@@ -154,13 +156,13 @@ int runChild(const QString &moment, const QString &folder)
             unheard = true;
             deal(false);
             for (int i = 0; i < 19; ++i) {
-                auto [a, b] = findTiles(form.board(), true);
-                clickOn(form.board().tile(a));
-                clickOn(form.board().tile(b));
+                auto [a, b] = findTiles(ui::boardOf(form), true);
+                clickOn(ui::boardOf(form).tile(a));
+                clickOn(ui::boardOf(form).tile(b));
             }
-            auto [a, b] = findTiles(form.board(), true);
-            clickOn(form.board().tile(a));
-            QTest::mouseClick(form.board().tile(b),
+            auto [a, b] = findTiles(ui::boardOf(form), true);
+            clickOn(ui::boardOf(form).tile(a));
+            QTest::mouseClick(ui::boardOf(form).tile(b),
                               Qt::LeftButton); // a perfect game: a record, its window opens
         } else if (moment == QLatin1String("save-waits")) {
             // Another copy holds the lock of the data files (another open file of the lock, which

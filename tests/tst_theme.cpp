@@ -25,6 +25,7 @@
 #include "support/controls.h"
 #include "support/gameclock.h"
 #include "support/gametable.h"
+#include "support/gamewindow.h"
 #include "support/pixels.h"
 #include "support/soundlog.h"
 
@@ -203,7 +204,7 @@ std::unique_ptr<Scene> open(const QString &name)
             click(ui::radioButton(w, "RadioButton2"));
             click(ui::button(w, "Button1"));
             for (int position : { 1, 2, 3, 23 })
-                click(w->board().tile(position));
+                click(ui::boardOf(w).tile(position));
         }
     } else {
         if (name == QLatin1String("records"))

@@ -125,6 +125,9 @@ MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
                                .secondPlayerName = secondPlayerName,
                                .pictureSet = pictureSet },
                              this);
+    settings_->setObjectName(QStringLiteral("Settings"));
+    records_ = new RecordBook(this);
+    records_->setObjectName(QStringLiteral("RecordBook"));
     boardFocus_ = new BoardFocus({ .window = this,
                                    .board = board_,
                                    .playerName = [this](int player) { return nameOfPlayer(player); },
@@ -143,7 +146,7 @@ MainWindow::MainWindow(GameInputs inputs, QWidget *parent) : QWidget(parent)
     guard([this] {
         settings_->setHardMode(false);
         settings_->read();
-        records_.load();
+        records_->load();
     });
     // The keyboard starts where Tab starts: the first button at the top left.
     restartTickerButton->setFocus(Qt::OtherFocusReason);
@@ -423,7 +426,7 @@ void MainWindow::wireHandlers()
     connect(boardFocus_, &BoardFocus::endPressed, this, guarded([this] { returnToIdle(); }));
     connect(&board_->game(), &Game::ended, this, [this](Game::End how) { guard([&] { gameEnded(how); }); });
     // A new record opens the records window as the records button does, with its place blinking.
-    connect(&records_, &RecordBook::placeEarned, this, [](bool hardMode, int set, int place) {
+    connect(records_, &RecordBook::placeEarned, this, [](bool hardMode, int set, int place) {
         guard([&] { showRecords(nullptr, hardMode, set, place); });
     });
 }
@@ -571,8 +574,8 @@ void MainWindow::lastPairEnd()
     const Game &game = board_->game();
     if (game.playerCount() == 1) {
         showEndPicture(QStringLiteral("END"));
-        records_.checkRecord(settings_->hardMode(), settings_->pictureSet(), game.misses(-1),
-                             settings_->playerName());
+        records_->checkRecord(settings_->hardMode(), settings_->pictureSet(), game.misses(-1),
+                              settings_->playerName());
         return;
     }
     winnerLine->setCaption(pex::winnerText(game, [this](int player) { return nameOfPlayer(player); }));

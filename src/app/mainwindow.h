@@ -50,11 +50,6 @@ public:
     explicit MainWindow(GameInputs inputs = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // What the window keeps, to be read (by the program's other parts and by tests).
-    const Board &board() const { return *board_; }
-    const Settings &settings() const { return *settings_; }
-    const RecordBook &records() const { return records_; }
-
 Q_SIGNALS:
     // "Играть" is pressed down: a game is coming, and the sound may get ready.
     void playPressed();
@@ -104,7 +99,7 @@ private:
     Board *board_ = nullptr;
     Settings *settings_ = nullptr;
     BoardFocus *boardFocus_ = nullptr;
-    RecordBook records_;
+    RecordBook *records_ = nullptr;
     // When "Играть" was last clicked with the mouse (the release's time stamp), for the double-click guard.
     std::optional<quint64> playClickedAt;
 };

@@ -11,6 +11,7 @@
 #include "game/board.h"
 #include "platform/process/clock.h"
 #include "support/controls.h"
+#include "support/gamewindow.h"
 #include "support/virtualclock.h"
 
 #include <QAccessible>
@@ -29,7 +30,7 @@ inline pex::Image *markedTile(const pex::MainWindow *w)
 // Its place on the board; 0 when no tile is marked.
 inline int markedPlace(const pex::MainWindow *w)
 {
-    return w->board().placeOf(markedTile(w));
+    return ui::boardOf(w).placeOf(markedTile(w));
 }
 
 // The mark itself, as it is drawn on the board.
@@ -68,7 +69,7 @@ inline bool walkTo(pex::MainWindow *w, int position)
 {
     for (int i = 0; i < 60; ++i) {
         const pex::Image *at = markedTile(w);
-        const pex::Image *to = w->board().tile(position);
+        const pex::Image *to = ui::boardOf(w).tile(position);
         if (!at || !to || to->isHidden())
             return false;
         if (at == to)
