@@ -66,12 +66,12 @@ double contrast(QRgb a, QRgb b)
 }
 
 // The palettes a player's desktop may give, each complete in its active and inactive groups.
-QPalette themed(std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours)
+QPalette themed(std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colors)
 {
     QPalette p = QApplication::style()->standardPalette();
-    for (const auto &[role, colour] : colours) {
-        p.setColor(QPalette::Active, role, colour);
-        p.setColor(QPalette::Inactive, role, colour);
+    for (const auto &[role, color] : colors) {
+        p.setColor(QPalette::Active, role, color);
+        p.setColor(QPalette::Inactive, role, color);
     }
     return p;
 }
@@ -348,10 +348,10 @@ Measured measure(QWidget *window, const Text &text)
             if (drawn.pixel(x, y) == bare.pixel(x, y))
                 ++around[drawn.pixel(x, y)];
     int most = 0;
-    for (const auto &[colour, count] : around)
+    for (const auto &[color, count] : around)
         if (count > most) {
             most = count;
-            m.ground = colour;
+            m.ground = color;
         }
     for (int y = glyphs.top(); y <= glyphs.bottom(); ++y)
         for (int x = glyphs.left(); x <= glyphs.right(); ++x)

@@ -35,7 +35,7 @@ void fourcc(QByteArray &b, const char *cc)
 }
 
 void infoHeader(QByteArray &b, int width, int height, int bits, quint32 imageSize, quint32 ppm,
-                quint32 colours)
+                quint32 colors)
 {
     u32(b, 40);
     u32(b, quint32(width));
@@ -46,7 +46,7 @@ void infoHeader(QByteArray &b, int width, int height, int bits, quint32 imageSiz
     u32(b, imageSize);
     u32(b, ppm);
     u32(b, ppm);
-    u32(b, colours);
+    u32(b, colors);
     u32(b, 0);
 }
 
@@ -263,7 +263,7 @@ QByteArray icon32(const QImage &argb)
     const QImage src = argb.convertToFormat(QImage::Format_ARGB32);
     const int n = src.width();
     const int maskStride = ((n + 31) / 32) * 4;
-    QByteArray colours;
+    QByteArray colors;
     QByteArray andBits;
     for (int y = n - 1; y >= 0; --y) {
         const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
@@ -271,10 +271,10 @@ QByteArray icon32(const QImage &argb)
         for (int x = 0; x < n; ++x) {
             const bool opaque = qAlpha(line[x]) >= 128;
             const QRgb c = opaque ? line[x] : 0u;
-            colours.append(char(qBlue(c)));
-            colours.append(char(qGreen(c)));
-            colours.append(char(qRed(c)));
-            colours.append(char(qAlpha(c)));
+            colors.append(char(qBlue(c)));
+            colors.append(char(qGreen(c)));
+            colors.append(char(qRed(c)));
+            colors.append(char(qAlpha(c)));
             if (!opaque)
                 mask[x / 8] = char(mask[x / 8] | (0x80 >> (x % 8)));
         }
@@ -282,7 +282,7 @@ QByteArray icon32(const QImage &argb)
     }
     QByteArray image;
     infoHeader(image, n, n * 2, 32, 0, 0, 0);
-    return iconFile(n, 32, image + colours + andBits);
+    return iconFile(n, 32, image + colors + andBits);
 }
 
 } // namespace gen

@@ -201,7 +201,7 @@ const int kNumbers[20] = { 1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 15, 20, 23, 34, 47, 5
 // Okabe and Ito's palette, chosen so that the common kinds of colour blindness still tell
 // its colours apart; the lightness steps help further.
 struct Named {
-    QColor colour;
+    QColor color;
     const char *name;
     const char *spoken; // the Russian adjective, and its form after "на" (the field)
     const char *spokenOn;
@@ -287,7 +287,7 @@ QList<Face> numberSet()
     return faces;
 }
 
-QList<Face> colourSet()
+QList<Face> colorSet()
 {
     // Each colour meets each other colour once; the field colour is the first of the pair
     // taken round the palette, so every colour is a field about as often as a square.
@@ -299,10 +299,10 @@ QList<Face> colourSet()
                 continue; // white on yellow is the faintest pair: it is the one of 21 left out
             auto draw = [&](int k) {
                 QImage inner(32 * k, 32 * k, QImage::Format_RGB32);
-                inner.fill(kPalette[i].colour);
+                inner.fill(kPalette[i].color);
                 QPainter p(&inner);
                 p.fillRect(QRect(7 * k, 7 * k, 18 * k, 18 * k), Qt::black);
-                p.fillRect(QRect(9 * k, 9 * k, 14 * k, 14 * k), kPalette[j].colour);
+                p.fillRect(QRect(9 * k, 9 * k, 14 * k, 14 * k), kPalette[j].color);
                 p.end();
                 return framed(inner, k);
             };
@@ -361,7 +361,7 @@ QList<PictureSet> pictureSets()
     return {
         { 'A', QStringLiteral("Игры"), emojiSet('A', kGames, games) },
         { 'B', QStringLiteral("Приколы"), emojiSet('B', kFun, fun) },
-        { 'C', QStringLiteral("Цвета"), colourSet() },
+        { 'C', QStringLiteral("Цвета"), colorSet() },
         { 'D', QStringLiteral("Цифры"), numberSet() },
         { 'E', QStringLiteral("Программы"), programSet() },
     };
@@ -545,12 +545,12 @@ void pixelTile(QImage &img, const QRect &r, int width, QRgb fill)
 }
 
 // Pixel art: each 'x' of the rows becomes one pixel of colour at `at`.
-void stamp(QImage &img, QPoint at, const QList<const char *> &rows, QRgb colour)
+void stamp(QImage &img, QPoint at, const QList<const char *> &rows, QRgb color)
 {
     for (int y = 0; y < rows.size(); ++y)
         for (int x = 0; rows[y][x]; ++x)
             if (rows[y][x] == 'x')
-                img.setPixel(at.x() + x, at.y() + y, colour | 0xFF000000u);
+                img.setPixel(at.x() + x, at.y() + y, color | 0xFF000000u);
 }
 
 // The design laid out by hand for the small sizes, where a tilted outline or a font's question

@@ -16,7 +16,7 @@
 namespace pex
 {
 
-inline const QColor &markColour()
+inline const QColor &markColor()
 {
     return colors::clYellow;
 }
@@ -25,10 +25,10 @@ inline const QColor &markColour()
 // is, so that the picture under it shows through.
 inline void paintMark(QPainter &p, const QRect &r, int width)
 {
-    p.fillRect(QRect(r.left(), r.top(), r.width(), width), markColour());
-    p.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), markColour());
-    p.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), markColour());
-    p.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width), markColour());
+    p.fillRect(QRect(r.left(), r.top(), r.width(), width), markColor());
+    p.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), markColor());
+    p.fillRect(QRect(r.left(), r.top() + width, width, r.height() - 2 * width), markColor());
+    p.fillRect(QRect(r.right() - width + 1, r.top() + width, width, r.height() - 2 * width), markColor());
 }
 
 } // namespace pex
