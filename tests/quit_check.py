@@ -131,16 +131,22 @@ def play_and_quit(name, sound_env, how, stuck):
         fail(f"{name}: no window of the game appeared")
     window = found.stdout.split()[0]
     x("windowactivate", "--sync", window)
-    # "Играть", then the first tile: its sound waits for the device that is being opened.
-    x("mousemove", "--window", window, "167", "81", "click", "1")
-    time.sleep(0.3)
-    x("mousemove", "--window", window, "37", "206", "click", "1")
-    for _ in range(100):
-        if stuck(p.pid):
-            break
+    # "Играть" (by its key, which deals only from the idle screen, so that it can be pressed again),
+    # then the first tile: its sound waits for the device that is being opened. A loaded machine (or
+    # the sanitizer build) may miss either while the window comes up: both are given again now and
+    # then, which does nothing once the game is dealt and the tile face up.
+    waited = time.monotonic()
+    clicked = None
+    while not stuck(p.pid):
+        now = time.monotonic()
+        if now - waited > 60:
+            fail(f"{name}: the sound did not get stuck as meant")
+        if clicked is None or now - clicked > 2:
+            x("key", "ctrl+n")
+            time.sleep(0.3)
+            x("mousemove", "--window", window, "37", "206", "click", "1")
+            clicked = now
         time.sleep(0.05)
-    else:
-        fail(f"{name}: the sound did not get stuck as meant")
     time.sleep(0.3)
     if p.poll() is not None or not viewable(window):
         fail(f"{name}: the game is not on the screen before it is asked to end")
