@@ -208,11 +208,11 @@ int runChild(const QString &moment, const QString &folder)
         }
     });
     if (moment == QLatin1String("records") || moment == QLatin1String("records-after-game"))
-        there = [&form] { return activeModalName() == QLatin1String("Form4"); };
+        there = [] { return activeModalName() == QLatin1String("Form4"); };
     else if (moment == QLatin1String("help"))
-        there = [&form] { return activeModalName() == QLatin1String("Form3"); };
+        there = [] { return activeModalName() == QLatin1String("Form3"); };
     else if (moment == QLatin1String("authors"))
-        there = [&form] { return activeModalName() == QLatin1String("AvtoryForm"); };
+        there = [] { return activeModalName() == QLatin1String("AvtoryForm"); };
 
     // "ping" on stdin is answered with "pong": the test's way to see the program still at work.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
