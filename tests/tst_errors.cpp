@@ -58,7 +58,12 @@ int outOfMemoryChild(int argc, char **argv)
             app.exit(2);
             return;
         }
-        runHandlers({ [] { std::vector<char> whole(64 << 20, 'x'); },
+        runHandlers({ [] {
+                         std::vector<char> whole(64 << 20, 'x');
+                         // Seen by the compiler as used, so that it cannot leave the allocation
+                         // out (clang does, where nothing reads the memory).
+                         asm volatile("" : : "r"(whole.data()) : "memory");
+                     },
                       [&] {
                           wentOn = true;
                           app.exit(0);
