@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +112,17 @@ void seedFrom(const QString &seed, const QString &own)
     }
 }
 
+// The executable's folder with a trailing separator, byte for byte.
+QString exeDir()
+{
+    std::error_code failed;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", failed).native();
+    if (!failed && exe.starts_with('/'))
+        return pathFromBytes(QByteArrayView(exe).first(qsizetype(exe.rfind('/')) + 1));
+    // No /proc: Qt's idea of it, right for every name that is UTF-8.
+    return withSeparator(QCoreApplication::applicationDirPath());
+}
+
 } // namespace
 
 DataFiles DataFiles::ofThisProgram()
@@ -147,20 +158,6 @@ const DataFiles &dataFiles()
 QString dataDir()
 {
     return dataFiles().folder;
-}
-
-QString exeDir()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n > 0 && n < ssize_t(sizeof buffer)) {
-        QByteArray exe(buffer, n);
-        exe.truncate(exe.lastIndexOf('/') + 1);
-        if (exe.startsWith('/'))
-            return pathFromBytes(exe);
-    }
-    // No /proc: Qt's idea of it, right for every name that is UTF-8.
-    return withSeparator(QCoreApplication::applicationDirPath());
 }
 
 bool isInstalledCopy(const QString &exeFolder)

@@ -28,9 +28,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -141,13 +142,13 @@ QByteArray followLinks(const QByteArray &path, int &error)
             error = (hops > 0 || S_ISLNK(st.st_mode)) && st.st_uid != me ? EACCES : 0;
             return p;
         }
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(p.constData(), buffer, sizeof buffer);
-        if (n < 0 || n == ssize_t(sizeof buffer)) {
-            error = n < 0 ? errno : ENAMETOOLONG;
+        std::error_code failed;
+        const QByteArray link =
+            QByteArray::fromStdString(std::filesystem::read_symlink(p.constData(), failed).native());
+        if (failed) {
+            error = failed.value();
             return p;
         }
-        const QByteArray link(buffer, n);
         p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
     }
     error = ELOOP;
@@ -209,22 +210,15 @@ QByteArray tempName(const QByteArray &folder, const QByteArray &name)
 }
 
 struct HeldLock {
-    dev_t dev;
-    ino_t ino;
     std::vector<int> fds;
     bool held = false;
     bool dataFile = false;
     int count = 1;
 };
 
-// The locks this process holds, by folder. Files are touched from the GUI thread only.
-std::vector<HeldLock> heldLocks;
-
-std::vector<HeldLock>::iterator heldLock(dev_t dev, ino_t ino)
-{
-    return std::find_if(heldLocks.begin(), heldLocks.end(),
-                        [&](const HeldLock &l) { return l.dev == dev && l.ino == ino; });
-}
+// The locks this process holds, by the folder's device and inode. Files are touched from the GUI
+// thread only.
+std::map<std::pair<dev_t, ino_t>, HeldLock> heldLocks;
 
 enum class Got { Lock, Busy, Unlocked };
 
@@ -330,14 +324,12 @@ mode_t lockModeFor(mode_t data)
     return m;
 }
 
-// Opens LockFileName beside `target` (for a write lock, creates it); -1 when there is none to be had
-// (see FileLock).
-int openLockFile(const QByteArray &target, bool write)
+// Opens LockFileName beside `target`, in the folder of dirSt (for a write lock, creates it); -1 when
+// there is none to be had (see FileLock).
+int openLockFile(const QByteArray &target, const struct stat &dirSt, bool write)
 {
-    const QByteArray folder = folderOf(target), lockPath = folder + '/' + LockFileName;
-    struct stat dirSt, dataSt, st;
-    if (::stat(folder.constData(), &dirSt) != 0)
-        return -1;
+    const QByteArray lockPath = folderOf(target) + '/' + LockFileName;
+    struct stat dataSt, st;
     const bool dataExists = ::lstat(target.constData(), &dataSt) == 0 && S_ISREG(dataSt.st_mode);
     const uid_t me = fileSystemUid();
     const int flags = (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
@@ -510,13 +502,13 @@ FileLock::FileLock(const QString &path, Mode mode)
         return; // no folder to write in: the access says why
     dev_ = dirSt.st_dev;
     ino_ = dirSt.st_ino;
-    if (const auto held = heldLock(dev_, ino_); held != heldLocks.end()) {
-        ++held->count;
-        held_ = held->held;
-        inPlaceOnly_ = held->dataFile;
+    if (const auto held = heldLocks.find({ dev_, ino_ }); held != heldLocks.end()) {
+        ++held->second.count;
+        held_ = held->second.held;
+        inPlaceOnly_ = held->second.dataFile;
         return;
     }
-    HeldLock entry{ dev_, ino_, {} };
+    HeldLock entry;
     const bool write = mode == Write;
     const QDeadlineTimer deadline(write ? dataFiles().lockWait : dataFiles().lockWait / 5, Qt::PreciseTimer);
     const auto take = [&](int fd, bool readersHoldNothing = false) {
@@ -536,7 +528,7 @@ FileLock::FileLock(const QString &path, Mode mode)
         if (const int fd = openRetrying(folder + name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600); fd >= 0)
             own |= take(fd);
     bool shared = false;
-    if (const int fd = openLockFile(target, write); fd >= 0) {
+    if (const int fd = openLockFile(target, dirSt, write); fd >= 0) {
         shared = take(fd);
     } else if (const int data =
                    write ? openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY) : -1;
@@ -551,15 +543,15 @@ FileLock::FileLock(const QString &path, Mode mode)
         }
     }
     entry.held = held_ = own || shared;
-    heldLocks.push_back(std::move(entry));
+    heldLocks.emplace(std::pair(dev_, ino_), std::move(entry));
 }
 
 FileLock::~FileLock()
 {
-    const auto held = heldLock(dev_, ino_);
-    if (held == heldLocks.end() || --held->count > 0)
+    const auto held = heldLocks.find({ dev_, ino_ });
+    if (held == heldLocks.end() || --held->second.count > 0)
         return;
-    for (const int fd : held->fds)
+    for (const int fd : held->second.fds)
         ::close(fd); // closing the last descriptor of a lock releases it
     heldLocks.erase(held);
 }
@@ -575,10 +567,8 @@ Patch changedBytes(QByteArrayView old, QByteArrayView updated)
     Patch patch;
     patch.length = updated.size();
     patch.pageSize = pageSize();
-    const qsizetype common = std::min(old.size(), updated.size());
-    qsizetype first = 0;
-    while (first < common && old[first] == updated[first])
-        ++first;
+    const qsizetype first =
+        std::mismatch(old.begin(), old.end(), updated.begin(), updated.end()).first - old.begin();
     qsizetype end = updated.size();
     if (updated.size() <= old.size())
         while (end > first && old[end - 1] == updated[end - 1])
@@ -610,8 +600,7 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     if (!exists && errno != ENOENT)
         raise(errno, target, true);
     if (exists) {
-        if (S_ISLNK(st.st_mode)) // put there since the link was followed
-            raise(EACCES, target);
+        // A link put there since the links were followed is no regular file either.
         if (const int err = writeRefusal(st, oldLength))
             raise(err, target);
         if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
@@ -657,9 +646,8 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     if (exists || (me == 0 && ::stat(folder.constData(), &dirSt) == 0 && dirSt.st_uid != 0)) {
         const uid_t uid = exists ? st.st_uid : dirSt.st_uid;
         const gid_t gid = exists ? st.st_gid : dirSt.st_gid;
-        if (::fstat(fd, &now) != 0)
-            fail(errno);
-        const bool owned = (now.st_uid == uid && now.st_gid == gid) || ::fchown(fd, uid, gid) == 0;
+        const bool owned =
+            (::fstat(fd, &now) == 0 && now.st_uid == uid && now.st_gid == gid) || ::fchown(fd, uid, gid) == 0;
         if (!owned && !exists)
             fail(errno);
         if (!owned || (exists && ::fchmod(fd, st.st_mode & 07777) != 0)) {

@@ -20,20 +20,6 @@ namespace ini
 namespace
 {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-QByteArrayView trimmed(QByteArrayView s)
-{
-    while (!s.isEmpty() && isBlank(s.front()))
-        s = s.sliced(1);
-    while (!s.isEmpty() && isBlank(s.back()))
-        s.chop(1);
-    return s;
-}
-
 // Names are compared as Windows does, without regard to case, Cyrillic letters included.
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
@@ -49,9 +35,10 @@ struct Line {
     qsizetype next = 0; // after the line ending; the file's size for a last line without one
 };
 
-// What a line is to the reader.
+// What a line is to the reader: a blank line and a comment are nothing. Its blanks are ASCII's
+// (QByteArrayView::trimmed()): a line holds no line feed.
 struct Entry {
-    enum Kind { Blank, Comment, Section, Key, Other } kind = Blank;
+    enum Kind { Nothing, Section, Key, Other } kind = Nothing;
     QByteArrayView name;  // the section's or the key's name, without blanks
     QByteArrayView value; // the key's value, without blanks
 };
@@ -71,20 +58,16 @@ Line lineAt(QByteArrayView file, qsizetype begin)
 Entry classify(QByteArrayView text)
 {
     Entry e;
-    const QByteArrayView t = trimmed(text);
-    if (t.isEmpty())
+    const QByteArrayView t = text.trimmed();
+    if (t.isEmpty() || t.front() == ';')
         return e;
-    if (t.front() == ';') {
-        e.kind = Entry::Comment;
-        return e;
-    }
     if (t.front() == '[') {
         e.kind = Entry::Section;
         QByteArrayView name = t.sliced(1);
         const qsizetype close = name.lastIndexOf(']');
         if (close >= 0)
             name = name.first(close);
-        e.name = trimmed(name);
+        e.name = name.trimmed();
         return e;
     }
     const qsizetype eq = t.indexOf('=');
@@ -93,8 +76,8 @@ Entry classify(QByteArrayView text)
         return e;
     }
     e.kind = Entry::Key;
-    e.name = trimmed(t.first(eq));
-    e.value = trimmed(t.sliced(eq + 1));
+    e.name = t.first(eq).trimmed();
+    e.value = t.sliced(eq + 1).trimmed();
     return e;
 }
 
@@ -174,7 +157,7 @@ QByteArray storedForm(QByteArrayView text)
 {
     QByteArray v = text.toByteArray();
     v.replace('\r', ' ').replace('\n', ' ');
-    const bool blankAtEnd = !v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()));
+    const bool blankAtEnd = QByteArrayView(v).trimmed().size() != v.size();
     const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
     if (blankAtEnd || quoted)
         return '"' + v + '"';
@@ -202,9 +185,8 @@ pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageS
     patch.length = updated.size();
     patch.pageSize = pageSize;
     const qsizetype oldSize = old.size(), newSize = updated.size();
-    qsizetype first = 0;
-    while (first < std::min(oldSize, newSize) && old[first] == updated[first])
-        ++first;
+    const qsizetype first =
+        std::mismatch(old.begin(), old.end(), updated.begin(), updated.end()).first - old.begin();
     if (first == oldSize && first == newSize)
         return patch;
     auto write = [&](qsizetype offset, QByteArray bytes, bool backToFront = false) {
