@@ -37,6 +37,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace pex
 {
@@ -393,9 +394,7 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         raise(err, target);
     };
     struct stat st;
-    if (::fstat(fd, &st) != 0)
-        fail(errno);
-    if (const int err = writeRefusal(st, length))
+    if (const int err = ::fstat(fd, &st) != 0 ? errno : writeRefusal(st, length))
         fail(err);
     // The plan needs the bytes that are there now, not those a caller read earlier.
     QByteArray old;
@@ -436,18 +435,19 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         raise(errno, target);
 }
 
-// Puts the new file under the name of one that is not there, never over one made meanwhile (EEXIST).
-int renameNoReplace(const QByteArray &temp, const QByteArray &native)
+// Puts the new file under the name of one that is not there, never over one made meanwhile (false,
+// errno EEXIST).
+bool renameNoReplace(const QByteArray &temp, const QByteArray &native)
 {
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
+        return true;
     if (errno != EINVAL && errno != ENOSYS)
-        return errno;
+        return false;
     // A file system without that kind of rename: a second name, which fails the same way.
     if (::link(temp.constData(), native.constData()) != 0)
-        return errno;
+        return false;
     ::unlink(temp.constData());
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -621,16 +621,14 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     // from taking over anything that is already there, a link included.
     const QByteArray temp = tempName(folder, nameOf(native));
     int fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, exists ? 0600 : 0666);
-    if (fd >= 0)
-        tryLock(fd, true); // while the save lasts: what a killed save leaves is unlocked
     if (fd < 0) {
         // No new file to be had (a folder that takes none, a full disk, a quota, a name of 64 random
         // bits taken): in place.
-        const int err = errno;
         if (exists)
             return inPlaceInstead();
-        raise(err, target, true);
+        raise(errno, target, true);
     }
+    tryLock(fd, true); // while the save lasts: what a killed save leaves is unlocked
     const auto abandon = [&] {
         if (fd >= 0)
             ::close(fd);
@@ -665,15 +663,10 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     // On disk before it takes the old file's place: a crash leaves one whole file or the other.
     if (::fsync(fd) != 0 && errno != EINVAL)
         fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0 && errno != EINTR)
+    if (::close(std::exchange(fd, -1)) != 0 && errno != EINTR)
         fail(errno);
-    const int renamed = !exists                                               ? renameNoReplace(temp, native)
-                        : ::rename(temp.constData(), native.constData()) == 0 ? 0
-                                                                              : errno;
-    if (renamed)
-        fail(renamed);
+    if (!(exists ? ::rename(temp.constData(), native.constData()) == 0 : renameNoReplace(temp, native)))
+        fail(errno);
     // The rename made durable; the file is whole either way, so a failure here is none.
     if (const int dirFd = openRetrying(folder, O_RDONLY | O_DIRECTORY); dirFd >= 0) {
         static_cast<void>(!::fsync(dirFd));

@@ -253,15 +253,10 @@ pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageS
 
 } // namespace ini
 
-QByteArray IniFile::readBytes() const
+QByteArray IniFile::readBytes(int *error) const
 {
-    int error = 0;
-    return readBytes(error);
-}
-
-QByteArray IniFile::readBytes(int &error) const
-{
-    return readWholeFile(path_, error);
+    int ignored = 0;
+    return readWholeFile(path_, error ? *error : ignored);
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) const
