@@ -73,17 +73,14 @@ bool writableFileAt(const QString &path)
            ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
 }
 
-// Creates the folder and its missing parents, the player's alone (0700) as the XDG rules ask. A
-// failure is left to the first write, whose error names the path.
+// Creates the folder (given with its trailing separator) and its missing parents, the player's alone
+// (0700) as the XDG rules ask. A failure is left to the first write, whose error names the path.
 void makeFolder(const QString &dir)
 {
-    QByteArray native = pathBytes(dir);
-    while (native.size() > 1 && native.endsWith('/'))
-        native.chop(1);
+    const QByteArray native = pathBytes(dir);
     for (qsizetype slash = native.indexOf('/', 1); slash >= 0; slash = native.indexOf('/', slash + 1))
         if (::mkdir(native.left(slash).constData(), 0700) != 0 && errno != EEXIST)
             return; // nor can what lies below it; the first write says why
-    ::mkdir(native.constData(), 0700);
 }
 
 // An absolute path other than the root folder, which would put the game's files right below it.

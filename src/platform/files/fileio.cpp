@@ -191,13 +191,9 @@ mode_t currentUmask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly))
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask & 0777);
-            }
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) // as the system writes it: "Umask:\t0022"
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
     return 022;
 }
 
@@ -528,13 +524,14 @@ FileLock::FileLock(const QString &path, Mode mode)
         if (const int fd = openRetrying(folder + name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600); fd >= 0)
             own |= take(fd);
     bool shared = false;
+    struct stat st;
     if (const int fd = openLockFile(target, dirSt, write); fd >= 0) {
         shared = take(fd);
-    } else if (const int data =
-                   write ? openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY) : -1;
+    } else if (const int data = write && ::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)
+                                    ? openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+                                    : -1;
                data >= 0) {
-        // No lock file to be had: the data file itself is the lock.
-        struct stat st;
+        // No lock file to be had: the data file itself is the lock (never opened unless a regular file).
         if (::fstat(data, &st) != 0 || writeRefusal(st, OldLength::Any)) {
             ::close(data);
         } else {
