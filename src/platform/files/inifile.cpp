@@ -23,9 +23,7 @@ namespace
 // Names are compared as Windows does, without regard to case, Cyrillic letters included.
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    if (a.size() != b.size())
-        return false;
-    return fromCp1251(a).compare(fromCp1251(b), Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && fromCp1251(a).compare(fromCp1251(b), Qt::CaseInsensitive) == 0;
 }
 
 // One line of the file: its text without the line ending, and where the next line starts.
@@ -45,40 +43,25 @@ struct Entry {
 
 Line lineAt(QByteArrayView file, qsizetype begin)
 {
-    Line l;
-    l.begin = begin;
     const qsizetype lf = file.indexOf('\n', begin);
-    l.next = lf < 0 ? file.size() : lf + 1;
-    l.end = lf < 0 ? file.size() : lf;
-    if (l.end > begin && file.at(l.end - 1) == '\r')
-        --l.end;
-    return l;
+    const qsizetype end = lf < 0 ? file.size() : lf;
+    return { begin, end > begin && file.at(end - 1) == '\r' ? end - 1 : end, lf < 0 ? end : lf + 1 };
 }
 
 Entry classify(QByteArrayView text)
 {
-    Entry e;
     const QByteArrayView t = text.trimmed();
     if (t.isEmpty() || t.front() == ';')
-        return e;
+        return {};
     if (t.front() == '[') {
-        e.kind = Entry::Section;
-        QByteArrayView name = t.sliced(1);
+        const QByteArrayView name = t.sliced(1);
         const qsizetype close = name.lastIndexOf(']');
-        if (close >= 0)
-            name = name.first(close);
-        e.name = name.trimmed();
-        return e;
+        return { Entry::Section, (close >= 0 ? name.first(close) : name).trimmed(), {} };
     }
     const qsizetype eq = t.indexOf('=');
-    if (eq < 0) {
-        e.kind = Entry::Other;
-        return e;
-    }
-    e.kind = Entry::Key;
-    e.name = t.first(eq).trimmed();
-    e.value = t.sliced(eq + 1).trimmed();
-    return e;
+    if (eq < 0)
+        return { Entry::Other, {}, {} };
+    return { Entry::Key, t.first(eq).trimmed(), t.sliced(eq + 1).trimmed() };
 }
 
 QByteArray readerValue(QByteArrayView v)
