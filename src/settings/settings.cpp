@@ -94,7 +94,7 @@ void Settings::read()
     // since a file that cannot be read is not replaced.
     const IniFile file = dataIni();
     int error = 0;
-    const StoredSettings stored = readStoredSettings(file.readBytes(error));
+    const StoredSettings stored = readStoredSettings(file.readBytes(&error));
 
     c.difficulty->setItemIndex(stored.hard);
     scope.check();

@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,17 +73,14 @@ bool writableFileAt(const QString &path)
            ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
 }
 
-// Creates the folder and its missing parents, the player's alone (0700) as the XDG rules ask. A
-// failure is left to the first write, whose error names the path.
+// Creates the folder (given with its trailing separator) and its missing parents, the player's alone
+// (0700) as the XDG rules ask. A failure is left to the first write, whose error names the path.
 void makeFolder(const QString &dir)
 {
-    QByteArray native = pathBytes(dir);
-    while (native.size() > 1 && native.endsWith('/'))
-        native.chop(1);
+    const QByteArray native = pathBytes(dir);
     for (qsizetype slash = native.indexOf('/', 1); slash >= 0; slash = native.indexOf('/', slash + 1))
         if (::mkdir(native.left(slash).constData(), 0700) != 0 && errno != EEXIST)
             return; // nor can what lies below it; the first write says why
-    ::mkdir(native.constData(), 0700);
 }
 
 // An absolute path other than the root folder, which would put the game's files right below it.
@@ -110,6 +107,17 @@ void seedFrom(const QString &seed, const QString &own)
         } catch (const Error &) {
         }
     }
+}
+
+// The executable's folder with a trailing separator, byte for byte.
+QString exeDir()
+{
+    std::error_code failed;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", failed).native();
+    if (!failed && exe.starts_with('/'))
+        return pathFromBytes(QByteArrayView(exe).first(qsizetype(exe.rfind('/')) + 1));
+    // No /proc: Qt's idea of it, right for every name that is UTF-8.
+    return withSeparator(QCoreApplication::applicationDirPath());
 }
 
 } // namespace
@@ -147,20 +155,6 @@ const DataFiles &dataFiles()
 QString dataDir()
 {
     return dataFiles().folder;
-}
-
-QString exeDir()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n > 0 && n < ssize_t(sizeof buffer)) {
-        QByteArray exe(buffer, n);
-        exe.truncate(exe.lastIndexOf('/') + 1);
-        if (exe.startsWith('/'))
-            return pathFromBytes(exe);
-    }
-    // No /proc: Qt's idea of it, right for every name that is UTF-8.
-    return withSeparator(QCoreApplication::applicationDirPath());
 }
 
 bool isInstalledCopy(const QString &exeFolder)

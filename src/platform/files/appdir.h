@@ -42,9 +42,6 @@ public:
 const DataFiles &dataFiles();
 QString dataDir();
 
-// The executable's folder with a trailing separator, byte for byte (/proc/self/exe).
-QString exeDir();
-
 // Whether the executable in this folder is an installed copy: the desktop entry the install rules put
 // beside it (<prefix>/share/applications/ for <prefix>/games/) is there. That holds for the package,
 // for `cmake --install` with any prefix and below DESTDIR, never for the build folder or a copy alone.

@@ -11,7 +11,8 @@
 // (bench/bench_files).
 #include "platform/files/cp1251.h"
 
-#include <QHash>
+#include <algorithm>
+#include <iterator>
 
 namespace pex
 {
@@ -38,15 +39,14 @@ char16_t decodeByte(uchar b)
     return kUpper[b - 0x80];
 }
 
-const QHash<char16_t, uchar> &encodeTable()
+char encodeChar(char16_t c)
 {
-    static const QHash<char16_t, uchar> table = [] {
-        QHash<char16_t, uchar> t;
-        for (int b = 0x80; b <= 0xFF; ++b)
-            t.insert(decodeByte(uchar(b)), uchar(b));
-        return t;
-    }();
-    return table;
+    if (c < 0x80)
+        return char(c);
+    if (c >= 0x0410 && c <= 0x044F)
+        return char(0xC0 + (c - 0x0410));
+    const auto *at = std::find(std::begin(kUpper), std::end(kUpper), c);
+    return at == std::end(kUpper) ? '?' : char(0x80 + (at - kUpper));
 }
 
 } // namespace
@@ -55,17 +55,11 @@ QByteArray toCp1251(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
-    const auto &table = encodeTable();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() < 0x80) {
-            out.append(char(c.unicode()));
-            continue;
-        }
         // A character outside the Basic Multilingual Plane is one character, so one "?".
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
-        out.append(char(table.value(c.unicode(), uchar('?'))));
+        out.append(encodeChar(text.at(i).unicode()));
     }
     return out;
 }

@@ -28,14 +28,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace pex
 {
@@ -141,13 +143,13 @@ QByteArray followLinks(const QByteArray &path, int &error)
             error = (hops > 0 || S_ISLNK(st.st_mode)) && st.st_uid != me ? EACCES : 0;
             return p;
         }
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(p.constData(), buffer, sizeof buffer);
-        if (n < 0 || n == ssize_t(sizeof buffer)) {
-            error = n < 0 ? errno : ENAMETOOLONG;
+        std::error_code failed;
+        const QByteArray link =
+            QByteArray::fromStdString(std::filesystem::read_symlink(p.constData(), failed).native());
+        if (failed) {
+            error = failed.value();
             return p;
         }
-        const QByteArray link(buffer, n);
         p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
     }
     error = ELOOP;
@@ -189,13 +191,9 @@ mode_t currentUmask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly))
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask & 0777);
-            }
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) // as the system writes it: "Umask:\t0022"
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8) & 0777);
     return 022;
 }
 
@@ -209,22 +207,15 @@ QByteArray tempName(const QByteArray &folder, const QByteArray &name)
 }
 
 struct HeldLock {
-    dev_t dev;
-    ino_t ino;
     std::vector<int> fds;
     bool held = false;
     bool dataFile = false;
     int count = 1;
 };
 
-// The locks this process holds, by folder. Files are touched from the GUI thread only.
-std::vector<HeldLock> heldLocks;
-
-std::vector<HeldLock>::iterator heldLock(dev_t dev, ino_t ino)
-{
-    return std::find_if(heldLocks.begin(), heldLocks.end(),
-                        [&](const HeldLock &l) { return l.dev == dev && l.ino == ino; });
-}
+// The locks this process holds, by the folder's device and inode. Files are touched from the GUI
+// thread only.
+std::map<std::pair<dev_t, ino_t>, HeldLock> heldLocks;
 
 enum class Got { Lock, Busy, Unlocked };
 
@@ -330,14 +321,12 @@ mode_t lockModeFor(mode_t data)
     return m;
 }
 
-// Opens LockFileName beside `target` (for a write lock, creates it); -1 when there is none to be had
-// (see FileLock).
-int openLockFile(const QByteArray &target, bool write)
+// Opens LockFileName beside `target`, in the folder of dirSt (for a write lock, creates it); -1 when
+// there is none to be had (see FileLock).
+int openLockFile(const QByteArray &target, const struct stat &dirSt, bool write)
 {
-    const QByteArray folder = folderOf(target), lockPath = folder + '/' + LockFileName;
-    struct stat dirSt, dataSt, st;
-    if (::stat(folder.constData(), &dirSt) != 0)
-        return -1;
+    const QByteArray lockPath = folderOf(target) + '/' + LockFileName;
+    struct stat dataSt, st;
     const bool dataExists = ::lstat(target.constData(), &dataSt) == 0 && S_ISREG(dataSt.st_mode);
     const uid_t me = fileSystemUid();
     const int flags = (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
@@ -401,9 +390,7 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         raise(err, target);
     };
     struct stat st;
-    if (::fstat(fd, &st) != 0)
-        fail(errno);
-    if (const int err = writeRefusal(st, length))
+    if (const int err = ::fstat(fd, &st) != 0 ? errno : writeRefusal(st, length))
         fail(err);
     // The plan needs the bytes that are there now, not those a caller read earlier.
     QByteArray old;
@@ -444,18 +431,19 @@ void rewriteInPlace(const QString &target, QByteArrayView data, const PatchPlann
         raise(errno, target);
 }
 
-// Puts the new file under the name of one that is not there, never over one made meanwhile (EEXIST).
-int renameNoReplace(const QByteArray &temp, const QByteArray &native)
+// Puts the new file under the name of one that is not there, never over one made meanwhile (false,
+// errno EEXIST).
+bool renameNoReplace(const QByteArray &temp, const QByteArray &native)
 {
     if (::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
+        return true;
     if (errno != EINVAL && errno != ENOSYS)
-        return errno;
+        return false;
     // A file system without that kind of rename: a second name, which fails the same way.
     if (::link(temp.constData(), native.constData()) != 0)
-        return errno;
+        return false;
     ::unlink(temp.constData());
-    return 0;
+    return true;
 }
 
 } // namespace
@@ -510,13 +498,13 @@ FileLock::FileLock(const QString &path, Mode mode)
         return; // no folder to write in: the access says why
     dev_ = dirSt.st_dev;
     ino_ = dirSt.st_ino;
-    if (const auto held = heldLock(dev_, ino_); held != heldLocks.end()) {
-        ++held->count;
-        held_ = held->held;
-        inPlaceOnly_ = held->dataFile;
+    if (const auto held = heldLocks.find({ dev_, ino_ }); held != heldLocks.end()) {
+        ++held->second.count;
+        held_ = held->second.held;
+        inPlaceOnly_ = held->second.dataFile;
         return;
     }
-    HeldLock entry{ dev_, ino_, {} };
+    HeldLock entry;
     const bool write = mode == Write;
     const QDeadlineTimer deadline(write ? dataFiles().lockWait : dataFiles().lockWait / 5, Qt::PreciseTimer);
     const auto take = [&](int fd, bool readersHoldNothing = false) {
@@ -536,13 +524,14 @@ FileLock::FileLock(const QString &path, Mode mode)
         if (const int fd = openRetrying(folder + name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600); fd >= 0)
             own |= take(fd);
     bool shared = false;
-    if (const int fd = openLockFile(target, write); fd >= 0) {
+    struct stat st;
+    if (const int fd = openLockFile(target, dirSt, write); fd >= 0) {
         shared = take(fd);
-    } else if (const int data =
-                   write ? openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY) : -1;
+    } else if (const int data = write && ::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode)
+                                    ? openRetrying(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+                                    : -1;
                data >= 0) {
-        // No lock file to be had: the data file itself is the lock.
-        struct stat st;
+        // No lock file to be had: the data file itself is the lock (never opened unless a regular file).
         if (::fstat(data, &st) != 0 || writeRefusal(st, OldLength::Any)) {
             ::close(data);
         } else {
@@ -551,15 +540,15 @@ FileLock::FileLock(const QString &path, Mode mode)
         }
     }
     entry.held = held_ = own || shared;
-    heldLocks.push_back(std::move(entry));
+    heldLocks.emplace(std::pair(dev_, ino_), std::move(entry));
 }
 
 FileLock::~FileLock()
 {
-    const auto held = heldLock(dev_, ino_);
-    if (held == heldLocks.end() || --held->count > 0)
+    const auto held = heldLocks.find({ dev_, ino_ });
+    if (held == heldLocks.end() || --held->second.count > 0)
         return;
-    for (const int fd : held->fds)
+    for (const int fd : held->second.fds)
         ::close(fd); // closing the last descriptor of a lock releases it
     heldLocks.erase(held);
 }
@@ -575,10 +564,8 @@ Patch changedBytes(QByteArrayView old, QByteArrayView updated)
     Patch patch;
     patch.length = updated.size();
     patch.pageSize = pageSize();
-    const qsizetype common = std::min(old.size(), updated.size());
-    qsizetype first = 0;
-    while (first < common && old[first] == updated[first])
-        ++first;
+    const qsizetype first =
+        std::mismatch(old.begin(), old.end(), updated.begin(), updated.end()).first - old.begin();
     qsizetype end = updated.size();
     if (updated.size() <= old.size())
         while (end > first && old[end - 1] == updated[end - 1])
@@ -610,8 +597,7 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     if (!exists && errno != ENOENT)
         raise(errno, target, true);
     if (exists) {
-        if (S_ISLNK(st.st_mode)) // put there since the link was followed
-            raise(EACCES, target);
+        // A link put there since the links were followed is no regular file either.
         if (const int err = writeRefusal(st, oldLength))
             raise(err, target);
         if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
@@ -632,16 +618,14 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     // from taking over anything that is already there, a link included.
     const QByteArray temp = tempName(folder, nameOf(native));
     int fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, exists ? 0600 : 0666);
-    if (fd >= 0)
-        tryLock(fd, true); // while the save lasts: what a killed save leaves is unlocked
     if (fd < 0) {
         // No new file to be had (a folder that takes none, a full disk, a quota, a name of 64 random
         // bits taken): in place.
-        const int err = errno;
         if (exists)
             return inPlaceInstead();
-        raise(err, target, true);
+        raise(errno, target, true);
     }
+    tryLock(fd, true); // while the save lasts: what a killed save leaves is unlocked
     const auto abandon = [&] {
         if (fd >= 0)
             ::close(fd);
@@ -657,9 +641,8 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     if (exists || (me == 0 && ::stat(folder.constData(), &dirSt) == 0 && dirSt.st_uid != 0)) {
         const uid_t uid = exists ? st.st_uid : dirSt.st_uid;
         const gid_t gid = exists ? st.st_gid : dirSt.st_gid;
-        if (::fstat(fd, &now) != 0)
-            fail(errno);
-        const bool owned = (now.st_uid == uid && now.st_gid == gid) || ::fchown(fd, uid, gid) == 0;
+        const bool owned =
+            (::fstat(fd, &now) == 0 && now.st_uid == uid && now.st_gid == gid) || ::fchown(fd, uid, gid) == 0;
         if (!owned && !exists)
             fail(errno);
         if (!owned || (exists && ::fchmod(fd, st.st_mode & 07777) != 0)) {
@@ -677,15 +660,10 @@ void replaceFile(const QString &path, QByteArrayView data, const PatchPlanner &i
     // On disk before it takes the old file's place: a crash leaves one whole file or the other.
     if (::fsync(fd) != 0 && errno != EINVAL)
         fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0 && errno != EINTR)
+    if (::close(std::exchange(fd, -1)) != 0 && errno != EINTR)
         fail(errno);
-    const int renamed = !exists                                               ? renameNoReplace(temp, native)
-                        : ::rename(temp.constData(), native.constData()) == 0 ? 0
-                                                                              : errno;
-    if (renamed)
-        fail(renamed);
+    if (!(exists ? ::rename(temp.constData(), native.constData()) == 0 : renameNoReplace(temp, native)))
+        fail(errno);
     // The rename made durable; the file is whole either way, so a failure here is none.
     if (const int dirFd = openRetrying(folder, O_RDONLY | O_DIRECTORY); dirFd >= 0) {
         static_cast<void>(!::fsync(dirFd));

@@ -20,26 +20,10 @@ namespace ini
 namespace
 {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-QByteArrayView trimmed(QByteArrayView s)
-{
-    while (!s.isEmpty() && isBlank(s.front()))
-        s = s.sliced(1);
-    while (!s.isEmpty() && isBlank(s.back()))
-        s.chop(1);
-    return s;
-}
-
 // Names are compared as Windows does, without regard to case, Cyrillic letters included.
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    if (a.size() != b.size())
-        return false;
-    return fromCp1251(a).compare(fromCp1251(b), Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && fromCp1251(a).compare(fromCp1251(b), Qt::CaseInsensitive) == 0;
 }
 
 // One line of the file: its text without the line ending, and where the next line starts.
@@ -49,53 +33,35 @@ struct Line {
     qsizetype next = 0; // after the line ending; the file's size for a last line without one
 };
 
-// What a line is to the reader.
+// What a line is to the reader: a blank line and a comment are nothing. Its blanks are ASCII's
+// (QByteArrayView::trimmed()): a line holds no line feed.
 struct Entry {
-    enum Kind { Blank, Comment, Section, Key, Other } kind = Blank;
+    enum Kind { Nothing, Section, Key, Other } kind = Nothing;
     QByteArrayView name;  // the section's or the key's name, without blanks
     QByteArrayView value; // the key's value, without blanks
 };
 
 Line lineAt(QByteArrayView file, qsizetype begin)
 {
-    Line l;
-    l.begin = begin;
     const qsizetype lf = file.indexOf('\n', begin);
-    l.next = lf < 0 ? file.size() : lf + 1;
-    l.end = lf < 0 ? file.size() : lf;
-    if (l.end > begin && file.at(l.end - 1) == '\r')
-        --l.end;
-    return l;
+    const qsizetype end = lf < 0 ? file.size() : lf;
+    return { begin, end > begin && file.at(end - 1) == '\r' ? end - 1 : end, lf < 0 ? end : lf + 1 };
 }
 
 Entry classify(QByteArrayView text)
 {
-    Entry e;
-    const QByteArrayView t = trimmed(text);
-    if (t.isEmpty())
-        return e;
-    if (t.front() == ';') {
-        e.kind = Entry::Comment;
-        return e;
-    }
+    const QByteArrayView t = text.trimmed();
+    if (t.isEmpty() || t.front() == ';')
+        return {};
     if (t.front() == '[') {
-        e.kind = Entry::Section;
-        QByteArrayView name = t.sliced(1);
+        const QByteArrayView name = t.sliced(1);
         const qsizetype close = name.lastIndexOf(']');
-        if (close >= 0)
-            name = name.first(close);
-        e.name = trimmed(name);
-        return e;
+        return { Entry::Section, (close >= 0 ? name.first(close) : name).trimmed(), {} };
     }
     const qsizetype eq = t.indexOf('=');
-    if (eq < 0) {
-        e.kind = Entry::Other;
-        return e;
-    }
-    e.kind = Entry::Key;
-    e.name = trimmed(t.first(eq));
-    e.value = trimmed(t.sliced(eq + 1));
-    return e;
+    if (eq < 0)
+        return { Entry::Other, {}, {} };
+    return { Entry::Key, t.first(eq).trimmed(), t.sliced(eq + 1).trimmed() };
 }
 
 QByteArray readerValue(QByteArrayView v)
@@ -174,7 +140,7 @@ QByteArray storedForm(QByteArrayView text)
 {
     QByteArray v = text.toByteArray();
     v.replace('\r', ' ').replace('\n', ' ');
-    const bool blankAtEnd = !v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()));
+    const bool blankAtEnd = QByteArrayView(v).trimmed().size() != v.size();
     const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
     if (blankAtEnd || quoted)
         return '"' + v + '"';
@@ -202,9 +168,8 @@ pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageS
     patch.length = updated.size();
     patch.pageSize = pageSize;
     const qsizetype oldSize = old.size(), newSize = updated.size();
-    qsizetype first = 0;
-    while (first < std::min(oldSize, newSize) && old[first] == updated[first])
-        ++first;
+    const qsizetype first =
+        std::mismatch(old.begin(), old.end(), updated.begin(), updated.end()).first - old.begin();
     if (first == oldSize && first == newSize)
         return patch;
     auto write = [&](qsizetype offset, QByteArray bytes, bool backToFront = false) {
@@ -271,15 +236,10 @@ pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageS
 
 } // namespace ini
 
-QByteArray IniFile::readBytes() const
+QByteArray IniFile::readBytes(int *error) const
 {
-    int error = 0;
-    return readBytes(error);
-}
-
-QByteArray IniFile::readBytes(int &error) const
-{
-    return readWholeFile(path_, error);
+    int ignored = 0;
+    return readWholeFile(path_, error ? *error : ignored);
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value) const

@@ -56,15 +56,12 @@ std::optional<int> parseInteger(QByteArrayView text);
 // whole (pex::pageSize(); tests pass smaller ones to try more places to be cut).
 //
 // A change within one line, or one that only adds at the end, is written as it is. Any other change
-// moves the lines after it; within one page that is one write, done whole or not at all, followed by
-// the new length (the old tail beyond it made a comment first, so that cut there it reads as
-// nothing). Across pages a cut could join the first half of one line to the second half of another,
-// so the new tail is first added after the end as a second copy, the old lines from the change on
-// are turned into one comment line, which leaves the copy as the first place every key is found,
-// the new tail is written over that comment from its last page to its first, and the length set. A
-// cut during those steps leaves a comment and the copy at the end of the file, which read right; the
-// next write carries them along. (Keys of sections that follow the settings' own section in a file
-// written by hand can be missed during those steps: the copy then lies under another section.)
+// moves the lines after it: within one page in one write, done whole or not at all; across pages,
+// where a cut could join the first half of one line to the second half of another, a copy of the
+// new tail goes after the old end first (the steps, and what a cut leaves after each, are in
+// inPlacePatch() itself). A cut then leaves a comment and the copy at the end of the file, which read
+// right; the next write carries them along. (Keys of sections that follow the settings' own section
+// in a file written by hand can be missed meanwhile: the copy then lies under another section.)
 pex::Patch inPlacePatch(QByteArrayView old, QByteArrayView updated, qint64 pageSize);
 
 } // namespace ini
@@ -76,10 +73,9 @@ public:
     QString fileName() const { return path_; }
 
     // The file's bytes (pex::readWholeFile()): empty when it is missing or cannot be read, which every
-    // reader takes as a file without keys; error tells which (EFBIG: over the bound, which no write
-    // changes either).
-    QByteArray readBytes() const;
-    QByteArray readBytes(int &error) const;
+    // reader takes as a file without keys; error, where given, tells which (EFBIG: over the bound,
+    // which no write changes either).
+    QByteArray readBytes(int *error = nullptr) const;
 
     // A write that cannot be done (also of a file that cannot be read, which would be replaced by one
     // of this key alone, and one that would pass pex::MaxFileBytes) raises pex::Error("Unable to write

@@ -8,6 +8,7 @@
 #include "platform/files/pathbytes.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace pex
 {
@@ -37,12 +38,9 @@ QString pathFromBytes(QByteArrayView bytes)
     QString out;
     out.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
-        // The length of the sequence its first byte announces.
+        // The length of the sequence its first byte announces: its leading one bits.
         const uchar c = uchar(bytes[i]);
-        const qsizetype n = std::min(bytes.size() - i, qsizetype(c < 0xC0   ? 1
-                                                                 : c < 0xE0 ? 2
-                                                                 : c < 0xF0 ? 3
-                                                                            : 4));
+        const qsizetype n = std::min<qsizetype>(bytes.size() - i, std::clamp(std::countl_one(c), 1, 4));
         if (c < 0x80 || (c >= 0xC0 && bytes.sliced(i, n).isValidUtf8())) {
             out += QString::fromUtf8(bytes.sliced(i, n));
             i += n;
